@@ -1,0 +1,69 @@
+#include "platform/os/OsFileSystem.h"
+
+#include "core/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace
+{
+
+TEST(OsFileSystem, NativePathTurnsBackslashesIntoSlashes)
+{
+    EXPECT_EQ(Os::nativePath("a\\b/c\\"), "a/b/c/");
+    EXPECT_EQ(Os::nativePath(nullptr), "");
+}
+
+TEST(OsFileSystem, StatusReportsFilesFoldersAndLinks)
+{
+    TempFolder temp;
+    const std::string file = temp.writeFile("f.bin", "12345");
+    std::filesystem::create_directory_symlink(temp.path(), temp / "link");
+
+    Os::FileStatus status;
+    ASSERT_TRUE(Os::getFileStatus(file.c_str(), status));
+    EXPECT_FALSE(status.isDirectory);
+    EXPECT_EQ(status.size, 5);
+    EXPECT_GT(status.modifiedTime, 0);
+
+    ASSERT_TRUE(Os::getFileStatus((temp / "link").c_str(), status));
+    EXPECT_TRUE(status.isDirectory);
+    EXPECT_FALSE(status.isSymbolicLink);
+    ASSERT_TRUE(Os::getLinkStatus((temp / "link").c_str(), status));
+    EXPECT_TRUE(status.isSymbolicLink);
+    EXPECT_FALSE(Os::getFileStatus((temp / "missing").c_str(), status));
+}
+
+TEST(OsFileSystem, RemovingALinkedFolderRemovesOnlyTheLink)
+{
+    TempFolder temp;
+    const std::string target = temp.makeFolder("target");
+    temp.writeFile("target/keep.txt", "x");
+    const std::string link = temp / "link";
+    std::filesystem::create_directory_symlink(target, link);
+
+    EXPECT_TRUE(Os::removeDirectory(link.c_str()));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link)));
+    EXPECT_TRUE(std::filesystem::exists(temp / "target/keep.txt"));
+    EXPECT_FALSE(Os::removeDirectory(target.c_str())); // not empty
+}
+
+TEST(OsFileSystem, CreateDeleteAndAccess)
+{
+    TempFolder temp;
+    const std::string folder = temp / "new";
+    EXPECT_TRUE(Os::createDirectory(folder.c_str()));
+    EXPECT_FALSE(Os::createDirectory(folder.c_str())); // exists already
+    EXPECT_FALSE(Os::deleteFile(folder.c_str()));      // never a folder
+    EXPECT_TRUE(Os::hasAccess(folder.c_str(), 0));
+    EXPECT_TRUE(Os::hasAccess(folder.c_str(), Os::kAccessRead | Os::kAccessWrite | Os::kAccessExecute));
+    EXPECT_TRUE(Os::removeDirectory(folder.c_str()));
+    EXPECT_FALSE(Os::hasAccess(folder.c_str(), 0));
+
+    const std::string file = temp.writeFile("f.txt");
+    EXPECT_TRUE(Os::deleteFile(file.c_str()));
+    EXPECT_FALSE(Os::deleteFile(file.c_str()));
+}
+
+} // namespace
