@@ -2,9 +2,11 @@
 JOBS  ?= $(shell nproc)
 BUILD ?= build
 SAN_BUILD ?= build-sanitize
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 25
 CMAKE_FLAGS ?=
 
-.PHONY: setup configure build test test-plain test-sanitize demo clean
+.PHONY: setup configure build test test-plain test-sanitize fuzz demo clean
 
 setup:
 	./scripts/setup.sh
@@ -24,10 +26,18 @@ test-sanitize: setup
 	cmake --build $(SAN_BUILD) -j $(JOBS)
 	cd $(SAN_BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
-test: test-plain test-sanitize
+# Every fuzz target of fuzz/ (clang, libFuzzer), each over its regression cases and then for
+# FUZZ_SECONDS; run longer by hand with e.g. `make fuzz FUZZ_SECONDS=3600`.
+fuzz: setup
+	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+	  -DCMAKE_CXX_COMPILER=clang++ -DYUF_FUZZ=ON -DSANITIZE=fuzzer-no-link,address,undefined $(CMAKE_FLAGS)
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
+	./fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+test: test-plain test-sanitize fuzz
 
 demo: build
 	@echo "The demo arrives with the first plug-in; nothing to render yet."
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD)
