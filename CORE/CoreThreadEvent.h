@@ -1,0 +1,39 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+namespace yuf::os
+{
+class ManualResetEvent;
+}
+
+namespace Core::Threads
+{
+
+// A manual-reset event: signalled from set() until reset(). wait() polls in 50 ms slices.
+class ThreadEvent
+{
+public:
+    ThreadEvent();
+    virtual ~ThreadEvent();
+    ThreadEvent(const ThreadEvent&) = delete;
+    ThreadEvent& operator=(const ThreadEvent&) = delete;
+
+    void set();
+    void reset();
+    // Returns at once while the event is signalled; leaves the signalled state as it is.
+    void wait();
+
+    // "CoreEvent %p" with the object's own address, so every live event has its own name.
+    const std::string& name() const { return name_; }
+
+private:
+    std::unique_ptr<yuf::os::ManualResetEvent> event_;
+    std::string name_;
+    // Lets wait() return without touching the event; the event carries the synchronisation.
+    std::atomic<bool> signalled_{false};
+};
+
+} // namespace Core::Threads
