@@ -1,5 +1,8 @@
 #include "platform/os/OsFileSystem.h"
 
+#include <algorithm>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -86,6 +89,97 @@ bool hasAccess(const char* path, int rights)
     if (rights & kAccessExecute)
         mode |= X_OK;
     return ::faccessat(AT_FDCWD, nativePath(path).c_str(), mode, AT_EACCESS) == 0;
+}
+
+namespace
+{
+
+uint32_t entryAttributes(int folder, const dirent& entry)
+{
+    uint32_t attributes = 0;
+    const bool special = std::strcmp(entry.d_name, ".") == 0 || std::strcmp(entry.d_name, "..") == 0;
+    if (entry.d_name[0] == '.' && !special)
+        attributes |= kFileAttributeHidden;
+
+    unsigned char type = entry.d_type;
+    struct stat info;
+    if (type == DT_UNKNOWN && ::fstatat(folder, entry.d_name, &info, AT_SYMLINK_NOFOLLOW) == 0)
+        type = S_ISLNK(info.st_mode) ? DT_LNK : (S_ISDIR(info.st_mode) ? DT_DIR : DT_REG);
+    if (type == DT_LNK)
+    {
+        attributes |= kFileAttributeReparsePoint;
+        if (::fstatat(folder, entry.d_name, &info, 0) == 0 && S_ISDIR(info.st_mode))
+            attributes |= kFileAttributeDirectory;
+    }
+    else if (type == DT_DIR)
+    {
+        attributes |= kFileAttributeDirectory;
+    }
+    return attributes;
+}
+
+int compareIgnoringAsciiCase(const std::string& a, const std::string& b)
+{
+    const auto lower = [](unsigned char c) { return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c; };
+    const size_t common = std::min(a.size(), b.size());
+    for (size_t i = 0; i < common; ++i)
+    {
+        const int x = lower(static_cast<unsigned char>(a[i]));
+        const int y = lower(static_cast<unsigned char>(b[i]));
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+bool entryBefore(const FindData& a, const FindData& b)
+{
+    const auto rank = [](const std::string& name) { return name == "." ? 0 : (name == ".." ? 1 : 2); };
+    if (rank(a.name) != rank(b.name))
+        return rank(a.name) < rank(b.name);
+    const int order = compareIgnoringAsciiCase(a.name, b.name);
+    return order != 0 ? order < 0 : a.name < b.name;
+}
+
+} // namespace
+
+bool FileSearch::findFirst(const char* pattern, FindData& data)
+{
+    close();
+    const std::string native = nativePath(pattern);
+    std::string folder;
+    if (native == "*")
+        folder = ".";
+    else if (native.size() >= 2 && native.compare(native.size() - 2, 2, "/*") == 0)
+        folder = native.substr(0, native.size() - 1);
+    else
+        return false;
+
+    DIR* directory = ::opendir(folder.c_str());
+    if (!directory)
+        return false;
+    while (const dirent* entry = ::readdir(directory))
+        m_entries.push_back(FindData{entryAttributes(::dirfd(directory), *entry), entry->d_name});
+    ::closedir(directory);
+    std::sort(m_entries.begin(), m_entries.end(), entryBefore);
+
+    m_open = true;
+    return findNext(data);
+}
+
+bool FileSearch::findNext(FindData& data)
+{
+    if (!m_open || m_next >= m_entries.size())
+        return false;
+    data = m_entries[m_next++];
+    return true;
+}
+
+void FileSearch::close()
+{
+    m_entries.clear();
+    m_next = 0;
+    m_open = false;
 }
 
 } // namespace Os

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Os
 {
@@ -37,5 +38,44 @@ constexpr int kAccessWrite = 2;
 constexpr int kAccessExecute = 1;
 // True when the path exists (rights 0) or grants every right asked for.
 bool hasAccess(const char* path, int rights);
+
+// Entry attributes, with the numbers of the find-file records they stand in for. Hidden entries
+// are those whose names start with '.' ("." and ".." aside); no entry is a system entry.
+constexpr uint32_t kFileAttributeHidden = 0x2;
+constexpr uint32_t kFileAttributeSystem = 0x4;
+constexpr uint32_t kFileAttributeDirectory = 0x10;
+constexpr uint32_t kFileAttributeReparsePoint = 0x400; // a symbolic link
+
+struct FindData
+{
+    uint32_t attributes = 0;
+    std::string name;
+};
+
+// One search through a folder's entries. The folder is read whole when the search starts, so
+// changes made while stepping do not disturb it; entries come out in a fixed order: "." and
+// ".." first, then by name with ASCII case ignored. A link to a folder counts as a folder and
+// is marked as a reparse point.
+class FileSearch
+{
+public:
+    FileSearch() = default;
+    ~FileSearch() = default;
+    FileSearch(const FileSearch&) = delete;
+    FileSearch& operator=(const FileSearch&) = delete;
+
+    // Starts a search with a pattern "folder/*" ("*" alone: the current folder) and gives the
+    // first entry; false when the folder cannot be read or the pattern is of another form.
+    bool findFirst(const char* pattern, FindData& data);
+    // The next entry; false at the end.
+    bool findNext(FindData& data);
+    void close();
+    bool isOpen() const { return m_open; }
+
+private:
+    std::vector<FindData> m_entries;
+    size_t m_next = 0;
+    bool m_open = false;
+};
 
 } // namespace Os

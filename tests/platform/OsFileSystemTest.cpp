@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -64,6 +66,53 @@ TEST(OsFileSystem, CreateDeleteAndAccess)
     const std::string file = temp.writeFile("f.txt");
     EXPECT_TRUE(Os::deleteFile(file.c_str()));
     EXPECT_FALSE(Os::deleteFile(file.c_str()));
+}
+
+
+TEST(OsFileSearch, TakesOnlyFolderPatterns)
+{
+    TempFolder temp;
+    temp.writeFile("abc");
+    Os::FileSearch search;
+    Os::FindData data;
+    EXPECT_FALSE(search.findFirst((temp / "a*").c_str(), data));
+    EXPECT_FALSE(search.findFirst(temp.path().c_str(), data));
+    EXPECT_FALSE(search.findFirst((temp / "missing/*").c_str(), data));
+    EXPECT_FALSE(search.isOpen());
+
+    ASSERT_TRUE(search.findFirst((temp / "*").c_str(), data));
+    EXPECT_EQ(data.name, ".");
+    EXPECT_EQ(data.attributes, Os::kFileAttributeDirectory);
+    ASSERT_TRUE(search.findNext(data));
+    EXPECT_EQ(data.name, "..");
+    ASSERT_TRUE(search.findNext(data));
+    EXPECT_EQ(data.name, "abc");
+    EXPECT_EQ(data.attributes, 0u);
+    EXPECT_FALSE(search.findNext(data));
+}
+
+TEST(OsFileSearch, MarksLinksAndHiddenEntries)
+{
+    TempFolder temp;
+    temp.makeFolder("dir");
+    temp.writeFile(".hidden");
+    std::filesystem::create_directory_symlink(temp / "dir", temp / "dirlink");
+    std::filesystem::create_symlink(temp / "nowhere", temp / "dangling");
+
+    Os::FileSearch search;
+    Os::FindData data;
+    std::vector<std::pair<std::string, uint32_t>> found;
+    for (bool more = search.findFirst((temp / "*").c_str(), data); more; more = search.findNext(data))
+        found.emplace_back(data.name, data.attributes);
+    const std::vector<std::pair<std::string, uint32_t>> expected = {
+        {".", Os::kFileAttributeDirectory},
+        {"..", Os::kFileAttributeDirectory},
+        {".hidden", Os::kFileAttributeHidden},
+        {"dangling", Os::kFileAttributeReparsePoint},
+        {"dir", Os::kFileAttributeDirectory},
+        {"dirlink", Os::kFileAttributeDirectory | Os::kFileAttributeReparsePoint},
+    };
+    EXPECT_EQ(found, expected);
 }
 
 } // namespace
