@@ -1,0 +1,10 @@
+// Fuzzes the bank-file reader.
+
+#include "PresetFileFuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    Tarsel::CPresetFormatFXB format;
+    fuzzPresetReader(format, data, size);
+    return 0;
+}
