@@ -10,7 +10,7 @@ constexpr unsigned kSpinCount = 0x80000400u & 0x00FFFFFFu;
 
 void CoreMutexCreate(CoreMutex* mutex)
 {
-    *mutex = new yuf::os::CriticalSection(kSpinCount);
+    *mutex = new Os::CriticalSection(kSpinCount);
 }
 
 void CoreMutexLock(CoreMutex* mutex)

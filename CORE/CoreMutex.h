@@ -1,13 +1,13 @@
 #pragma once
 
-namespace yuf::os
+namespace Os
 {
 class CriticalSection;
 }
 
 // The system's one lock: a pointer to a re-entrant critical section, embedded by its owners.
 // Every operation takes the address of the owner's field.
-using CoreMutex = yuf::os::CriticalSection*;
+using CoreMutex = Os::CriticalSection*;
 
 void CoreMutexCreate(CoreMutex* mutex);
 void CoreMutexLock(CoreMutex* mutex);

@@ -8,7 +8,7 @@
 namespace Core::Threads
 {
 
-ThreadEvent::ThreadEvent() : event_(std::make_unique<yuf::os::ManualResetEvent>())
+ThreadEvent::ThreadEvent() : event_(std::make_unique<Os::ManualResetEvent>())
 {
     char name[64];
     std::snprintf(name, sizeof(name), "CoreEvent %p", static_cast<void*>(this));

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-namespace yuf::os
+namespace Os
 {
 class ManualResetEvent;
 }
@@ -30,7 +30,7 @@ public:
     const std::string& name() const { return name_; }
 
 private:
-    std::unique_ptr<yuf::os::ManualResetEvent> event_;
+    std::unique_ptr<Os::ManualResetEvent> event_;
     std::string name_;
     // Lets wait() return without touching the event; the event carries the synchronisation.
     std::atomic<bool> signalled_{false};

@@ -6,7 +6,7 @@
 
 CoreThreadHandle CoreCreateThread(CoreThreadRoutine routine, void* parameter, int priority)
 {
-    return yuf::os::Thread::start(routine, parameter, priority);
+    return Os::Thread::start(routine, parameter, priority);
 }
 
 void CoreJoinThread(CoreThreadHandle* thread)
@@ -44,12 +44,12 @@ void CoreCloseHandle(CoreThreadHandle thread)
 
 void CoreSleepMs(int milliseconds)
 {
-    yuf::os::Thread::sleepFor(std::chrono::milliseconds(milliseconds > 0 ? milliseconds : 0));
+    Os::Thread::sleepFor(std::chrono::milliseconds(milliseconds > 0 ? milliseconds : 0));
 }
 
 bool CoreThreadStopRequested()
 {
-    return yuf::os::Thread::stopRequestedForCallingThread();
+    return Os::Thread::stopRequestedForCallingThread();
 }
 
 void CoreSetThreadSocket(CoreThreadHandle thread, int socket)

@@ -2,13 +2,13 @@
 
 #include <cstdint>
 
-namespace yuf::os
+namespace Os
 {
 class Thread;
 }
 
 // A handle to a thread made by CoreCreateThread; null when no thread could be made.
-using CoreThreadHandle = yuf::os::Thread*;
+using CoreThreadHandle = Os::Thread*;
 using CoreThreadRoutine = std::uint32_t (*)(void* parameter);
 
 // Relative priorities as the Windows thread priorities number them.

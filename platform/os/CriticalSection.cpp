@@ -1,6 +1,6 @@
 #include "platform/os/CriticalSection.h"
 
-namespace yuf::os
+namespace Os
 {
 
 void CriticalSection::lock()
@@ -16,4 +16,4 @@ void CriticalSection::lock()
     mutex_.lock();
 }
 
-} // namespace yuf::os
+} // namespace Os

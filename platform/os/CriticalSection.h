@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-namespace yuf::os
+namespace Os
 {
 
 // A re-entrant lock that spins briefly before it sleeps, as a Windows critical section with a
@@ -24,4 +24,4 @@ private:
     unsigned spinCount_;
 };
 
-} // namespace yuf::os
+} // namespace Os

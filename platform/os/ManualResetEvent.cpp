@@ -1,6 +1,6 @@
 #include "platform/os/ManualResetEvent.h"
 
-namespace yuf::os
+namespace Os
 {
 
 void ManualResetEvent::set()
@@ -36,4 +36,4 @@ void ManualResetEvent::wait() const
     changed_.wait(lock, [this] { return signalled_; });
 }
 
-} // namespace yuf::os
+} // namespace Os

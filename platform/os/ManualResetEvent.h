@@ -4,7 +4,7 @@
 #include <condition_variable>
 #include <mutex>
 
-namespace yuf::os
+namespace Os
 {
 
 // An event that stays signalled from set() until reset(), releasing every waiter meanwhile.
@@ -28,4 +28,4 @@ private:
     bool signalled_ = false;
 };
 
-} // namespace yuf::os
+} // namespace Os

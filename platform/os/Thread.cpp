@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <system_error>
 
-namespace yuf::os
+namespace Os
 {
 namespace
 {
@@ -178,4 +178,4 @@ void Thread::sleepFor(std::chrono::milliseconds duration)
     self->changed_.wait_for(lock, duration, [self] { return self->stopRequested_; });
 }
 
-} // namespace yuf::os
+} // namespace Os

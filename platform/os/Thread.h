@@ -7,7 +7,7 @@
 #include <mutex>
 #include <thread>
 
-namespace yuf::os
+namespace Os
 {
 
 using ThreadRoutine = std::uint32_t (*)(void* parameter);
@@ -71,4 +71,4 @@ private:
     std::mutex joinMutex_;
 };
 
-} // namespace yuf::os
+} // namespace Os

@@ -1,14 +1,12 @@
 #include "CORE/CoreMd5.h"
 
-#include <gtest/gtest.h>
+#include "core/TempFolder.h"
 
-#include <unistd.h>
+#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -97,33 +95,16 @@ TEST(CoreMd5, EncodeAndDecodeAreLittleEndian)
     EXPECT_EQ(back[1], words[1]);
 }
 
-class CoreMd5File : public ::testing::Test
+TEST(CoreMd5File, DigestsTheFilesBytes)
 {
-protected:
-    void SetUp() override
-    {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("coremd5-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(folder_);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
-    std::string write(const std::string& name, const std::string& bytes)
-    {
-        const auto path = folder_ / name;
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path.string();
-    }
-    std::filesystem::path folder_;
-};
-
-TEST_F(CoreMd5File, DigestsTheFilesBytes)
-{
-    EXPECT_EQ(owned(CoreMd5FileHex(write("empty", "").c_str())), "d41d8cd98f00b204e9800998ecf8427e");
+    TempFolder folder;
+    EXPECT_EQ(owned(CoreMd5FileHex(folder.writeFile("empty", "").c_str())),
+              "d41d8cd98f00b204e9800998ecf8427e");
     // Longer than one 1024-byte read, with bytes that text mode would mangle.
     std::string bytes = std::string(1000, 'x') + std::string(2500, 'y');
-    EXPECT_EQ(owned(CoreMd5FileHex(write("big", bytes).c_str())), "aaad04cb654b47ceb4fd69f07f37beac");
-    EXPECT_EQ(CoreMd5FileHex((folder_ / "missing").c_str()), nullptr);
+    EXPECT_EQ(owned(CoreMd5FileHex(folder.writeFile("big", bytes).c_str())),
+              "aaad04cb654b47ceb4fd69f07f37beac");
+    EXPECT_EQ(CoreMd5FileHex((folder / "missing").c_str()), nullptr);
 }
 
 void keyOf(int a, int b, int c, int d, unsigned char key[16])

@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-using yuf::os::Thread;
+using Os::Thread;
 
 namespace
 {
@@ -41,7 +41,7 @@ TEST(Thread, AStoppedThreadReportsExitCodeOne)
         Thread::sleepFor(std::chrono::milliseconds(1));
     thread->stop();
     EXPECT_TRUE(thread->hasFinished());
-    EXPECT_EQ(thread->exitCode(), yuf::os::kStoppedThreadExitCode);
+    EXPECT_EQ(thread->exitCode(), Os::kStoppedThreadExitCode);
     thread->release();
 }
 
