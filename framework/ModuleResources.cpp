@@ -1,0 +1,78 @@
+#include "framework/ModuleResources.h"
+
+#include "framework/ResourceArchive.h"
+#include "framework/ResourceArchiveFormat.h"
+#include "framework/ResourceBundle.h"
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace Tarsel
+{
+namespace
+{
+// Constant-initialised, so usable from any static initialiser. An archive loaded while another
+// is current does not free the older one: copies it handed out stay valid until the free.
+std::vector<std::unique_ptr<CResourceArchive>> gArchives;
+std::unique_ptr<CResourceBundle> gBundle;
+
+CResourceArchive* currentArchive() { return gArchives.empty() ? nullptr : gArchives.back().get(); }
+} // namespace
+
+void loadResourceBundle(const void* data, int32_t size)
+{
+    if (data && size >= int32_t(kResourceArchiveMagicCheck) &&
+        std::memcmp(data, kResourceArchiveMagic, kResourceArchiveMagicCheck) == 0)
+    {
+        auto archive = std::make_unique<CResourceArchive>();
+        archive->open(data, size);
+        gArchives.push_back(std::move(archive));
+        return;
+    }
+    if (!gBundle)
+        gBundle = std::make_unique<CResourceBundle>();
+    gBundle->load(data, size);
+}
+
+const char* findResource(const char* name, uint32_t* size)
+{
+    if (size)
+        *size = 0;
+    if (!name)
+        return nullptr;
+    const char* found = nullptr;
+    if (gBundle)
+    {
+        const void* data = nullptr;
+        const int32_t length = gBundle->find(name, &data);
+        found = static_cast<const char*>(data);
+        if (size)
+            *size = uint32_t(length);
+    }
+    if (CResourceArchive* archive = currentArchive())
+    {
+        uint32_t length = 0;
+        found = archive->find(name, &length);
+        if (size)
+            *size = found ? length : 0;
+    }
+    return found;
+}
+
+void releaseResource(const char* data)
+{
+    for (auto& archive : gArchives)
+    {
+        if (archive->release(data))
+            return;
+    }
+}
+
+void freeResourceBundles()
+{
+    gArchives.clear();
+    gBundle.reset();
+}
+
+} // namespace Tarsel
