@@ -10,20 +10,34 @@ const char* describeError(std::regex_constants::error_type code)
     using namespace std::regex_constants;
     switch (code)
     {
-    case error_collate: return "invalid collating element";
-    case error_ctype: return "invalid character class";
-    case error_escape: return "invalid escape sequence";
-    case error_backref: return "invalid back reference";
-    case error_brack: return "expected ']'";
-    case error_paren: return "expected ')'";
-    case error_brace: return "expected '}'";
-    case error_badbrace: return "invalid repetition count";
-    case error_range: return "invalid character range";
-    case error_space: return "pattern too large";
-    case error_badrepeat: return "nothing to repeat";
-    case error_complexity: return "pattern too complex";
-    case error_stack: return "pattern too complex";
-    default: return "invalid pattern";
+    case error_collate:
+        return "invalid collating element";
+    case error_ctype:
+        return "invalid character class";
+    case error_escape:
+        return "invalid escape sequence";
+    case error_backref:
+        return "invalid back reference";
+    case error_brack:
+        return "expected ']'";
+    case error_paren:
+        return "expected ')'";
+    case error_brace:
+        return "expected '}'";
+    case error_badbrace:
+        return "invalid repetition count";
+    case error_range:
+        return "invalid character range";
+    case error_space:
+        return "pattern too large";
+    case error_badrepeat:
+        return "nothing to repeat";
+    case error_complexity:
+        return "pattern too complex";
+    case error_stack:
+        return "pattern too complex";
+    default:
+        return "invalid pattern";
     }
 }
 

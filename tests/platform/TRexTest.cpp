@@ -25,20 +25,18 @@ TEST_P(TRexMatch, MatchesWholeTextOnly)
     EXPECT_EQ(pattern.matchesWhole(c.text), c.matches) << c.pattern << " on " << c.text;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TRexMatch,
-                         testing::Values(MatchCase{".*\\.txt", "data/info.txt", true},
-                                         MatchCase{".*\\.txt", "data/info.txt.bak", false},
-                                         // A match inside the text is not enough.
-                                         MatchCase{"info", "data/info.txt", false},
-                                         MatchCase{"a.c", "abc", true}, MatchCase{"a.c", "a/c", true},
-                                         MatchCase{"[a-c]+/x", "abcab/x", true},
-                                         MatchCase{"[a-c]+/x", "abd/x", false},
-                                         MatchCase{"(png|bmp)/.*", "bmp/knob.bmp", true},
-                                         // Case counts.
-                                         MatchCase{"readme\\.txt", "README.txt", false},
-                                         MatchCase{"", "", true}, MatchCase{"", "x", false},
-                                         MatchCase{"x{2,3}", "xxx", true}, MatchCase{"x{2,3}", "xxxx", false},
-                                         MatchCase{"\\d+\\.\\w+", "12.abc", true}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TRexMatch,
+    testing::Values(MatchCase{".*\\.txt", "data/info.txt", true},
+                    MatchCase{".*\\.txt", "data/info.txt.bak", false},
+                    // A match inside the text is not enough.
+                    MatchCase{"info", "data/info.txt", false}, MatchCase{"a.c", "abc", true},
+                    MatchCase{"a.c", "a/c", true}, MatchCase{"[a-c]+/x", "abcab/x", true},
+                    MatchCase{"[a-c]+/x", "abd/x", false}, MatchCase{"(png|bmp)/.*", "bmp/knob.bmp", true},
+                    // Case counts.
+                    MatchCase{"readme\\.txt", "README.txt", false}, MatchCase{"", "", true},
+                    MatchCase{"", "x", false}, MatchCase{"x{2,3}", "xxx", true},
+                    MatchCase{"x{2,3}", "xxxx", false}, MatchCase{"\\d+\\.\\w+", "12.abc", true}));
 
 TEST(TRexPattern, BadPatternsThrowWithADescription)
 {
