@@ -151,7 +151,8 @@ void readPresetFile(const char* path, int32_t headerSize, uint32_t formatMagic, 
         return;
     uint8_t header[CPresetFormatFXB::kHeaderSize];
     static_assert(CPresetFormatFXB::kHeaderSize >= CPresetFormatFXP::kHeaderSize);
-    if (!readExactly(file.get(), header, size_t(headerSize)) || !commonHeaderMatches(header, formatMagic, pluginId))
+    if (!readExactly(file.get(), header, size_t(headerSize)) ||
+        !commonHeaderMatches(header, formatMagic, pluginId))
         return;
     const int32_t chunkSize = readBE32s(header + headerSize - 4);
     if (chunkSize > 0)
