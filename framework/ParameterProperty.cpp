@@ -157,24 +157,24 @@ float ParameterProperty::clamp(float candidate) const
     return candidate < minimum ? minimum : std::min(maximum, candidate);
 }
 
-void ParameterProperty::setMin(float bound)
+void ParameterProperty::moveBound(float& bound, float newBound)
 {
-    if (bound == minimum)
+    if (newBound == bound)
         return;
-    minimum = bound;
+    bound = newBound;
     const float clamped = clamp(getValue());
     if (clamped != getValue())
         setValue(clamped);
 }
 
+void ParameterProperty::setMin(float bound)
+{
+    moveBound(minimum, bound);
+}
+
 void ParameterProperty::setMax(float bound)
 {
-    if (bound == maximum)
-        return;
-    maximum = bound;
-    const float clamped = clamp(getValue());
-    if (clamped != getValue())
-        setValue(clamped);
+    moveBound(maximum, bound);
 }
 
 void ParameterProperty::setNormalizedExcept(ParameterChangeListener* except, float normalized)

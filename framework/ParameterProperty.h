@@ -204,6 +204,8 @@ public:
 
 private:
     float clamp(float candidate) const;
+    // Stores a new range end; a value outside the new range is set again (listeners told).
+    void moveBound(float& bound, float newBound);
     float mapToNormalized(float plain) const;
     float mapFromNormalized(float normalized) const;
     void formatBuiltIn(float shown, char* out, int32_t size, int32_t flags) const;

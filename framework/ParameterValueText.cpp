@@ -168,7 +168,7 @@ void ParameterProperty::formatBuiltIn(float v, char* out, int32_t size, int32_t 
                                double(shareOf(v, maximum) * 100.0f));
         else
             CoreFormatToBuffer(out, size_t(size), coarse ? "%.0f%%" : "%2.2f%%",
-                               double(shareOf(v, minimum) * -100.0f));
+                               double(minimum != 0.0f ? v / minimum * -100.0f : 0.0f));
         break;
     case kUnitSemitones:
         formatSemitones(v, out, size);
