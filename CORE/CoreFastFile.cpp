@@ -1,6 +1,6 @@
 #include "CORE/CoreFastFile.h"
 
-#include "CORE/CoreFormat.h"
+#include "CORE/CoreFormattedPath.h"
 
 #include "platform/os/ModuleResources.h"
 #include "platform/os/OsFileSystem.h"
@@ -18,6 +18,13 @@
 
 namespace
 {
+
+// A path or resource name that does not fit the formatted-path limit names nothing (empty).
+std::string formatPath(const char* format, va_list arguments)
+{
+    char path[kCoreFormattedPathSize];
+    return CoreVFormatPath(path, format, arguments) ? std::string(path) : std::string();
+}
 
 // Reads until `count` bytes arrived or the file ends; -1 on a read error.
 std::int64_t readFully(int fd, unsigned char* destination, std::uint64_t count)
@@ -94,7 +101,7 @@ bool CoreFastFile::open(const char* pathFormat, CoreFastFileOpenFlags flags, ...
 {
     va_list arguments;
     va_start(arguments, flags);
-    const std::string path = CoreVFormatString(pathFormat, arguments);
+    const std::string path = formatPath(pathFormat, arguments);
     va_end(arguments);
     return openFormatted(path, flags);
 }
@@ -271,7 +278,7 @@ void* CoreFastFile::readWholeFile(const char* pathFormat, std::uint64_t* size, .
         *size = 0;
     va_list arguments;
     va_start(arguments, size);
-    const std::string path = CoreVFormatString(pathFormat, arguments);
+    const std::string path = formatPath(pathFormat, arguments);
     va_end(arguments);
     if (!openFormatted(path, kCoreFastFileShareRead))
         return nullptr;
@@ -304,7 +311,7 @@ std::uint64_t CoreFastFile::writeFile(const char* pathFormat, const void* buffer
 {
     va_list arguments;
     va_start(arguments, freeBuffer);
-    const std::string path = CoreVFormatString(pathFormat, arguments);
+    const std::string path = formatPath(pathFormat, arguments);
     va_end(arguments);
     std::uint64_t written = 0;
     if (openFormatted(path, kCoreFastFileWrite))
@@ -322,7 +329,7 @@ const void* CoreFastFile::getResource(const void* /*module*/, const char* nameFo
 {
     va_list arguments;
     va_start(arguments, size);
-    const std::string name = CoreVFormatString(nameFormat, arguments);
+    const std::string name = formatPath(nameFormat, arguments);
     va_end(arguments);
     close();
     if (size)

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -102,6 +103,13 @@ public:
     void* readMemberByName(const char* nameFormat, std::uint64_t* size, ...) CORE_PRINTF_LIKE(2, 4);
     bool hasMember(const char* name) const;
     void listMemberNames(std::vector<std::string>& names, const char* prefix) const;
+    // Writes every member whose (flattened) name matches the pattern into the folder; returns
+    // how many were written whole. Members whose names would leave the folder are skipped.
+    int extractMembers(const char* folder, const char* pattern, bool flatten);
+    // 0 on success; -1 no entry or a short write, -2 no archive open, -3 destination not opened
+    // or corrupt data, or zlib's own code.
+    int extractMemberToFile(const CoreZipEntry* entry, const char* destinationPath,
+                            const std::function<void(float)>& progress);
 
 private:
     bool isOpen() const { return m_block || m_fd >= 0; }

@@ -3,6 +3,7 @@
 #include "CORE/CoreFastFile.h"
 
 #include "CORE/CoreFormat.h"
+#include "CORE/CoreFormattedPath.h"
 #include "CORE/CoreString.h"
 
 #include "platform/trex/TRex.h"
@@ -46,7 +47,8 @@ CoreZipEntry* CoreFastFile::openZip(const char* pathFormat, ...)
 {
     va_list arguments;
     va_start(arguments, pathFormat);
-    const std::string path = CoreVFormatString(pathFormat, arguments);
+    char path[kCoreFormattedPathSize];
+    CoreVFormatPath(path, pathFormat, arguments);
     va_end(arguments);
     const CoreFastFileOpenFlags flags = kCoreFastFileShareRead | kCoreFastFileRandomAccess;
     if (!openFormatted(path, flags))
@@ -74,10 +76,11 @@ CoreZipEntry* CoreFastFile::openZipResource(const void* module, const char* name
 {
     va_list arguments;
     va_start(arguments, nameFormat);
-    const std::string name = CoreVFormatString(nameFormat, arguments);
+    char name[kCoreFormattedPathSize];
+    CoreVFormatPath(name, nameFormat, arguments);
     va_end(arguments);
     std::uint64_t size = 0;
-    const void* data = getResource(module, "%s", &size, name.c_str());
+    const void* data = getResource(module, "%s", &size, name);
     if (!data)
         return nullptr;
     return attachZipMemory(data, size);

@@ -9,18 +9,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 namespace
 {
-
-std::string fileContent(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
 
 TEST(CoreFastFile, MemoryReadStopsAtTheEndOfTheBlock)
 {
@@ -80,18 +71,18 @@ TEST(CoreFastFile, WriteFlagsTruncateOrKeepTheFile)
     ASSERT_TRUE(file.open("%s", kCoreFastFileWrite | kCoreFastFileKeepContent, path.c_str()));
     EXPECT_EQ(file.write("abc", 3), 3u);
     EXPECT_NE(file.close(), 0);
-    EXPECT_EQ(fileContent(path), "abc3456789");
+    EXPECT_EQ(TempFolder::readFile(path), "abc3456789");
 
     ASSERT_TRUE(file.open("%s", kCoreFastFileWrite, path.c_str()));
     EXPECT_EQ(file.getSize(), 0);
     file.close();
-    EXPECT_EQ(fileContent(path), "");
+    EXPECT_EQ(TempFolder::readFile(path), "");
 
     const std::string created = folder / "new.bin";
     ASSERT_TRUE(file.open("%s/%s", kCoreFastFileWrite, folder.path().c_str(), "new.bin"));
     EXPECT_EQ(file.write("xy", 2), 2u);
     file.close();
-    EXPECT_EQ(fileContent(created), "xy");
+    EXPECT_EQ(TempFolder::readFile(created), "xy");
 }
 
 TEST(CoreFastFile, OpeningFailsForFoldersAndMissingFiles)
@@ -104,6 +95,11 @@ TEST(CoreFastFile, OpeningFailsForFoldersAndMissingFiles)
     EXPECT_FALSE(file.open("%s", kCoreFastFileWrite, folder.path().c_str()));
     EXPECT_FALSE(file.open("%s/missing.bin", kCoreFastFileShareRead, folder.path().c_str()));
     EXPECT_EQ(file.getError(), kCoreFastFileOpenFailed);
+    // A path too long for the formatted-path limit names nothing; it is never cut.
+    const std::string longName(300, 'x');
+    EXPECT_FALSE(file.open("%s/%s", kCoreFastFileWrite, folder.path().c_str(), longName.c_str()));
+    EXPECT_EQ(file.getError(), kCoreFastFileOpenFailed);
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
     // A later success clears the error.
     const std::string path = folder.writeFile("a.bin", "a");
     EXPECT_TRUE(file.open("%s", kCoreFastFileShareRead, path.c_str()));
@@ -168,7 +164,7 @@ TEST(CoreFastFile, WriteFileReplacesTheFileAndFreesOnRequest)
     const std::string path = folder.writeFile("out.bin", "a much longer old content");
     CoreFastFile file;
     EXPECT_EQ(file.writeFile("%s", "new", 3, false, path.c_str()), 3u);
-    EXPECT_EQ(fileContent(path), "new");
+    EXPECT_EQ(TempFolder::readFile(path), "new");
 
     // The buffer is released even when the file cannot be opened (the leak checker watches).
     void* owned = std::malloc(8);
@@ -177,7 +173,7 @@ TEST(CoreFastFile, WriteFileReplacesTheFileAndFreesOnRequest)
     owned = std::malloc(8);
     std::memcpy(owned, "12345678", 8);
     EXPECT_EQ(file.writeFile("%s", owned, 8, true, path.c_str()), 8u);
-    EXPECT_EQ(fileContent(path), "12345678");
+    EXPECT_EQ(TempFolder::readFile(path), "12345678");
 }
 
 class CoreFastFileScrambling : public testing::TestWithParam<std::uint32_t>
@@ -198,9 +194,9 @@ TEST_P(CoreFastFileScrambling, DataReadsBackWithTheSameSeed)
     ASSERT_EQ(writer.writeFile("%s", data.data(), data.size(), false, path.c_str()), data.size());
     EXPECT_EQ(data, original) << "the caller's bytes must come back unchanged";
     if (GetParam() == 0)
-        EXPECT_EQ(fileContent(path), original);
+        EXPECT_EQ(TempFolder::readFile(path), original);
     else
-        EXPECT_NE(fileContent(path), original);
+        EXPECT_NE(TempFolder::readFile(path), original);
 
     CoreFastFile reader;
     reader.setScrambleSeed(GetParam());
