@@ -41,13 +41,18 @@ bool CoreDeleteDirectoryTree(const char* folderPath)
 
 int CoreGetFileAccess(int& access, const char* pathFormat, ...)
 {
-    access = 0;
-    char path[kCoreFormattedPathSize];
     va_list args;
     va_start(args, pathFormat);
-    const bool formatted = CoreVFormatPath(path, pathFormat, args);
+    CoreVGetFileAccess(access, pathFormat, args);
     va_end(args);
-    if (!formatted || !Os::hasAccess(path, 0))
+    return access;
+}
+
+int CoreVGetFileAccess(int& access, const char* pathFormat, va_list args)
+{
+    access = 0;
+    char path[kCoreFormattedPathSize];
+    if (!CoreVFormatPath(path, pathFormat, args) || !Os::hasAccess(path, 0))
         return access;
 
     access = kCoreFileExists;

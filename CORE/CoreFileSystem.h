@@ -31,6 +31,7 @@ constexpr int kCoreFileExecutable = 1;
 // Stores the access bits of the formatted path (0 when it does not exist or the path does not
 // fit) in access and returns them.
 int CoreGetFileAccess(int& access, const char* pathFormat, ...) CORE_PRINTF_LIKE(2, 3);
+int CoreVGetFileAccess(int& access, const char* pathFormat, va_list args) CORE_PRINTF_LIKE(2, 0);
 
 // Replaces the file with count bytes of data. 0 when every byte was written, -1 when the file
 // could not be opened or not all of the data reached it.

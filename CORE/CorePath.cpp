@@ -1,5 +1,6 @@
 #include "CORE/CorePath.h"
 
+#include "CORE/CoreString.h"
 #include "platform/os/OsFileSystem.h"
 
 #include <cstring>
@@ -244,4 +245,33 @@ std::string& CoreMakeValidFileName(std::string& out, const char* name)
             out += *c;
     }
     return out;
+}
+
+bool CoreHasExtension(const char* path, const char* extension)
+{
+    if (!path || !extension)
+        return false;
+    const PathParts parts = splitPath(path);
+    return equalsIgnoringAsciiCase(
+        std::string_view(path + parts.extensionStart, parts.length - parts.extensionStart), extension);
+}
+
+void CoreNormalizeFolderPath(std::string& path)
+{
+    if (path.empty())
+        return;
+    CoreConvertSlashes(kCoreSlashesToForward, path);
+    CoreReplaceAll(path, "//", "/");
+    // "/.." is taken with the folder before it, whatever follows it; a "/.." at the very start
+    // stays, and so does the first folder of the path.
+    for (size_t up = path.find("/.."); up != std::string::npos && up > 0; up = path.find("/.."))
+    {
+        std::string head = path.substr(0, up);
+        const size_t cut = head.rfind('/');
+        if (cut != std::string::npos && cut > 0)
+            head.resize(cut);
+        path = head + path.substr(up + 3);
+    }
+    if (path.back() != '/')
+        path += '/';
 }

@@ -59,3 +59,12 @@ bool CoreIsValidFileNameChar(char c);
 // The name with every invalid file-name character left out (nothing put in their place),
 // written to out and returned.
 std::string& CoreMakeValidFileName(std::string& out, const char* name);
+
+// True when the path's extension (as CoreGetFileExtension gives it, with its dot) equals
+// extension, ASCII case ignored.
+bool CoreHasExtension(const char* path, const char* extension);
+
+// Normalises a folder path: '\' becomes '/', doubled separators fold into one, each "/.." takes
+// the folder before it away (never the first one), and the path ends with '/'. An empty path
+// stays empty. "a\b/../c//d" gives "a/c/d/".
+void CoreNormalizeFolderPath(std::string& path);

@@ -210,4 +210,44 @@ TEST(CorePath, MakeValidFileNameDropsInvalidCharacters)
     EXPECT_EQ(CoreMakeValidFileName(out, ""), "");
 }
 
+
+TEST(CorePath, HasExtensionComparesTheWholeExtension)
+{
+    struct Case
+    {
+        const char* path;
+        const char* extension;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"x/Bank.FXB", ".fxb", true}, {"x/Bank", ".fxb", false},      {"x/Bank.fxb", "fxb", false},
+        {"a.tar.gz", ".gz", true},    {"a.tar.gz", ".tar.gz", false}, {"dir.fxb/file", ".fxb", false},
+        {"x/Bank", "", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CoreHasExtension(c.path, c.extension), c.expected) << c.path << " " << c.extension;
+    EXPECT_FALSE(CoreHasExtension(nullptr, ".fxb"));
+}
+
+TEST(CorePath, NormalizeFolderPath)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"", ""},
+        {"x", "x/"},
+        {"a\\b/../c//d", "a/c/d/"},
+        {"a/../b", "a/b/"}, // the first folder is never taken away
+        {"a/b/c/../../d", "a/d/"},
+        {"C:\\Presets\\\\Bass\\", "C:/Presets/Bass/"},
+        {"/home/u/x/..", "/home/u/"},
+        {"/..", "/../"},    // a "/.." at the very start stays
+        {"a/b/..c", "ac/"}, // "/.." counts whatever follows it
+    };
+    for (const auto& [input, expected] : cases)
+    {
+        std::string path = input;
+        CoreNormalizeFolderPath(path);
+        EXPECT_EQ(path, expected) << input;
+    }
+}
+
 } // namespace
