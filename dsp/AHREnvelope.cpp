@@ -1,0 +1,227 @@
+#include "dsp/AHREnvelope.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+// One beat at the reference tempo of 128 BPM.
+constexpr double kBeatMsAt128 = 468.75;
+constexpr double kReferenceTempo = 128.0;
+constexpr double kMinAttackMs = 4.0;
+constexpr double kMinTimeMs = 0.01;
+// Summing 1/n n times can fall short of 1 by rounding; within this a segment counts as ended.
+constexpr double kPhaseTolerance = 1e-9;
+
+double overshoot(double phase)
+{
+    return std::max(0.0, phase - std::floor(phase + kPhaseTolerance));
+}
+} // namespace
+
+CAHREnvelope::CAHREnvelope()
+{
+    running_.tempo = 120.0f;
+    running_.timeMultiplier = 1.0f;
+    running_.sampleRate = 44100.0f;
+    running_.samplesPerMs = 44.1;
+    snapshot_ = running_;
+}
+
+float CAHREnvelope::shape(float x, float curve)
+{
+    if (curve == 0.0f)
+        return x;
+    if (curve > 0.0f)
+        return std::pow(x, curve + 1.0f);
+    return 1.0f - std::pow(1.0f - x, 1.0f - curve);
+}
+
+float CAHREnvelope::segmentValue(const AHREnvelopeState& s)
+{
+    const float x = static_cast<float>(std::clamp(s.phase, 0.0, 1.0));
+    return s.segmentStart + shape(x, s.segmentCurve) * s.segmentDelta;
+}
+
+void CAHREnvelope::computeRates(AHREnvelopeState& s)
+{
+    const double m = (kReferenceTempo / s.tempo) * s.timeMultiplier;
+    const double attack = std::max(kMinAttackMs, std::max<double>(s.params[AHRAttackTime], kMinTimeMs) * m);
+    const double hold = std::max<double>(s.params[AHRHoldTime], kMinTimeMs) * m;
+    const double release = std::max<double>(s.params[AHRReleaseTime], kMinTimeMs) * m;
+    s.attackRate = 1.0 / (attack * s.samplesPerMs);
+    s.holdRate = 1.0 / (hold * s.samplesPerMs);
+    s.releaseRate = 1.0 / (release * s.samplesPerMs);
+    const double rest = kBeatMsAt128 * m - hold - release - attack;
+    s.restRate = rest > 0.0 ? 1.0 / (rest * s.samplesPerMs) : 1.0;
+    s.beatSamples = static_cast<int>(kBeatMsAt128 * m * s.samplesPerMs);
+}
+
+void CAHREnvelope::enterStage(AHREnvelopeState& s, int stage)
+{
+    const float* p = s.params;
+    auto segment = [&s](float from, float to, float curve, double rate)
+    {
+        s.segmentStart = from;
+        s.segmentDelta = to - from;
+        s.segmentCurve = curve;
+        s.segmentRate = rate;
+    };
+    switch (stage)
+    {
+    case AHRAttack:
+        segment(p[AHRStartLevel], p[AHRPeakLevel], p[AHRAttackCurve], s.attackRate);
+        break;
+    case AHRHold:
+        segment(p[AHRPeakLevel], p[AHRPeakLevel], 0.0f, s.holdRate);
+        break;
+    case AHRRelease:
+        segment(p[AHRPeakLevel], p[AHREndLevel], p[AHRReleaseCurve], s.releaseRate);
+        break;
+    case AHRRest:
+        segment(p[AHREndLevel], p[AHREndLevel], 0.0f, s.restRate);
+        break;
+    case AHRGlide:
+    {
+        // Glide from wherever the running segment stands; a glide time of 0 would give an
+        // infinite rate, so it then takes one sample.
+        const double glideSamples = p[AHRGlideTime] * s.samplesPerMs;
+        segment(segmentValue(s), p[AHREndLevel], 0.0f, glideSamples > 0.0 ? 1.0 / glideSamples : 1.0);
+        break;
+    }
+    default:
+        segment(p[AHREndLevel], p[AHREndLevel], 0.0f, 0.0);
+        s.phase = 0.0;
+        break;
+    }
+    s.stage = stage;
+}
+
+void CAHREnvelope::refresh()
+{
+    computeRates(running_);
+    enterStage(running_, running_.stage);
+}
+
+float CAHREnvelope::next()
+{
+    AHREnvelopeState& s = running_;
+    bool pinned = false;
+    if (s.stage != AHROff)
+    {
+        if (s.phase >= 1.0 - kPhaseTolerance)
+        {
+            if (s.stage == AHRHold && s.held)
+            {
+                s.phase = 1.0;
+                pinned = true;
+            }
+            else if (s.stage == AHRRest && s.wrapPending)
+            {
+                s.wrapPending = false;
+                enterStage(s, AHRAttack);
+                s.phase = overshoot(s.phase);
+            }
+            else
+            {
+                enterStage(s, s.stage + 1);
+                s.phase = overshoot(s.phase);
+            }
+        }
+        if (s.stage <= AHRRest && s.samplesSinceStart > s.beatSamples)
+        {
+            enterStage(s, AHRGlide);
+            s.phase = 0.0;
+        }
+    }
+    const float out = segmentValue(s);
+    s.phase += s.segmentRate;
+    // The count only matters before the glide; stopping it there keeps it from overflowing.
+    if (!pinned && s.stage <= AHRRest)
+        ++s.samplesSinceStart;
+    return out;
+}
+
+void CAHREnvelope::start()
+{
+    AHREnvelopeState& s = running_;
+    s.held = s.noteHoldMode;
+
+    const float c = std::clamp(s.params[AHRStartPoint], -1.0f, 1.0f);
+    const float f = c < 1.0f ? 1.0f - c : c;
+    const float times[3] = {s.params[AHRAttackTime], s.params[AHRHoldTime], s.params[AHRReleaseTime]};
+    float g = (times[0] + times[1] + times[2]) * (f - std::trunc(f));
+    s.wrapPending = g > 0.0f;
+
+    int stage = AHRAttack;
+    while (stage <= AHRRelease && g > 0.0f && g > times[stage])
+    {
+        g -= times[stage];
+        ++stage;
+    }
+    if (stage > AHRRelease)
+        s.phase = 0.0; // rounding left the point past the release: start the rest stage
+    else
+        s.phase = std::max(0.0f, g) / std::max(times[stage], 1.0f);
+
+    if (s.params[AHRAttackTime] < 1.0f && stage == AHRAttack)
+        stage = AHRHold;
+
+    computeRates(s);
+    s.samplesSinceStart = 0;
+    enterStage(s, stage);
+    snapshot_ = s;
+}
+
+void CAHREnvelope::stop()
+{
+    running_.stage = AHROff;
+}
+
+float CAHREnvelope::parameter(int index) const
+{
+    return index >= 0 && index < AHRParamCount ? running_.params[index] : 0.0f;
+}
+
+void CAHREnvelope::setParameter(int index, float value)
+{
+    if (index < 0 || index >= AHRParamCount)
+        return;
+    running_.params[index] = value;
+    refresh();
+}
+
+void CAHREnvelope::setSampleRate(float hz)
+{
+    running_.sampleRate = hz;
+    running_.samplesPerMs = hz * 0.001;
+    refresh();
+}
+
+void CAHREnvelope::setTempo(float bpm)
+{
+    running_.tempo = bpm;
+    refresh();
+}
+
+void CAHREnvelope::setTimeMultiplier(float m)
+{
+    running_.timeMultiplier = m;
+    refresh();
+}
+
+void CAHREnvelope::setNoteHold(bool on)
+{
+    running_.noteHoldMode = on;
+    running_.held = false;
+}
+
+void CAHREnvelope::noteOff()
+{
+    running_.held = false;
+}
+
+float CAHREnvelope::snapshotValue() const
+{
+    return segmentValue(snapshot_);
+}

@@ -1,0 +1,273 @@
+#include "dsp/AHREnvelope.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <vector>
+
+namespace
+{
+struct EnvelopeRun
+{
+    std::vector<float> values;
+    std::vector<int> stages;
+
+    int countStage(int stage) const
+    {
+        int n = 0;
+        for (int s : stages)
+            n += s == stage ? 1 : 0;
+        return n;
+    }
+    int firstOf(int stage) const
+    {
+        for (size_t i = 0; i < stages.size(); ++i)
+            if (stages[i] == stage)
+                return static_cast<int>(i);
+        return -1;
+    }
+};
+
+EnvelopeRun runFor(CAHREnvelope& env, int samples)
+{
+    EnvelopeRun r;
+    for (int i = 0; i < samples; ++i)
+    {
+        r.values.push_back(env.next());
+        r.stages.push_back(env.state().stage);
+    }
+    return r;
+}
+
+// The ducking shape: 0 up to 1 and back to 0, glide 4 ms.
+void setUpDuckShape(CAHREnvelope& env, float attack, float hold, float release)
+{
+    env.setParameter(AHRStartPoint, 1.0f);
+    env.setParameter(AHRStartLevel, 0.0f);
+    env.setParameter(AHRPeakLevel, 1.0f);
+    env.setParameter(AHREndLevel, 0.0f);
+    env.setParameter(AHRGlideTime, 4.0f);
+    env.setParameter(AHRAttackTime, attack);
+    env.setParameter(AHRHoldTime, hold);
+    env.setParameter(AHRReleaseTime, release);
+}
+} // namespace
+
+struct StageLengthCase
+{
+    float sampleRate, tempo, multiplier, attack, hold, release;
+    int attackSamples, holdSamples, releaseSamples, beatSamples;
+};
+
+class AHREnvelopeStageLengths : public ::testing::TestWithParam<StageLengthCase>
+{
+};
+
+TEST_P(AHREnvelopeStageLengths, StagesLastTheirTimeInSamples)
+{
+    const StageLengthCase& c = GetParam();
+    CAHREnvelope env;
+    env.setSampleRate(c.sampleRate);
+    env.setTempo(c.tempo);
+    env.setTimeMultiplier(c.multiplier);
+    setUpDuckShape(env, c.attack, c.hold, c.release);
+    env.start();
+
+    EXPECT_EQ(env.state().beatSamples, c.beatSamples);
+    const EnvelopeRun r = runFor(env, c.beatSamples + 2000);
+    EXPECT_EQ(r.countStage(AHRAttack), c.attackSamples);
+    EXPECT_EQ(r.countStage(AHRHold), c.holdSamples);
+    EXPECT_EQ(r.countStage(AHRRelease), c.releaseSamples);
+    // The rest stage fills the beat; the glide follows on its last sample at the latest.
+    const int glide = r.firstOf(AHRGlide);
+    ASSERT_GT(glide, 0);
+    EXPECT_NEAR(glide, c.beatSamples, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AHREnvelopeStageLengths,
+    ::testing::Values(StageLengthCase{44100, 128, 1, 10, 20, 100, 441, 882, 4410, 20671},
+                      // Half the tempo doubles every timed stage and the beat.
+                      StageLengthCase{44100, 64, 1, 10, 20, 100, 882, 1764, 8820, 41343},
+                      // So does a time multiplier of 2.
+                      StageLengthCase{44100, 128, 2, 10, 20, 100, 882, 1764, 8820, 41343},
+                      StageLengthCase{48000, 128, 1, 10, 20, 100, 480, 960, 4800, 22500},
+                      // A 2 ms attack is lengthened to 4 ms (176.4 samples) after scaling; the
+                      // attack's phase overshoot (0.6 / 176.4) carries into the hold's phase.
+                      StageLengthCase{44100, 128, 1, 2, 20, 100, 177, 879, 4410, 20671},
+                      // ... and at half tempo 2 ms scale to 4 ms anyway.
+                      StageLengthCase{44100, 64, 1, 2, 10, 50, 177, 879, 4410, 41343}));
+
+TEST(AHREnvelope, RestStageFillsTheBeat)
+{
+    CAHREnvelope env;
+    env.setTempo(128);
+    setUpDuckShape(env, 10, 20, 100);
+    // 468.75 - 130 ms = 338.75 ms at 44.1 samples per ms.
+    EXPECT_NEAR(1.0 / env.state().restRate, 338.75 * 44.1, 1e-6);
+}
+
+TEST(AHREnvelope, GlideTimeDoesNotScaleWithTempo)
+{
+    for (float tempo : {128.0f, 64.0f})
+    {
+        CAHREnvelope env;
+        env.setTempo(tempo);
+        setUpDuckShape(env, 10, 20, 100);
+        env.start();
+        const EnvelopeRun r = runFor(env, 100000);
+        // 4 ms at 44.1 kHz, whatever the tempo.
+        EXPECT_NEAR(r.countStage(AHRGlide), 176, 1) << tempo;
+    }
+}
+
+TEST(AHREnvelope, ShortAttackStartsInTheHoldAtThePeak)
+{
+    CAHREnvelope env;
+    env.setTempo(128);
+    setUpDuckShape(env, 0.5f, 20, 100);
+    env.start();
+    EXPECT_EQ(env.state().stage, AHRHold);
+    EXPECT_FLOAT_EQ(env.next(), 1.0f);
+    EXPECT_FLOAT_EQ(env.snapshotValue(), 1.0f);
+}
+
+TEST(AHREnvelope, BeatCutOffEndsALongShapeWithTheGlide)
+{
+    CAHREnvelope env;
+    env.setTempo(128);
+    setUpDuckShape(env, 100, 200, 300); // 600 ms > one beat of 468.75 ms
+    EXPECT_DOUBLE_EQ(env.state().restRate, 1.0);
+    env.start();
+    const EnvelopeRun r = runFor(env, 30000);
+    const int beat = env.state().beatSamples;
+    EXPECT_EQ(r.firstOf(AHRGlide), beat + 1);
+    EXPECT_EQ(r.stages[beat], AHRRelease);
+    // The glide starts from the release's value and ends at the end level.
+    EXPECT_NEAR(r.values[beat + 1], r.values[beat], 0.01f);
+    EXPECT_EQ(r.stages.back(), AHROff);
+    EXPECT_FLOAT_EQ(r.values.back(), 0.0f);
+}
+
+TEST(AHREnvelope, NoteHoldPinsThePeakUntilNoteOff)
+{
+    CAHREnvelope env;
+    env.setTempo(128);
+    setUpDuckShape(env, 10, 20, 100);
+    env.setNoteHold(true);
+    env.start();
+    // Far beyond a beat: still holding, the beat cut-off is postponed.
+    EnvelopeRun r = runFor(env, 50000);
+    EXPECT_EQ(r.stages.back(), AHRHold);
+    EXPECT_FLOAT_EQ(r.values.back(), 1.0f);
+    env.noteOff();
+    const float first = env.next();
+    EXPECT_EQ(env.state().stage, AHRRelease);
+    EXPECT_LT(first, 1.0f);
+    EXPECT_GT(first, 0.99f);
+}
+
+TEST(AHREnvelope, StartPointRotatesTheShapeWithinTheBeat)
+{
+    CAHREnvelope env;
+    env.setTempo(128);
+    setUpDuckShape(env, 100, 100, 200);
+    env.setParameter(AHRStartPoint, 0.75f); // a time offset of 0.25
+    env.start();
+    // g = 100 ms equals the attack: the restart lies at the attack's end.
+    EXPECT_EQ(env.state().stage, AHRAttack);
+    EXPECT_FLOAT_EQ(env.state().phase, 1.0f);
+    EXPECT_TRUE(env.state().wrapPending);
+    EXPECT_FLOAT_EQ(env.snapshotValue(), 1.0f);
+    const float first = env.next();
+    EXPECT_EQ(env.state().stage, AHRHold);
+    EXPECT_FLOAT_EQ(first, 1.0f);
+
+    const EnvelopeRun r = runFor(env, 30000);
+    // After the rest stage the attack plays again, until the beat cut-off closes it.
+    const int rest = r.firstOf(AHRRest);
+    ASSERT_GT(rest, 0);
+    int attackAgain = -1;
+    for (size_t i = rest; i < r.stages.size(); ++i)
+        if (r.stages[i] == AHRAttack)
+        {
+            attackAgain = static_cast<int>(i);
+            break;
+        }
+    ASSERT_GT(attackAgain, rest);
+    EXPECT_LT(r.values[attackAgain], 0.01f);
+    EXPECT_EQ(r.firstOf(AHRGlide), env.state().beatSamples); // one sample was stepped before the run
+    EXPECT_EQ(r.stages.back(), AHROff);
+}
+
+TEST(AHREnvelope, CurvesShapeTheSegments)
+{
+    struct Case
+    {
+        float curve, x, y;
+    };
+    const Case cases[] = {{0, 0.25f, 0.25f},  {1, 0.5f, 0.25f},     {1, 0.25f, 0.0625f},
+                          {-1, 0.5f, 0.75f},  {-1, 0.25f, 0.4375f}, {2, 0.5f, 0.125f},
+                          {-2, 0.5f, 0.875f}, {3, 1.0f, 1.0f},      {-3, 0.0f, 0.0f}};
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(CAHREnvelope::shape(c.x, c.curve), c.y) << c.curve << " " << c.x;
+
+    // The attack of a running envelope follows x squared with curve 1.
+    CAHREnvelope env;
+    env.setTempo(128);
+    setUpDuckShape(env, 10, 20, 100);
+    env.setParameter(AHRAttackCurve, 1.0f);
+    env.setParameter(AHRReleaseCurve, -1.0f);
+    env.start();
+    const EnvelopeRun r = runFor(env, 6000);
+    const float x = 220.0f / 441.0f;
+    EXPECT_NEAR(r.values[220], x * x, 1e-4f);
+    // The release with curve -1: 1 + (0 - 1) * (1 - (1 - x)^2).
+    const int release = r.firstOf(AHRRelease);
+    const float xr = 2205.0f / 4410.0f;
+    EXPECT_NEAR(r.values[release + 2205], 1.0f - (1.0f - (1.0f - xr) * (1.0f - xr)), 1e-3f);
+}
+
+TEST(AHREnvelope, ChangingTheReleaseMidwayKeepsThePhase)
+{
+    CAHREnvelope env;
+    env.setTempo(128);
+    setUpDuckShape(env, 10, 20, 100);
+    env.start();
+    runFor(env, 441 + 882 + 2205); // halfway through the release
+    ASSERT_EQ(env.state().stage, AHRRelease);
+    const float phase = env.state().phase;
+    env.setParameter(AHRReleaseTime, 200);
+    EXPECT_FLOAT_EQ(env.state().phase, phase);
+    EXPECT_NEAR(env.state().segmentRate, 1.0 / 8820.0, 1e-9);
+    // The remaining half now takes 4410 samples.
+    const EnvelopeRun r = runFor(env, 5000);
+    EXPECT_NEAR(r.countStage(AHRRelease), 4410, 1);
+}
+
+TEST(AHREnvelope, StopMovesToTheEndLevelAfterTheNextSetter)
+{
+    CAHREnvelope env;
+    env.setTempo(128);
+    setUpDuckShape(env, 10, 20, 100);
+    env.start();
+    runFor(env, 600);
+    env.stop();
+    env.setTempo(128);
+    const EnvelopeRun r = runFor(env, 10);
+    for (size_t i = 0; i < r.values.size(); ++i)
+    {
+        EXPECT_EQ(r.stages[i], AHROff);
+        EXPECT_FLOAT_EQ(r.values[i], 0.0f);
+    }
+}
+
+TEST(AHREnvelope, OutOfRangeParameterIndexIsIgnored)
+{
+    CAHREnvelope env;
+    env.setParameter(-1, 5.0f);
+    env.setParameter(AHRParamCount, 5.0f);
+    for (int i = 0; i < AHRParamCount; ++i)
+        EXPECT_EQ(env.parameter(i), 0.0f);
+}
