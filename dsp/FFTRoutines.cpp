@@ -356,7 +356,10 @@ bool realInverseFFTViaComplex(float* data, int n)
     return true;
 }
 
-bool realFFTDIF(float* data, int n)
+namespace
+{
+// The DIF spectrum, and with putBack its pairs moved back into the packed order.
+bool difSpectrum(float* data, int n, bool putBack)
 {
     if (!isPowerOfTwo(n, 2))
         return false;
@@ -364,19 +367,20 @@ bool realFFTDIF(float* data, int n)
     if (!scratch.ok() || !packedSpectrum(data, n, scratch))
         return false;
     scramblePairs(data, n, scratch.extra(), true);
+    if (putBack)
+        scramblePairs(data, n, scratch.extra(), false);
     return true;
+}
+} // namespace
+
+bool realFFTDIF(float* data, int n)
+{
+    return difSpectrum(data, n, false);
 }
 
 bool realFFTDIFPacked(float* data, int n)
 {
-    if (!isPowerOfTwo(n, 2))
-        return false;
-    Scratch scratch(true, n, n);
-    if (!scratch.ok() || !packedSpectrum(data, n, scratch))
-        return false;
-    scramblePairs(data, n, scratch.extra(), true);
-    scramblePairs(data, n, scratch.extra(), false);
-    return true;
+    return difSpectrum(data, n, true);
 }
 
 bool splitRadixRealFFT(float* data, int n)

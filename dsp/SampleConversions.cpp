@@ -100,24 +100,28 @@ void resampleSinc(const float* src, int srcCount, float* dst, int dstCount, int 
     }
 }
 
-void fillRamp(float* dst, float start, float end, int count)
+namespace
+{
+// Calls apply(i, value) along the ramp start, start + d, ... with d = (end - start) / count.
+template <typename Apply> void ramp(float start, float end, int count, Apply apply)
 {
     if (count < 1)
         return;
     const float increment = (end - start) / static_cast<float>(count);
     float value = start;
     for (int i = 0; i < count; ++i, value += increment)
-        dst[i] = value;
+        apply(i, value);
+}
+} // namespace
+
+void fillRamp(float* dst, float start, float end, int count)
+{
+    ramp(start, end, count, [dst](int i, float value) { dst[i] = value; });
 }
 
 void applyGainRamp(float* dst, float start, float end, int count)
 {
-    if (count < 1)
-        return;
-    const float increment = (end - start) / static_cast<float>(count);
-    float value = start;
-    for (int i = 0; i < count; ++i, value += increment)
-        dst[i] *= value;
+    ramp(start, end, count, [dst](int i, float value) { dst[i] *= value; });
 }
 
 void reverseInt32(const std::int32_t* src, std::int32_t* dst, int count)
