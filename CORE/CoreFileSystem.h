@@ -5,6 +5,7 @@
 #include "CORE/CoreFormat.h"
 
 #include <cstdint>
+#include <functional>
 
 // Size in bytes of the file; 0 for a folder, -1 when the path cannot be examined.
 int64_t CoreGetFileSize(const char* path);
@@ -36,3 +37,15 @@ int CoreVGetFileAccess(int& access, const char* pathFormat, va_list args) CORE_P
 // Replaces the file with count bytes of data. 0 when every byte was written, -1 when the file
 // could not be opened or not all of the data reached it.
 int CoreWriteFile(const char* path, const void* data, uint32_t count);
+
+// Copies source over target, 512 bytes at a time; the target afterwards holds the copied bytes
+// only. False when either file cannot be opened (also when both name the same file, which is
+// never truncated), or when the target took fewer bytes than the source holds.
+bool CoreCopyFile(const char* source, const char* target);
+
+// The same, calling progress (when set) with the fraction copied after each chunk and keepGoing
+// (when set) after it: when keepGoing answers false the copy stops there, and with
+// deleteOnCancel the target is deleted and the result is false; without it the partial target
+// stays and the result is true.
+bool CoreCopyFileCancellable(const char* source, const char* target, std::function<bool()> keepGoing,
+                             std::function<void(float)> progress, bool deleteOnCancel);

@@ -51,6 +51,13 @@ bool getLinkStatus(const char* path, FileStatus& status)
     return queryStatus(path, false, status);
 }
 
+bool isSameFile(const char* first, const char* second)
+{
+    struct stat a, b;
+    return first && second && ::stat(nativePath(first).c_str(), &a) == 0 &&
+           ::stat(nativePath(second).c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 bool createDirectory(const char* path)
 {
     return path && ::mkdir(nativePath(path).c_str(), 0777) == 0;

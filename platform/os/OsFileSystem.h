@@ -25,6 +25,9 @@ bool getFileStatus(const char* path, FileStatus& status);
 // Status of the path itself: a link is reported as a link, not followed.
 bool getLinkStatus(const char* path, FileStatus& status);
 
+// True when both paths name the same existing file (links followed), however they are spelt.
+bool isSameFile(const char* first, const char* second);
+
 // Creates one folder; false when it could not be created (also when it exists).
 bool createDirectory(const char* path);
 // Removes an empty folder, or a link that stands for a folder.

@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <sys/stat.h>
 
@@ -15,14 +13,6 @@ namespace
 {
 
 namespace fs = std::filesystem;
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
 
 // Lets the ordinary user of runUnprivileged reach what the test creates.
 void openToEveryone(const std::string& path)
@@ -70,7 +60,7 @@ TEST(CoreFileSystem, CreateDirectoryTreeMakesEveryLevel)
 
     temp.writeFile("a/b/c/keep.txt", "content");
     EXPECT_EQ(CoreCreateDirectoryTree((temp / "a/b/c").c_str()), 1);
-    EXPECT_EQ(readFile(temp / "a/b/c/keep.txt"), "content");
+    EXPECT_EQ(TempFolder::readFile(temp / "a/b/c/keep.txt"), "content");
 
     // A file in the way cannot be reported: the result stays 1 and callers test the folder.
     temp.writeFile("blocker");
@@ -110,13 +100,13 @@ TEST(CoreFileSystem, DeleteDirectoryTreeNeverFollowsLinks)
 
     EXPECT_TRUE(CoreDeleteDirectoryTree((temp / "tree").c_str()));
     EXPECT_FALSE(fs::exists(temp / "tree"));
-    EXPECT_EQ(readFile(outside), "keep");
+    EXPECT_EQ(TempFolder::readFile(outside), "keep");
 
     // A tree given as a link: the link goes, the folder it points at stays.
     fs::create_directory_symlink(temp / "outside", temp / "alias");
     EXPECT_TRUE(CoreDeleteDirectoryTree((temp / "alias/").c_str()));
     EXPECT_FALSE(fs::exists(fs::symlink_status(temp / "alias")));
-    EXPECT_EQ(readFile(outside), "keep");
+    EXPECT_EQ(TempFolder::readFile(outside), "keep");
 }
 
 TEST(CoreFileSystem, DeleteDirectoryTreeStopsAtFirstUndeletableEntry)
@@ -188,10 +178,10 @@ TEST(CoreFileSystem, WriteFileReplacesTheWholeFile)
     const std::string file = temp.writeFile("out.bin", "a much longer earlier content");
     const char data[] = {'n', 'e', 'w', '\0', 'x'};
     EXPECT_EQ(CoreWriteFile(file.c_str(), data, sizeof data), 0);
-    EXPECT_EQ(readFile(file), std::string(data, sizeof data));
+    EXPECT_EQ(TempFolder::readFile(file), std::string(data, sizeof data));
 
     EXPECT_EQ(CoreWriteFile(file.c_str(), nullptr, 0), 0);
-    EXPECT_EQ(readFile(file), "");
+    EXPECT_EQ(TempFolder::readFile(file), "");
 
     EXPECT_EQ(CoreWriteFile((temp / "missing/out.bin").c_str(), data, sizeof data), -1);
     EXPECT_EQ(CoreWriteFile(temp.path().c_str(), data, sizeof data), -1);
