@@ -260,14 +260,44 @@ TEST(ChunkStore, DamagedRecordListKeepsTheRecordsBeforeIt)
     };
     const Case cases[] = {
         {"newer record version", makeRecord("B", {2}, 5000)},
-        {"wrong magic", [] { Bytes r = makeRecord("B", {2}); r[0] = 'X'; return r; }()},
-        {"non-zero byte after magic", [] { Bytes r = makeRecord("B", {2}); r[4] = 1; return r; }()},
+        {"wrong magic",
+         []
+         {
+             Bytes r = makeRecord("B", {2});
+             r[0] = 'X';
+             return r;
+         }()},
+        {"non-zero byte after magic",
+         []
+         {
+             Bytes r = makeRecord("B", {2});
+             r[4] = 1;
+             return r;
+         }()},
         {"header size below 40", makeRecord("B", {2}, 4096, 8)},
         {"header size 0", makeRecord("B", {2}, 4096, 0)},
         {"negative header size", makeRecord("B", {2}, 4096, -40)},
-        {"data size past the payload", [] { Bytes r = makeRecord("B", {2}); Tarsel::writeLE32(&r[36], 2); return r; }()},
-        {"negative data size", [] { Bytes r = makeRecord("B", {2}); Tarsel::writeLE32(&r[36], uint32_t(-41)); return r; }()},
-        {"truncated header", [] { Bytes r = makeRecord("B", {2}); r.resize(39); return r; }()},
+        {"data size past the payload",
+         []
+         {
+             Bytes r = makeRecord("B", {2});
+             Tarsel::writeLE32(&r[36], 2);
+             return r;
+         }()},
+        {"negative data size",
+         []
+         {
+             Bytes r = makeRecord("B", {2});
+             Tarsel::writeLE32(&r[36], uint32_t(-41));
+             return r;
+         }()},
+        {"truncated header",
+         []
+         {
+             Bytes r = makeRecord("B", {2});
+             r.resize(39);
+             return r;
+         }()},
     };
     for (const Case& c : cases)
     {
@@ -326,9 +356,16 @@ TEST(ChunkStore, UnreadableCompressedPayloadGivesNoRecords)
         std::function<void(Bytes&)> damage;
     };
     const Case cases[] = {
-        {"corrupt stream", [](Bytes& b) { b[46] ^= 0xFF; b[47] ^= 0xFF; }},
+        {"corrupt stream",
+         [](Bytes& b)
+         {
+             b[46] ^= 0xFF;
+             b[47] ^= 0xFF;
+         }},
         {"raw size too small for the stream", [](Bytes& b) { Tarsel::writeLE32(&b[40], 100); }},
-        {"stream cut short", [](Bytes& b) {
+        {"stream cut short",
+         [](Bytes& b)
+         {
              Tarsel::writeLE32(&b[36], Tarsel::readLE32(&b[36]) - 6);
              b.resize(b.size() - 6);
          }},

@@ -166,8 +166,9 @@ TEST(ParameterValueText, EveryWholeNoteAndCentShowsItsOwnValue)
     for (int cents = -4800; cents <= 4800; ++cents)
     {
         const int semitones = cents / 100, rest = cents % 100;
-        const std::string expected = cents > 0 ? "+" + std::to_string(semitones) + " +" + std::to_string(rest) + " cent"
-                                               : std::to_string(semitones) + " " + std::to_string(rest) + " cent";
+        const std::string expected =
+            cents > 0 ? "+" + std::to_string(semitones) + " +" + std::to_string(rest) + " cent"
+                      : std::to_string(semitones) + " " + std::to_string(rest) + " cent";
         EXPECT_EQ(format(7, -48, 48, float(cents / 100.0), 0), expected) << cents;
     }
 }
@@ -186,11 +187,11 @@ struct ParseCase
 const ParseCase kParseCases[] = {
     {0, 0, 300, "12.5", 12.5f},
     {0, 0, 300, "  12.5 ms", 12.5f},
-    {0, 0, 300, "400", 300.0f},        // clamped
-    {0, 10, 300, "abc", 10.0f},        // no number reads as 0, then clamped
+    {0, 0, 300, "400", 300.0f}, // clamped
+    {0, 10, 300, "abc", 10.0f}, // no number reads as 0, then clamped
     {0, 10, 300, "", 10.0f},
     {1, 0, 1, "25", 0.25f},
-    {1, 0, 2, "150", 1.5f},            // the typed percent over 100, whatever the range
+    {1, 0, 2, "150", 1.5f}, // the typed percent over 100, whatever the range
     {1, 0, 1, "1e2", 1.0f},
     {2, 0, 100, "42.5", 42.5f},
     {3, 0, 2, "-6", 0.50118723f},
@@ -204,7 +205,7 @@ const ParseCase kParseCases[] = {
     {12, 0, 127, "A-1", 21.02f},
     {12, 0, 127, "A#-2", 10.02f},
     {12, 0, 127, "5", 5.0f},
-    {12, 0, 127, "H3", 60.02f},        // no such note: the octave alone
+    {12, 0, 127, "H3", 60.02f}, // no such note: the octave alone
     {12, 0, 127, "  ", 0.0f},
     {12, 0, 127, "C99999999999999", 127.0f},
     {13, 0, 10, "7", 7.0f},
@@ -244,7 +245,7 @@ TEST(ParameterValueText, TypedTextRoundTripsThroughTheShownText)
         int32_t kind;
         float minimum, maximum, value;
     };
-    const Case cases[] = {{0, 0, 300, 12.5f}, {2, 0, 100, 42.5f}, {3, 0, 2, 0.5f},
+    const Case cases[] = {{0, 0, 300, 12.5f},  {2, 0, 100, 42.5f}, {3, 0, 2, 0.5f},
                           {12, 0, 127, 61.0f}, {14, 1, 100, 4.0f}, {5, 22, 22050, 440.0f}};
     for (const Case& c : cases)
     {

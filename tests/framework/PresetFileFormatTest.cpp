@@ -30,7 +30,8 @@ Bytes readWholeFile(const std::string& path)
 
 void writeWholeFile(const std::string& path, const Bytes& bytes)
 {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 Bytes makeChunk(size_t size)
@@ -182,8 +183,10 @@ TEST(PresetFileFormat, ForeignOrDamagedFilesGiveNoBuffer)
         std::function<void(Bytes&)> damage;
     };
     const Case cases[] = {
-        {"another plug-in's program", false, [](Bytes& b) { Tarsel::writeBE32(&b[16], Tarsel::fourCharCode("XXXX")); }},
-        {"another plug-in's bank", true, [](Bytes& b) { Tarsel::writeBE32(&b[16], Tarsel::fourCharCode("XXXX")); }},
+        {"another plug-in's program", false,
+         [](Bytes& b) { Tarsel::writeBE32(&b[16], Tarsel::fourCharCode("XXXX")); }},
+        {"another plug-in's bank", true,
+         [](Bytes& b) { Tarsel::writeBE32(&b[16], Tarsel::fourCharCode("XXXX")); }},
         {"wrong chunk magic", false, [](Bytes& b) { b[0] = 'X'; }},
         {"bank magic in a program", false, [](Bytes& b) { b[9] = 'B'; }},
         {"program magic in a bank", true, [](Bytes& b) { b[9] = 'P'; }},
@@ -232,7 +235,8 @@ TEST(PresetFileFormat, WritingReplacesAndFailsCleanly)
     const Bytes chunk = makeChunk(3);
     ASSERT_EQ(format.writeFile(path.c_str(), chunk.data(), 3), 0);
     EXPECT_EQ(readWholeFile(path).size(), 63u);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1) << "no temporary left";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1)
+        << "no temporary left";
 
     // Writing through a link replaces the file it points at and keeps the link.
     const std::string link = folder / "link.fxp";
