@@ -1,10 +1,10 @@
 #pragma once
 
 // The small base of effect modules: a one-byte tag and a sample rate.
-class FXModule
+class CFX_Module
 {
 public:
-    virtual ~FXModule() = default;
+    virtual ~CFX_Module() = default;
 
     virtual void setSampleRate(float fs) { sampleRate_ = fs; }
     virtual void setTag(unsigned char tag) { tag_ = tag; }

@@ -53,7 +53,7 @@ void CFXStereoDelayLine::setLengths(int left, int right)
 
 void CFXStereoDelayLine::setSampleRate(float fs)
 {
-    FXModule::setSampleRate(fs);
+    CFX_Module::setSampleRate(fs);
     if (!(fs > 0.0f))
         return;
     // Scaled from the rate the length was given at, so that changes back and forth do not drift.

@@ -7,7 +7,7 @@
 // Delays left and right through two ring buffers of independent lengths. A length or
 // sample-rate change rebuilds a buffer and resamples what it held into the new length, so a
 // running delay changes length without an abrupt cut.
-class CFXStereoDelayLine : public FXModule
+class CFXStereoDelayLine : public CFX_Module
 {
 public:
     CFXStereoDelayLine() = default;
