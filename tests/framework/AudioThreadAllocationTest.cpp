@@ -1,0 +1,79 @@
+// The operations a host calls on the audio thread must not allocate: this file counts every
+// operator new made on the test's thread while a check is running.
+
+#include "framework/MidiEvent.h"
+#include "framework/ParameterProperty.h"
+#include "framework/TarselOS.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+namespace
+{
+thread_local bool tCounting = false;
+thread_local int tAllocations = 0;
+
+void* countedAllocation(std::size_t size)
+{
+    if (tCounting)
+        ++tAllocations;
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+
+// Counts the allocations that run() makes.
+template <typename F> int allocationsOf(F&& run)
+{
+    tAllocations = 0;
+    tCounting = true;
+    run();
+    tCounting = false;
+    return tAllocations;
+}
+} // namespace
+
+void* operator new(std::size_t size) { return countedAllocation(size); }
+void* operator new[](std::size_t size) { return countedAllocation(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+TEST(AudioThread, QueueSubBlocksAndMidiDoNotAllocate)
+{
+    Tarsel::TarselOS plugin(nullptr);
+    std::vector<Tarsel::ParameterProperty> parameters(45);
+    std::vector<Tarsel::MidiEvent> events(64);
+    for (size_t i = 0; i < events.size(); ++i)
+    {
+        events[i].sampleOffset = int32_t(i / 4);
+        events[i].bytes[0] = uint8_t(i % 3 == 0 ? 0x90 : 0xB0);
+        events[i].bytes[1] = uint8_t(i % 2 ? 123 : 60);
+    }
+    EXPECT_EQ(0, allocationsOf(
+                     [&]
+                     {
+                         for (int block = 0; block < 3; ++block)
+                         {
+                             for (size_t i = 0; i < parameters.size(); ++i)
+                                 plugin.queueParameterChange(&parameters[i], 0.5f, int32_t(i * 7));
+                             plugin.parameterQueue().beginBlock(256, false, 0);
+                             int32_t remaining = 256;
+                             while (remaining > 0)
+                             {
+                                 int32_t length = remaining;
+                                 plugin.applyDueParameterChanges(&length);
+                                 remaining -= length;
+                             }
+                             plugin.clearParameterQueue();
+                             plugin.processMidiEvents(events);
+                         }
+                     }));
+    EXPECT_EQ(parameters[44].getValue(), 0.5f);
+    // The counter itself works.
+    EXPECT_EQ(1, allocationsOf([] { delete new int(3); }));
+}
