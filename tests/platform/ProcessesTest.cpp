@@ -1,0 +1,128 @@
+#include "platform/os/Processes.h"
+
+#include "core/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+namespace
+{
+
+using Arguments = std::vector<std::string>;
+
+TEST(Processes, SplitsCommandLinesAsWindowsProgramsDo)
+{
+    const struct
+    {
+        const char* line;
+        Arguments arguments;
+    } cases[] = {
+        {"explorer \"/home/u/My Presets/\"", {"explorer", "/home/u/My Presets/"}},
+        {"  a\t b  ", {"a", "b"}},
+        {"\"\"", {""}},
+        {"a\"b c\"d", {"ab cd"}},
+        {"a\\\\b", {"a\\\\b"}},        // backslashes not before a quote stay
+        {"\"a\\\\\" b", {"a\\", "b"}}, // 2n backslashes + quote: n, and the quote closes
+        {"a\\\"b", {"a\"b"}},          // 2n+1 backslashes + quote: n and a literal quote
+        {"\"a \"\"quoted\"\" b\"", {"a \"quoted\" b"}},
+        {"", {}},
+        {"; rm -rf / && `x` $(y)", {";", "rm", "-rf", "/", "&&", "`x`", "$(y)"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Os::splitCommandLine(c.line), c.arguments) << c.line;
+}
+
+bool waitForFile(const std::string& path)
+{
+    for (int i = 0; i < 500; ++i)
+    {
+        if (std::filesystem::exists(path))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+TEST(Processes, StartsProgramsFromPathWithoutAShell)
+{
+    TempFolder temp;
+    // Shell syntax in an argument is only text: the file gets exactly this name.
+    const std::string marker = temp / "made by touch; $(echo no) `x`";
+    ASSERT_TRUE(Os::startProcess({"touch", marker}));
+    EXPECT_TRUE(waitForFile(marker));
+    EXPECT_FALSE(Os::startProcess({"no-such-program-here"}));
+    EXPECT_FALSE(Os::startProcess({}));
+}
+
+TEST(Processes, RunCollectsOutputAndExitStatus)
+{
+    std::string output;
+    EXPECT_EQ(Os::runProcess({"printf", "%s|", "a b", "c"}, &output), 0);
+    EXPECT_EQ(output, "a b|c|");
+    EXPECT_EQ(Os::runProcess({"false"}, nullptr), 1);
+    EXPECT_EQ(Os::runProcess({"no-such-program-here"}, &output), -1);
+}
+
+TEST(Processes, FindsProgramsOnThePath)
+{
+    EXPECT_TRUE(Os::programExists("touch"));
+    EXPECT_TRUE(Os::programExists("/bin/sh"));
+    EXPECT_FALSE(Os::programExists("no-such-program-here"));
+    EXPECT_FALSE(Os::programExists("/etc/passwd"));
+    EXPECT_FALSE(Os::programExists(""));
+}
+
+class RecordedStarts
+{
+public:
+    RecordedStarts()
+    {
+        Os::setProcessStartHook(
+            [this](const Arguments& argv)
+            {
+                started.push_back(argv);
+                return true;
+            });
+    }
+    ~RecordedStarts() { Os::setProcessStartHook(nullptr); }
+    std::vector<Arguments> started;
+};
+
+TEST(Processes, OpensPathsAndWebAddressesOnly)
+{
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
+    const struct
+    {
+        const char* target;
+        bool opened;
+        std::string argument;
+    } cases[] = {
+        {"https://example.com/page?a=1&b=2", true, "https://example.com/page?a=1&b=2"},
+        {"HTTP://example.com", true, "HTTP://example.com"},
+        {"/home/u/My Presets/", true, "/home/u/My Presets/"},
+        {"relative/folder", true, std::string(cwd) + "/relative/folder"},
+        {"-rf", true, std::string(cwd) + "/-rf"},
+        {"C:/Presets", true, std::string(cwd) + "/C:/Presets"},
+        {"file:///etc/passwd", false, ""},
+        {"javascript:alert(1)", false, ""},
+        {"smb://server/share", false, ""},
+        {"", false, ""},
+    };
+    for (const auto& c : cases)
+    {
+        RecordedStarts starts;
+        EXPECT_EQ(Os::openWithDesktop(c.target), c.opened) << c.target;
+        if (c.opened)
+            EXPECT_EQ(starts.started, (std::vector<Arguments>{{"xdg-open", c.argument}})) << c.target;
+        else
+            EXPECT_TRUE(starts.started.empty()) << c.target;
+    }
+}
+
+} // namespace
