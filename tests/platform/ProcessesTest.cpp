@@ -1,5 +1,6 @@
 #include "platform/os/Processes.h"
 
+#include "core/RecordedProcessStarts.h"
 #include "core/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -77,22 +78,6 @@ TEST(Processes, FindsProgramsOnThePath)
     EXPECT_FALSE(Os::programExists(""));
 }
 
-class RecordedStarts
-{
-public:
-    RecordedStarts()
-    {
-        Os::setProcessStartHook(
-            [this](const Arguments& argv)
-            {
-                started.push_back(argv);
-                return true;
-            });
-    }
-    ~RecordedStarts() { Os::setProcessStartHook(nullptr); }
-    std::vector<Arguments> started;
-};
-
 TEST(Processes, OpensPathsAndWebAddressesOnly)
 {
     char cwd[4096];
@@ -116,7 +101,7 @@ TEST(Processes, OpensPathsAndWebAddressesOnly)
     };
     for (const auto& c : cases)
     {
-        RecordedStarts starts;
+        RecordedProcessStarts starts;
         EXPECT_EQ(Os::openWithDesktop(c.target), c.opened) << c.target;
         if (c.opened)
             EXPECT_EQ(starts.started, (std::vector<Arguments>{{"xdg-open", c.argument}})) << c.target;
