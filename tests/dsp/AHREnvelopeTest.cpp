@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <map>
+#include <string>
 #include <vector>
 
 namespace
@@ -97,7 +97,15 @@ INSTANTIATE_TEST_SUITE_P(
                       // attack's phase overshoot (0.6 / 176.4) carries into the hold's phase.
                       StageLengthCase{44100, 128, 1, 2, 20, 100, 177, 879, 4410, 20671},
                       // ... and at half tempo 2 ms scale to 4 ms anyway.
-                      StageLengthCase{44100, 64, 1, 2, 10, 50, 177, 879, 4410, 41343}));
+                      StageLengthCase{44100, 64, 1, 2, 10, 50, 177, 879, 4410, 41343}),
+    [](const ::testing::TestParamInfo<StageLengthCase>& info)
+    {
+        const StageLengthCase& c = info.param;
+        return "Rate" + std::to_string(static_cast<int>(c.sampleRate)) + "Tempo" +
+               std::to_string(static_cast<int>(c.tempo)) + "Times" +
+               std::to_string(static_cast<int>(c.multiplier)) + "Attack" +
+               std::to_string(static_cast<int>(c.attack));
+    });
 
 TEST(AHREnvelope, RestStageFillsTheBeat)
 {

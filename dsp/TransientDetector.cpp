@@ -1,0 +1,180 @@
+#include "dsp/TransientDetector.h"
+
+#include "dsp/VectorOps.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+namespace
+{
+// trunc(ms x hz x 0.001), kept inside the int range.
+int msToSamples(float ms, float hz)
+{
+    const double samples = std::trunc(ms * hz * 0.001);
+    return static_cast<int>(std::clamp(samples, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
+}
+
+constexpr float kSensitivityScale = 0.65f;
+} // namespace
+
+CBufferMaxEnvelope::CBufferMaxEnvelope()
+{
+    allocate(sampleRate_);
+}
+
+void CBufferMaxEnvelope::allocate(float hz)
+{
+    ring_.reset();
+    ringCapacity_ = 0;
+    lengthSamples_ = 0;
+    if (lengthMs_ >= 0.0f)
+        lengthMs_ = std::trunc(lengthMs_);
+    const double samples = std::trunc(lengthMs_ * hz * 0.001);
+    if (!(samples < INT_MAX - 1.0))
+        throw std::bad_alloc();
+    // At least one slot, so that the write position always has somewhere to go.
+    const int length = std::max(1, static_cast<int>(samples));
+    ring_.reset(new (std::nothrow) float[static_cast<size_t>(length) + 1]());
+    if (!ring_)
+        throw std::bad_alloc();
+    ringCapacity_ = length + 1;
+    lengthSamples_ = length;
+    if (writeIndex_ >= lengthSamples_)
+        writeIndex_ = 0;
+}
+
+void CBufferMaxEnvelope::setSampleRate(float hz)
+{
+    sampleRate_ = hz;
+    allocate(hz);
+}
+
+float CBufferMaxEnvelope::push(float peak)
+{
+    ring_[writeIndex_] = peak;
+    if (++writeIndex_ >= lengthSamples_)
+        writeIndex_ = 0;
+    float m = 0.0f;
+    vectorMax(ring_.get(), lengthSamples_, &m);
+    return m;
+}
+
+void CBufferMaxEnvelope::reset()
+{
+    if (ring_)
+        std::memset(ring_.get(), 0, static_cast<size_t>(ringCapacity_) * sizeof(float));
+    writeIndex_ = 0;
+}
+
+float CEnvelopeFollower::coefficient(float ms, float sampleRate)
+{
+    if (static_cast<double>(ms) <= 0.1)
+        return 0.0f;
+    return static_cast<float>(std::exp(-4.605170185988091 / (ms * sampleRate * 0.001)));
+}
+
+void CEnvelopeFollower::recompute()
+{
+    attackCoefficient_ = coefficient(attackMs_, sampleRate_);
+    releaseCoefficient_ = coefficient(releaseMs_, sampleRate_);
+    holdSamples_ = msToSamples(holdMs_, sampleRate_);
+}
+
+void CEnvelopeFollower::setTimes(float attackMs, float releaseMs, float holdMs)
+{
+    attackMs_ = attackMs;
+    releaseMs_ = releaseMs;
+    holdMs_ = holdMs;
+    recompute();
+}
+
+void CEnvelopeFollower::setSampleRate(float hz)
+{
+    sampleRate_ = hz;
+    recompute();
+}
+
+float CEnvelopeFollower::step(float x)
+{
+    if (x > heldValue_)
+    {
+        heldValue_ = x;
+        holdCount_ = 0;
+    }
+    if (holdCount_ < holdSamples_)
+    {
+        ++holdCount_;
+        value_ = heldValue_;
+    }
+    else
+    {
+        holdCount_ = holdSamples_;
+        heldValue_ = value_;
+        const float c = x > value_ ? attackCoefficient_ : releaseCoefficient_;
+        value_ = x + (value_ - x) * c;
+    }
+    return value_;
+}
+
+void CEnvelopeFollower::reset()
+{
+    value_ = 0.0f;
+    heldValue_ = 0.0f;
+    holdCount_ = 0;
+}
+
+CTransientDetector::CTransientDetector()
+{
+    fast_.setTimes(0.1f, 50.0f, 3.0f);
+    slow_.setTimes(100.0f, 60.0f, 0.0f);
+}
+
+int CTransientDetector::detect(const float* left, const float* right, int count)
+{
+    if (count <= 0 || !peaks_.hasRing())
+        return -1;
+    for (int i = 0; i < count; ++i)
+    {
+        const float peak = std::max({std::fabs(left[i]), std::fabs(right[i]), kLevelFloor});
+        const float m = peaks_.push(peak);
+        const float fast = fast_.step(m);
+        const float slow = slow_.step(m);
+        const float ratio = fast > kLevelFloor ? std::max(0.0f, fast - slow) / fast : 0.0f;
+        // Saturates rather than wrapping after a few hours without a transient.
+        if (samplesSinceTrigger_ < INT_MAX)
+            ++samplesSinceTrigger_;
+        if (samplesSinceTrigger_ > holdOffSamples_ && ratio > 1.0f - sensitivity_)
+        {
+            samplesSinceTrigger_ = 0;
+            return i;
+        }
+    }
+    return -1;
+}
+
+void CTransientDetector::setSensitivity(float setting)
+{
+    sensitivity_ = setting * kSensitivityScale;
+}
+
+void CTransientDetector::setSampleRate(float hz)
+{
+    sampleRate_ = hz;
+    holdOffSamples_ = msToSamples(holdOffMs_, hz);
+    if (!(hz > 0.0f))
+        return;
+    peaks_.setSampleRate(hz);
+    fast_.setSampleRate(hz);
+    slow_.setSampleRate(hz);
+}
+
+void CTransientDetector::reset()
+{
+    samplesSinceTrigger_ = holdOffSamples_;
+    peaks_.reset();
+    fast_.reset();
+    slow_.reset();
+}

@@ -1,0 +1,214 @@
+// The audio paths of the signal modules must not allocate or take a blocking lock.
+// AllocationCounter counts global operator new; outside sanitizer builds (which intercept these
+// themselves) this file also interposes malloc and friends and the blocking pthread mutex lock,
+// counting calls made on the current thread while a Watch is open.
+
+#include "AllocationCounter.h"
+
+#include "dsp/AHREnvelope.h"
+#include "dsp/AHRModule.h"
+#include "dsp/DuckEnvelope.h"
+#include "dsp/FFTSetup.h"
+#include "dsp/FXStereoDelayLine.h"
+#include "dsp/SampleConversions.h"
+#include "dsp/SectionPairFilter.h"
+#include "dsp/TransientDetector.h"
+#include "dsp/VectorOps.h"
+#include "platform/ipp/Fft.h"
+#include "platform/ipp/IppPrimitives.h"
+
+#include <gtest/gtest.h>
+
+#include <pthread.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace
+{
+thread_local bool tWatching = false;
+thread_local int tCAllocations = 0;
+thread_local int tLocks = 0;
+
+[[maybe_unused]] void noteAllocation()
+{
+    if (tWatching)
+        ++tCAllocations;
+}
+
+// Operator new, the C allocator and blocking locks on this thread while it is open.
+class Watch
+{
+public:
+    Watch()
+    {
+        tCAllocations = 0;
+        tLocks = 0;
+        tWatching = true;
+    }
+    ~Watch() { tWatching = false; }
+    std::size_t allocations() const { return newCalls_.count() + static_cast<std::size_t>(tCAllocations); }
+    int locks() const { return tLocks; }
+
+private:
+    AllocationCounter newCalls_;
+};
+} // namespace
+
+#if !defined(__SANITIZE_ADDRESS__)
+extern "C"
+{
+    void* __libc_malloc(std::size_t);
+    void* __libc_calloc(std::size_t, std::size_t);
+    void* __libc_realloc(void*, std::size_t);
+    void* __libc_memalign(std::size_t, std::size_t);
+    int realPthreadMutexLock(pthread_mutex_t*);
+    __asm__(".symver realPthreadMutexLock, __pthread_mutex_lock@GLIBC_2.2.5");
+
+    void* malloc(std::size_t size)
+    {
+        noteAllocation();
+        return __libc_malloc(size);
+    }
+    void* calloc(std::size_t count, std::size_t size)
+    {
+        noteAllocation();
+        return __libc_calloc(count, size);
+    }
+    void* realloc(void* p, std::size_t size)
+    {
+        noteAllocation();
+        return __libc_realloc(p, size);
+    }
+    void* aligned_alloc(std::size_t alignment, std::size_t size)
+    {
+        noteAllocation();
+        return __libc_memalign(alignment, size);
+    }
+    int pthread_mutex_lock(pthread_mutex_t* mutex)
+    {
+        if (tWatching)
+            ++tLocks;
+        return realPthreadMutexLock(mutex);
+    }
+}
+constexpr bool kCountsCAllocator = true;
+#else
+constexpr bool kCountsCAllocator = false;
+#endif
+
+TEST(AudioPath, TheCountersSeeWhatTheyCount)
+{
+    {
+        Watch w;
+        delete new int(3);
+        EXPECT_GE(w.allocations(), 1u);
+    }
+    if (kCountsCAllocator)
+    {
+        Watch w;
+        std::free(std::malloc(16));
+        pthread_mutex_t m = PTHREAD_MUTEX_INITIALIZER;
+        pthread_mutex_lock(&m);
+        pthread_mutex_unlock(&m);
+        EXPECT_EQ(w.allocations(), 1u);
+        EXPECT_EQ(w.locks(), 1);
+    }
+}
+
+TEST(AudioPath, DuckEnvelopeAndStagedEnvelope)
+{
+    CDuckEnvelope env;
+    env.setSampleRate(48000);
+    env.setTempo(120);
+    env.setLookAhead(205);
+    env.setParameter(DuckAttackTime, 10);
+    env.setParameter(DuckHoldTime, 50);
+    env.setParameter(DuckReleaseTime, 200);
+    env.setNoteHold(true);
+    env.reset();
+    std::vector<float> left(512, 0.5f), right(512, 0.5f), display(512);
+    Watch w;
+    for (int block = 0; block < 200; ++block)
+    {
+        if (block % 7 == 0)
+        {
+            env.setVelocity(0.8f);
+            env.trigger(block % 300);
+        }
+        if (block % 11 == 0)
+            env.noteOff(17);
+        if (block % 13 == 0)
+            env.setParameter(DuckReleaseTime, 100.0f + block); // re-read inside process
+        env.process(left.data(), right.data(), display.data(), 512);
+    }
+    env.cancelTrigger();
+    EXPECT_EQ(w.allocations(), 0u);
+    EXPECT_EQ(w.locks(), 0);
+}
+
+TEST(AudioPath, TransientDetector)
+{
+    CTransientDetector d;
+    d.setSampleRate(44100);
+    d.reset();
+    std::vector<float> x(4096, 0.0f);
+    for (int i = 1000; i < 1100; ++i)
+        x[i] = 0.8f;
+    Watch w;
+    for (int block = 0; block < 20; ++block)
+        d.detect(x.data(), x.data(), 4096);
+    EXPECT_EQ(w.allocations(), 0u);
+    EXPECT_EQ(w.locks(), 0);
+}
+
+TEST(AudioPath, DelayLineModulesAndFilters)
+{
+    CFXStereoDelayLine delay;
+    delay.setLengths(300, 200);
+    CAHRModule ahr;
+    ahr.setAttackTime(5);
+    ahr.setHoldTime(5);
+    ahr.setReleaseTime(5);
+    SectionPairFilter filter;
+    filter.setCoefficients(0.2f, 0.4f, -0.5f, 0.2f, 0.1f, 1.0f, 1.0f);
+    std::vector<float> left(1024, 0.25f), right(1024, -0.25f);
+    std::vector<std::int16_t> pcm(1024);
+    Watch w;
+    delay.processBlock(left.data(), right.data(), 1024);
+    delay.processSample(&left[0], &right[0]);
+    ahr.trigger();
+    for (int i = 0; i < 2000; ++i)
+        ahr.next();
+    filter.processInPlace(left.data(), 1024);
+    filter.processAdd(left.data(), right.data(), 1024);
+    float m = 0.0f;
+    vectorMax(left.data(), 1024, &m);
+    vectorCopy(left.data(), right.data(), 1024);
+    floatToInt16(left.data(), pcm.data(), 1024);
+    int16ToFloat(pcm.data(), right.data(), 1024);
+    addScaled(left.data(), 0.5f, right.data(), 1024);
+    applyGainRamp(right.data(), 0.0f, 1.0f, 1024);
+    EXPECT_EQ(w.allocations(), 0u);
+    EXPECT_EQ(w.locks(), 0);
+}
+
+TEST(AudioPath, TransformsWithASetUp)
+{
+    FFTSetup real, complex;
+    createRealFFTSpec(&real.spec, 11, 1, 1, &real.work);
+    createComplexFFTSpec(&complex.spec, 11, 1, 1, &complex.work);
+    std::vector<float> samples(2048, 0.1f), bins(2050), pairs(4096, 0.2f);
+    {
+        Watch w;
+        ipp::fftForwardRealToCCS(samples.data(), bins.data(), real.spec, real.work);
+        ipp::fftForwardRealToPerm(samples.data(), samples.data(), real.spec, real.work);
+        ipp::fftInversePermToReal(samples.data(), samples.data(), real.spec, real.work);
+        ipp::fftForwardComplex(pairs.data(), pairs.data(), complex.spec, complex.work);
+        ipp::fftInverseComplex(pairs.data(), pairs.data(), complex.spec, complex.work);
+        EXPECT_EQ(w.allocations(), 0u);
+        EXPECT_EQ(w.locks(), 0);
+    }
+    for (void* p : {real.spec, real.work, complex.spec, complex.work})
+        ipp::freeBlock(p);
+}
