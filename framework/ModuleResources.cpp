@@ -3,6 +3,7 @@
 #include "framework/ResourceArchive.h"
 #include "framework/ResourceArchiveFormat.h"
 #include "framework/ResourceBundle.h"
+#include "platform/os/ModuleResources.h"
 
 #include <cstring>
 #include <memory>
@@ -18,6 +19,18 @@ std::vector<std::unique_ptr<CResourceArchive>> gArchives;
 std::unique_ptr<CResourceBundle> gBundle;
 
 CResourceArchive* currentArchive() { return gArchives.empty() ? nullptr : gArchives.back().get(); }
+
+// The two archives are also the module's named raw-data resources, found by the accessor's name
+// (CoreFastFile::getResource). The archive bytes are constant data and the name table is built
+// on first use, so the order of static initialisers does not matter.
+const bool gArchivesNamed = []
+{
+    const EmbeddedArchive resources = moduleResourceArchive();
+    const EmbeddedArchive fonts = moduleFontArchive();
+    Os::registerModuleResource("moduleResourceArchive", resources.data, std::size_t(resources.size));
+    Os::registerModuleResource("moduleFontArchive", fonts.data, std::size_t(fonts.size));
+    return true;
+}();
 } // namespace
 
 void loadResourceBundle(const void* data, int32_t size)
