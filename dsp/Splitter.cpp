@@ -1,5 +1,7 @@
 #include "dsp/Splitter.h"
 
+#include "framework/StereoBuffer.h"
+
 #include <cmath>
 
 namespace
@@ -97,4 +99,11 @@ void CSplitter::process(const float* inL, const float* inR, float* lowL, float* 
         highR[i] = static_cast<float>(allPassRight - lowRight);
         lowR[i] = static_cast<float>(lowRight);
     }
+}
+
+void CSplitter::process(const Tarsel::StereoBuffer& in, Tarsel::StereoBuffer& low, Tarsel::StereoBuffer& high,
+                        int count)
+{
+    process(in.getLeft(), in.getRight(), low.getLeft(), low.getRight(), high.getLeft(), high.getRight(),
+            count);
 }

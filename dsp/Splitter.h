@@ -10,6 +10,11 @@
 
 #include <atomic>
 
+namespace Tarsel
+{
+class StereoBuffer;
+}
+
 class CSplitter : public CFX_Module
 {
 public:
@@ -26,8 +31,11 @@ public:
     // Clears the states and jumps to the target cutoff. Called on the audio thread; no allocation.
     void reset() override;
 
-    // Splits count samples into low and high; an output may share memory with the input.
+    // Splits count samples of in into low and high; an output may share memory with the input.
     // Called on the audio thread; no allocation.
+    void process(const Tarsel::StereoBuffer& in, Tarsel::StereoBuffer& low, Tarsel::StereoBuffer& high,
+                 int count);
+    // The same on channel pointers. Called on the audio thread; no allocation.
     void process(const float* inL, const float* inR, float* lowL, float* lowR, float* highL, float* highR,
                  int count);
 

@@ -1,6 +1,7 @@
 #include "AllocationCounter.h"
 
 #include "dsp/Splitter.h"
+#include "framework/StereoBuffer.h"
 
 #include <gtest/gtest.h>
 
@@ -143,6 +144,29 @@ TEST(Splitter, OutputsMayShareMemoryWithInput)
     EXPECT_EQ(left, out.lowL);
     EXPECT_EQ(right, out.lowR);
     EXPECT_EQ(highL, out.highL);
+}
+
+TEST(Splitter, SplitsStereoBuffersWithLowSharingInput)
+{
+    const int n = 128;
+    std::vector<float> left(n), right(n);
+    for (int i = 0; i < n; ++i)
+    {
+        left[i] = static_cast<float>(std::sin(i * 0.2));
+        right[i] = static_cast<float>(std::sin(i * 0.05));
+    }
+    CSplitter reference, buffered;
+    Bands expected(n);
+    run(reference, left, right, expected, n);
+
+    Tarsel::StereoBuffer signal, high;
+    signal.borrow(left.data(), right.data(), n);
+    high.allocate(n);
+    buffered.process(signal, signal, high, n);
+    EXPECT_EQ(left, expected.lowL);
+    EXPECT_EQ(right, expected.lowR);
+    for (int i = 0; i < n; ++i)
+        ASSERT_EQ(high.getLeft()[i], expected.highL[i]);
 }
 
 TEST(Splitter, GlidePeriodsFollowSampleRate)

@@ -1,0 +1,81 @@
+#pragma once
+
+// A two-channel second-order filter in single precision whose coefficients follow the Audio EQ
+// Cookbook. A redesign changes only the coefficients; the states carry over.
+
+namespace Tarsel
+{
+class StereoBuffer;
+}
+
+enum class BiquadType : int
+{
+    LowPass = 0,
+    HighPass = 1,
+    BandPassSkirt = 2, // constant skirt gain, peak gain Q
+    BandPass = 3,      // constant 0 dB peak gain
+    Notch = 4,
+    AllPass = 5,
+    Peaking = 6,
+    LowShelf = 7,
+    HighShelf = 8,
+};
+
+class CBiquadFilter
+{
+public:
+    // setWidth never stores less: a width read as Q (or as a bandwidth) must stay positive.
+    static constexpr float kMinimumWidth = 0.01f;
+
+    // Stores the settings unchanged and computes the coefficients; the states stay.
+    void design(BiquadType type, float frequency, float width, float gainDb, bool widthIsBandwidth);
+    // Recomputes from the stored settings, after setGainDb or setSampleRate.
+    void update();
+    // Stores only; call update.
+    void setGainDb(float gainDb) { m_gainDb = gainDb; }
+    // Stores only; call update.
+    void setSampleRate(float fs) { m_sampleRate = fs; }
+    // Stores max(1, min(hz, fs / 2)) and recomputes.
+    void setFrequency(float hz);
+    // Peaking and high shelf store w; the other types store (1 - w) * 0.98 (at least
+    // kMinimumWidth). Then recomputes.
+    void setWidth(float w);
+
+    // Filters count samples of both channels; in and out may be the same pair.
+    // Called on the audio thread; no allocation.
+    void process(const Tarsel::StereoBuffer& in, Tarsel::StereoBuffer& out, int count);
+    void process(const float* inL, const float* inR, float* outL, float* outR, int count);
+    void reset();
+
+    BiquadType type() const { return m_type; }
+    float frequency() const { return m_frequency; }
+    float width() const { return m_width; }
+    float gainDb() const { return m_gainDb; }
+    float sampleRate() const { return m_sampleRate; }
+
+    struct Coefficients
+    {
+        float b0, b1, b2, a1, a2;
+    };
+    Coefficients coefficients() const { return {m_b0, m_b1, m_b2, m_a1, m_a2}; }
+
+private:
+    struct ChannelState
+    {
+        float x1 = 0.0f, x2 = 0.0f, y1 = 0.0f, y2 = 0.0f;
+    };
+
+    void computeCoefficients();
+    float step(ChannelState& state, float input) const;
+
+    BiquadType m_type = BiquadType::LowPass;
+    float m_frequency = 0.0f;
+    float m_width = 0.0f;
+    float m_gainDb = 0.0f;
+    bool m_widthIsBandwidth = false;
+    // Divided by a0. All zero until designed, so a new filter outputs silence.
+    float m_b0 = 0.0f, m_b1 = 0.0f, m_b2 = 0.0f, m_a1 = 0.0f, m_a2 = 0.0f;
+    ChannelState m_left;
+    ChannelState m_right;
+    float m_sampleRate = 44100.0f;
+};

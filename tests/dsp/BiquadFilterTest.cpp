@@ -1,0 +1,243 @@
+#include "dsp/BiquadFilter.h"
+#include "framework/StereoBuffer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <vector>
+
+namespace
+{
+
+constexpr float kFs = 44100.0f;
+
+// |H(e^{jw})| of the stored float coefficients, evaluated in double.
+double magnitudeAt(const CBiquadFilter& filter, double hz)
+{
+    const auto c = filter.coefficients();
+    const std::complex<double> q = std::polar(1.0, -2.0 * M_PI * hz / filter.sampleRate());
+    const std::complex<double> num = double(c.b0) + double(c.b1) * q + double(c.b2) * q * q;
+    const std::complex<double> den = 1.0 + double(c.a1) * q + double(c.a2) * q * q;
+    return std::abs(num / den);
+}
+
+double toDb(double m)
+{
+    return 20.0 * std::log10(m);
+}
+
+CBiquadFilter designed(BiquadType type, float hz, float width, float gainDb, bool bandwidth)
+{
+    CBiquadFilter filter;
+    filter.design(type, hz, width, gainDb, bandwidth);
+    return filter;
+}
+
+TEST(BiquadFilter, NewFilterIsSilent)
+{
+    CBiquadFilter filter;
+    std::vector<float> in{1.0f, 0.5f, -0.5f}, out(3, 9.0f);
+    filter.process(in.data(), in.data(), out.data(), out.data(), 3);
+    EXPECT_EQ(out, std::vector<float>(3, 0.0f));
+}
+
+TEST(BiquadFilter, CookbookLevelsAtCentreFrequency)
+{
+    const double f0 = 1000.0;
+    const double Q = 0.7;
+    struct Case
+    {
+        BiquadType type;
+        double expectedAtF0;
+    };
+    for (const Case c :
+         {Case{BiquadType::LowPass, Q}, Case{BiquadType::HighPass, Q}, Case{BiquadType::BandPassSkirt, Q},
+          Case{BiquadType::BandPass, 1.0}, Case{BiquadType::AllPass, 1.0}})
+    {
+        const CBiquadFilter filter =
+            designed(c.type, static_cast<float>(f0), static_cast<float>(Q), 0.0f, false);
+        EXPECT_NEAR(magnitudeAt(filter, f0), c.expectedAtF0, 1e-5) << static_cast<int>(c.type);
+    }
+    const CBiquadFilter notch = designed(BiquadType::Notch, 1000.0f, 0.98f, 0.0f, false);
+    EXPECT_LT(magnitudeAt(notch, f0), 1e-4);
+    EXPECT_NEAR(magnitudeAt(notch, 20.0), 1.0, 1e-3);
+}
+
+TEST(BiquadFilter, PeakingHitsItsGainAtCentre)
+{
+    // Single-precision coefficients limit the match, most for narrow bands at low frequencies.
+    struct Case
+    {
+        float hz;
+        double toleranceDb;
+    };
+    for (float gainDb : {-10.0f, -3.0f, 0.0f, 4.5f, 10.0f})
+        for (float bandwidth : {0.1f, 0.5f, 1.8f})
+            for (const Case c :
+                 {Case{40.0f, 0.02}, Case{440.0f, 5e-4}, Case{3500.0f, 5e-4}, Case{18000.0f, 5e-4}})
+            {
+                const CBiquadFilter eq = designed(BiquadType::Peaking, c.hz, bandwidth, gainDb, true);
+                EXPECT_NEAR(toDb(magnitudeAt(eq, c.hz)), gainDb, c.toleranceDb) << c.hz << " " << bandwidth;
+                EXPECT_NEAR(toDb(magnitudeAt(eq, 1.0)), 0.0, 0.05);
+            }
+}
+
+TEST(BiquadFilter, ShelvesReachGainAndHalfAtCorner)
+{
+    const float gainDb = 8.0f;
+    const CBiquadFilter low = designed(BiquadType::LowShelf, 1000.0f, 0.707f, gainDb, false);
+    EXPECT_NEAR(toDb(magnitudeAt(low, 0.0)), gainDb, 1e-4);
+    EXPECT_NEAR(toDb(magnitudeAt(low, 1000.0)), gainDb / 2.0, 1e-4);
+    EXPECT_NEAR(toDb(magnitudeAt(low, kFs / 2.0)), 0.0, 1e-4);
+    const CBiquadFilter high = designed(BiquadType::HighShelf, 1000.0f, 0.707f, gainDb, false);
+    EXPECT_NEAR(toDb(magnitudeAt(high, 0.0)), 0.0, 1e-4);
+    EXPECT_NEAR(toDb(magnitudeAt(high, 1000.0)), gainDb / 2.0, 1e-4);
+    EXPECT_NEAR(toDb(magnitudeAt(high, kFs / 2.0)), gainDb, 1e-4);
+}
+
+TEST(BiquadFilter, AllPassHasUnitMagnitudeEverywhere)
+{
+    const CBiquadFilter filter = designed(BiquadType::AllPass, 2500.0f, 2.0f, 0.0f, false);
+    for (double hz = 5.0; hz < kFs / 2; hz *= 1.2)
+        EXPECT_NEAR(magnitudeAt(filter, hz), 1.0, 1e-6) << hz;
+}
+
+TEST(BiquadFilter, DesignFrequencyIsClamped)
+{
+    // 5 Hz designs at 10 Hz; 22040 Hz at 44.1 kHz designs at fs / 2 - 50.
+    struct Case
+    {
+        float requested;
+        float effective;
+    };
+    for (const Case c : {Case{5.0f, 10.0f}, Case{22040.0f, 22000.0f}})
+    {
+        const CBiquadFilter a = designed(BiquadType::LowPass, c.requested, 0.7f, 0.0f, false);
+        const CBiquadFilter b = designed(BiquadType::LowPass, c.effective, 0.7f, 0.0f, false);
+        EXPECT_EQ(a.frequency(), c.requested);
+        EXPECT_EQ(a.coefficients().a1, b.coefficients().a1);
+        EXPECT_EQ(a.coefficients().b0, b.coefficients().b0);
+    }
+}
+
+TEST(BiquadFilter, SetFrequencyStoresClampedValue)
+{
+    CBiquadFilter filter = designed(BiquadType::LowPass, 1000.0f, 0.7f, 0.0f, false);
+    filter.setFrequency(0.5f);
+    EXPECT_EQ(filter.frequency(), 1.0f);
+    filter.setFrequency(30000.0f);
+    EXPECT_EQ(filter.frequency(), 22050.0f);
+}
+
+TEST(BiquadFilter, SetWidthByType)
+{
+    CBiquadFilter lowPass = designed(BiquadType::LowPass, 1000.0f, 0.7f, 0.0f, false);
+    lowPass.setWidth(0.5f);
+    EXPECT_FLOAT_EQ(lowPass.width(), 0.49f);
+    CBiquadFilter peaking = designed(BiquadType::Peaking, 1000.0f, 0.7f, 3.0f, true);
+    peaking.setWidth(0.5f);
+    EXPECT_EQ(peaking.width(), 0.5f);
+}
+
+TEST(BiquadFilter, NoWidthGivesNonFiniteOrUnstableCoefficients)
+{
+    const BiquadType types[] = {BiquadType::LowPass,  BiquadType::HighPass, BiquadType::BandPassSkirt,
+                                BiquadType::BandPass, BiquadType::Notch,    BiquadType::AllPass,
+                                BiquadType::Peaking,  BiquadType::LowShelf, BiquadType::HighShelf};
+    for (BiquadType type : types)
+        for (bool bandwidth : {false, true})
+            for (float width : {0.0f, 0.1f, 0.5f, 0.98f, 1.0f, 1.02f, 1.8f, 5.0f, -1.0f, std::nanf("")})
+            {
+                CBiquadFilter filter = designed(type, 1000.0f, 0.7f, 6.0f, bandwidth);
+                filter.setWidth(width);
+                EXPECT_GT(filter.width(), 0.0f);
+                const auto c = filter.coefficients();
+                for (float v : {c.b0, c.b1, c.b2, c.a1, c.a2})
+                    ASSERT_TRUE(std::isfinite(v)) << static_cast<int>(type) << " width " << width;
+                // Poles inside the unit circle: |a2| < 1 and |a1| < 1 + a2.
+                EXPECT_LT(std::fabs(c.a2), 1.0f);
+                EXPECT_LT(std::fabs(c.a1), 1.0f + c.a2);
+            }
+}
+
+TEST(BiquadFilter, ZeroGainPeakingPassesSignal)
+{
+    CBiquadFilter eq = designed(BiquadType::Peaking, 440.0f, 0.5f, 0.0f, true);
+    std::vector<float> left(256), right(256);
+    for (int i = 0; i < 256; ++i)
+    {
+        left[i] = static_cast<float>(std::sin(i * 0.1));
+        right[i] = static_cast<float>(std::cos(i * 0.37));
+    }
+    const auto l0 = left, r0 = right;
+    eq.process(left.data(), right.data(), left.data(), right.data(), 256); // in place
+    for (int i = 0; i < 256; ++i)
+    {
+        // Float rounding recirculates through the poles: a few ulps times the resonance.
+        EXPECT_NEAR(left[i], l0[i], 1e-4f);
+        EXPECT_NEAR(right[i], r0[i], 1e-4f);
+    }
+}
+
+TEST(BiquadFilter, FiltersStereoBufferInPlace)
+{
+    CBiquadFilter pointers = designed(BiquadType::Peaking, 3500.0f, 0.5f, 6.0f, true);
+    CBiquadFilter buffers = designed(BiquadType::Peaking, 3500.0f, 0.5f, 6.0f, true);
+    Tarsel::StereoBuffer pair;
+    pair.allocate(64);
+    std::vector<float> left(64), right(64);
+    for (int i = 0; i < 64; ++i)
+    {
+        pair.getLeft()[i] = left[i] = static_cast<float>(std::sin(i * 0.4));
+        pair.getRight()[i] = right[i] = static_cast<float>(i % 7) * 0.1f;
+    }
+    pointers.process(left.data(), right.data(), left.data(), right.data(), 64);
+    buffers.process(pair, pair, 64);
+    for (int i = 0; i < 64; ++i)
+    {
+        ASSERT_EQ(pair.getLeft()[i], left[i]);
+        ASSERT_EQ(pair.getRight()[i], right[i]);
+    }
+}
+
+TEST(BiquadFilter, RedesignKeepsStatesAndResetClearsThem)
+{
+    CBiquadFilter filter = designed(BiquadType::LowPass, 1000.0f, 0.7f, 0.0f, false);
+    std::vector<float> impulse{1.0f}, out(1);
+    filter.process(impulse.data(), impulse.data(), out.data(), out.data(), 1);
+    filter.setFrequency(2000.0f);
+    std::vector<float> zero{0.0f};
+    filter.process(zero.data(), zero.data(), out.data(), out.data(), 1);
+    EXPECT_GT(out[0], 0.0f);
+    filter.reset();
+    filter.process(zero.data(), zero.data(), out.data(), out.data(), 1);
+    EXPECT_NEAR(out[0], 0.0f, 1e-18f);
+}
+
+TEST(BiquadFilter, SilenceAfterSignalStaysNormal)
+{
+    CBiquadFilter filter = designed(BiquadType::HighPass, 100.0f, 0.7f, 0.0f, false);
+    std::vector<float> buffer(1 << 16, 0.0f);
+    buffer[0] = 1.0f;
+    for (int block = 0; block < 8; ++block)
+    {
+        filter.process(buffer.data(), buffer.data(), buffer.data(), buffer.data(), 1 << 16);
+        std::fill(buffer.begin(), buffer.end(), 0.0f);
+    }
+    filter.process(buffer.data(), buffer.data(), buffer.data(), buffer.data(), 1 << 16);
+    for (float v : buffer)
+        ASSERT_NE(std::fpclassify(v), FP_SUBNORMAL);
+}
+
+TEST(BiquadFilter, UpdateAppliesDirectlyWrittenGainAndRate)
+{
+    CBiquadFilter eq = designed(BiquadType::Peaking, 1000.0f, 1.0f, 0.0f, true);
+    eq.setGainDb(6.0f);
+    eq.setSampleRate(96000.0f);
+    EXPECT_NEAR(toDb(magnitudeAt(eq, 1000.0)), 0.0, 1e-6); // not yet recomputed
+    eq.update();
+    EXPECT_NEAR(toDb(magnitudeAt(eq, 1000.0)), 6.0, 1e-4);
+}
+
+} // namespace
