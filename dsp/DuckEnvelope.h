@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/AHREnvelope.h"
+#include "framework/StereoBuffer.h"
 
 // Indices of the seven settings of a band's ducking envelope.
 enum DuckEnvelopeParam : int
@@ -46,6 +47,12 @@ public:
     // Multiplies count samples of both channels by the gain and writes 1 - 2 x gain per sample
     // into displayOut. called on the audio thread; no allocation
     void process(float* left, float* right, float* displayOut, int count);
+    // The same on a band buffer, which must hold count samples.
+    // called on the audio thread; no allocation
+    void process(Tarsel::StereoBuffer& band, float* displayOut, int count)
+    {
+        process(band.getLeft(), band.getRight(), displayOut, count);
+    }
 
     // Smoothed gain for the meters (1 = no ducking).
     float getAverageGain() const { return averageGain_; }

@@ -7,6 +7,7 @@
 
 #include "dsp/AHREnvelope.h"
 #include "dsp/AHRModule.h"
+#include "dsp/AHRModuleCache.h"
 #include "dsp/DuckEnvelope.h"
 #include "dsp/FFTSetup.h"
 #include "dsp/FXStereoDelayLine.h"
@@ -211,4 +212,22 @@ TEST(AudioPath, TransformsWithASetUp)
     }
     for (void* p : {real.spec, real.work, complex.spec, complex.work})
         ipp::freeBlock(p);
+}
+
+TEST(AudioPath, CachedEnvelopePlaybackOnlyTriesTheLock)
+{
+    CAHRModuleCache cache;
+    cache.setAttackTime(100);
+    cache.setHoldTime(100);
+    cache.setReleaseTime(300);
+    cache.renderNow(); // a finished table waits to be swapped in
+    Watch w;
+    cache.trigger();
+    for (int i = 0; i < 3000; ++i)
+        cache.next();
+    cache.noteOff();
+    cache.restart();
+    cache.getStartValue();
+    EXPECT_EQ(w.allocations(), 0u);
+    EXPECT_EQ(w.locks(), 0);
 }

@@ -231,3 +231,18 @@ TEST_F(DuckEnvelopeTest, TimeOffsetStartsPartWayThroughTheShape)
     EXPECT_FLOAT_EQ(g[5], 0.0f);
     EXPECT_FLOAT_EQ(g[9], 0.0f);
 }
+
+TEST_F(DuckEnvelopeTest, BandBufferFormDucksBothChannels)
+{
+    runIntoHold();
+    float left[4] = {1, 1, 1, 1}, right[4] = {2, 2, 2, 2}, display[4];
+    Tarsel::StereoBuffer band;
+    band.borrow(left, right, 4);
+    env.process(band, display, 4);
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_FLOAT_EQ(left[i], 0.0f); // in the hold at full depth
+        EXPECT_FLOAT_EQ(right[i], 0.0f);
+        EXPECT_FLOAT_EQ(display[i], 1.0f);
+    }
+}
