@@ -3,6 +3,7 @@
 #include "framework/ByteOrder.h"
 #include "framework/ZlibPayload.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -158,8 +159,9 @@ int32_t CChunkStore::parse(const void* data, int32_t size)
     {
         const char* text = static_cast<const char*>(nameData);
         const size_t length = strnlen(text, size_t(nameSize));
-        if (length <= size_t(kPresetNameLength))
-            presetName.assign(text, length);
+        // A stored name of up to 40 characters is taken, cut to what the field keeps.
+        if (length <= size_t(kPresetNameField))
+            presetName.assign(text, std::min(length, size_t(kPresetNameLength)));
     }
     return kAccepted;
 }

@@ -14,7 +14,9 @@ class CChunkStore
 {
 public:
     static constexpr int32_t kTagLength = 20;
-    static constexpr int32_t kPresetNameLength = 40;
+    // The preset name field is 40 bytes and keeps its terminator: at most 39 characters.
+    static constexpr int32_t kPresetNameField = 40;
+    static constexpr int32_t kPresetNameLength = kPresetNameField - 1;
     static constexpr int32_t kRecordNameLength = 20;
     static constexpr int32_t kHeaderSize = 44;
     static constexpr int32_t kRecordHeaderSize = 40;
@@ -33,7 +35,7 @@ public:
     void setTag(const char* tag);
     std::string getTag() const;
 
-    // At most 40 characters; an empty name becomes "NoName"; null is ignored.
+    // At most 39 characters; an empty name becomes "NoName"; null is ignored.
     void setPresetName(const char* name);
     const std::string& getPresetName() const { return presetName; }
 

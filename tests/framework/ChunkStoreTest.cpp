@@ -168,7 +168,13 @@ TEST(ChunkStore, PresetNameTravelsAsTheLastRecord)
     ASSERT_EQ(reader.parse(plain.data(), int32_t(plain.size())), CChunkStore::kAccepted);
     EXPECT_EQ(reader.getPresetName(), "Lead");
 
-    // A stored name longer than 40 characters is not taken.
+    // A stored name of 40 characters is taken without its last one (the field keeps its
+    // terminator); a longer one is not taken.
+    const std::string name40(40, 'm');
+    const Bytes full = makeContainer("ppst", makeRecord("PresetName", Bytes(name40.begin(), name40.end() + 1)));
+    ASSERT_EQ(reader.parse(full.data(), int32_t(full.size())), CChunkStore::kAccepted);
+    EXPECT_EQ(reader.getPresetName(), std::string(39, 'm'));
+    reader.setPresetName("Lead");
     const std::string longName(41, 'n');
     const Bytes tooLong =
         makeContainer("ppst", makeRecord("PresetName", Bytes(longName.begin(), longName.end() + 1)));
@@ -184,7 +190,7 @@ TEST(ChunkStore, PresetNameSetterRules)
     store.setPresetName(nullptr);
     EXPECT_EQ(store.getPresetName(), "NoName");
     store.setPresetName(std::string(45, 'p').c_str());
-    EXPECT_EQ(store.getPresetName(), std::string(40, 'p'));
+    EXPECT_EQ(store.getPresetName(), std::string(39, 'p')) << "the 40-byte field keeps its terminator";
 }
 
 TEST(ChunkStore, BuildWithoutRecordsGivesNothing)
