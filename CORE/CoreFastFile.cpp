@@ -110,8 +110,9 @@ bool CoreFastFile::openFormatted(const std::string& path, CoreFastFileOpenFlags 
 {
     close();
     // Linux has no share modes: bit 1 is satisfied as it is. Descriptors never leak into
-    // processes the host starts.
-    int openFlags = O_CLOEXEC;
+    // processes the host starts, and a named pipe chosen by mistake never blocks the caller
+    // (regular files ignore the non-blocking flag).
+    int openFlags = O_CLOEXEC | O_NONBLOCK;
     if (flags & kCoreFastFileWrite)
         openFlags |= O_WRONLY | O_CREAT | ((flags & kCoreFastFileKeepContent) ? 0 : O_TRUNC);
     else

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 
 namespace
 {
@@ -104,6 +105,20 @@ TEST(CoreFastFile, OpeningFailsForFoldersAndMissingFiles)
     const std::string path = folder.writeFile("a.bin", "a");
     EXPECT_TRUE(file.open("%s", kCoreFastFileShareRead, path.c_str()));
     EXPECT_EQ(file.getError(), kCoreFastFileNoError);
+}
+
+TEST(CoreFastFile, NamedPipesNeverBlock)
+{
+    TempFolder folder;
+    const std::string pipe = folder / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    CoreFastFile file;
+    std::uint64_t size = 9;
+    void* data = file.readWholeFile("%s", &size, pipe.c_str());
+    EXPECT_EQ(size, 0u);
+    std::free(data);
+    // Nobody reads the pipe: writing to it fails at once.
+    EXPECT_EQ(file.writeFile("%s", "x", 1, false, pipe.c_str()), 0u);
 }
 
 TEST(CoreFastFile, OpeningASecondFileClosesTheFirst)
