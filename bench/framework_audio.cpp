@@ -3,6 +3,8 @@
 
 #include "framework/MidiEvent.h"
 #include "framework/ParameterProperty.h"
+#include "framework/ProcessBlock.h"
+#include "framework/SubBlocks.h"
 #include "framework/TarselOS.h"
 
 #include <benchmark/benchmark.h>
@@ -37,18 +39,14 @@ void queueSubBlocks(benchmark::State& state)
 {
     Tarsel::TarselOS plugin(nullptr);
     std::vector<Tarsel::ParameterProperty> parameters(45);
+    Tarsel::ProcessBlock block;
     for (auto _ : state)
     {
         for (size_t i = 0; i < parameters.size(); ++i)
             plugin.queueParameterChange(&parameters[i], 0.25f, int32_t(i * 11));
-        plugin.parameterQueue().beginBlock(512, false, 0);
-        int32_t remaining = 512;
-        while (remaining > 0)
-        {
-            int32_t length = remaining;
-            plugin.applyDueParameterChanges(&length);
-            remaining -= length;
-        }
+        block.numSamples = 512;
+        plugin.beginParameterBlock(&block.transport, block.numSamples);
+        Tarsel::processSubBlocks(plugin, block, -1, true, 44100.0);
         plugin.clearParameterQueue();
     }
 }

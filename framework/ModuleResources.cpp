@@ -18,7 +18,10 @@ namespace
 std::vector<std::unique_ptr<CResourceArchive>> gArchives;
 std::unique_ptr<CResourceBundle> gBundle;
 
-CResourceArchive* currentArchive() { return gArchives.empty() ? nullptr : gArchives.back().get(); }
+CResourceArchive* currentArchive()
+{
+    return gArchives.empty() ? nullptr : gArchives.back().get();
+}
 
 // The two archives are also the module's named raw-data resources, found by the accessor's name
 // (CoreFastFile::getResource). The archive bytes are constant data and the name table is built

@@ -13,9 +13,15 @@ namespace
 std::atomic<int32_t> gQuantizeGrid{-1};
 } // namespace
 
-int32_t getParameterQuantizeGrid() { return gQuantizeGrid.load(std::memory_order_relaxed); }
+int32_t getParameterQuantizeGrid()
+{
+    return gQuantizeGrid.load(std::memory_order_relaxed);
+}
 
-void setParameterQuantizeGrid(int32_t grid) { gQuantizeGrid.store(grid, std::memory_order_relaxed); }
+void setParameterQuantizeGrid(int32_t grid)
+{
+    gQuantizeGrid.store(grid, std::memory_order_relaxed);
+}
 
 int32_t gridDivision(int32_t grid)
 {
@@ -47,17 +53,24 @@ int32_t samplesToNextGridLine(double samplePosition, double tempo, double sample
     return double(e) == d ? 0 : e;
 }
 
-ParameterQueue::ParameterQueue() { entries_.reserve(kReservedEntries); }
+ParameterQueue::ParameterQueue()
+{
+    entries_.reserve(kReservedEntries);
+}
 
-void ParameterQueue::reserve(size_t count) { entries_.reserve(count); }
+void ParameterQueue::reserve(size_t count)
+{
+    entries_.reserve(count);
+}
 
 bool ParameterQueue::queue(ParameterProperty* parameter, float normalized, int32_t sampleOffset)
 {
     if (parameter)
     {
         const float value = float(parameter->fromNormalized(normalized));
-        auto it = std::find_if(entries_.rbegin(), entries_.rend(), [parameter](const QueuedParameterChange& e)
-                               { return e.parameter == parameter; });
+        auto it =
+            std::find_if(entries_.rbegin(), entries_.rend(),
+                         [parameter](const QueuedParameterChange& e) { return e.parameter == parameter; });
         if (it != entries_.rend())
         {
             it->sampleOffset = sampleOffset;

@@ -142,7 +142,8 @@ const char* CResourceArchive::find(const char* name, uint32_t* size)
     const ResourceDirectoryEntry& entry = *it;
     const bool raw = entry.storedSize <= 0;
     const int64_t storedLength = raw ? entry.rawSize : entry.storedSize;
-    if (entry.rawSize < 0 || entry.offset < 0 || int64_t(entry.offset) + storedLength > int64_t(dataBaseSize_))
+    if (entry.rawSize < 0 || entry.offset < 0 ||
+        int64_t(entry.offset) + storedLength > int64_t(dataBaseSize_))
         return fail(ResourceArchiveStatus::memberOutOfBounds, size);
 
     const uint8_t* source = dataBase_ + entry.offset;
@@ -168,7 +169,8 @@ const char* CResourceArchive::find(const char* name, uint32_t* size)
 
 std::vector<std::vector<uint8_t>>::const_iterator CResourceArchive::findCopy(const char* copy) const
 {
-    return std::find_if(copies_.begin(), copies_.end(), [copy](const std::vector<uint8_t>& c)
+    return std::find_if(copies_.begin(), copies_.end(),
+                        [copy](const std::vector<uint8_t>& c)
                         { return reinterpret_cast<const char*>(c.data()) == copy; });
 }
 

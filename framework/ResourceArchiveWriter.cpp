@@ -48,7 +48,8 @@ bool CResourceArchiveWriter::addFile(const char* path, const char* name)
     member.rawSize = int32_t(content.size());
     std::vector<uint8_t> compressed(content.size() + 200);
     size_t compressedSize = 0;
-    if (compressLevel9(content.data(), content.size(), compressed.data(), compressed.size(), compressedSize) &&
+    if (compressLevel9(content.data(), content.size(), compressed.data(), compressed.size(),
+                       compressedSize) &&
         compressedSize < content.size())
     {
         compressed.resize(compressedSize);

@@ -25,7 +25,10 @@ constexpr size_t kRecordVersionField = 268;
 constexpr size_t kRecordDataSizeField = 272;
 } // namespace
 
-CResourceBundle::CResourceBundle() { clear(); }
+CResourceBundle::CResourceBundle()
+{
+    clear();
+}
 
 void CResourceBundle::clear()
 {

@@ -1,13 +1,17 @@
 #include "framework/TarselOS.h"
 
 #include "framework/PluginEditor.h"
+#include "framework/ProcessBlock.h"
 
 namespace Tarsel
 {
 
 TarselOS::TarselOS(TarselCallback* host) : host(host) {}
 
-TarselOS::~TarselOS() { delete editor; }
+TarselOS::~TarselOS()
+{
+    delete editor;
+}
 
 void TarselOS::parameterChanged(ParameterProperty*) {}
 
@@ -20,15 +24,30 @@ int32_t TarselOS::getProgramName(char* out)
     return 0;
 }
 
-int32_t TarselOS::getProgramNameIndexed(int32_t, char*) { return 0; }
+int32_t TarselOS::getProgramNameIndexed(int32_t, char*)
+{
+    return 0;
+}
 
-ParameterProperty* TarselOS::getPropertyByName(const char*) { return nullptr; }
+ParameterProperty* TarselOS::getPropertyByName(const char*)
+{
+    return nullptr;
+}
 
-ParameterProperty* TarselOS::getPropertyByIndex(int32_t) { return nullptr; }
+ParameterProperty* TarselOS::getPropertyByIndex(int32_t)
+{
+    return nullptr;
+}
 
-ParameterProperty* TarselOS::getPropertyById(int32_t) { return nullptr; }
+ParameterProperty* TarselOS::getPropertyById(int32_t)
+{
+    return nullptr;
+}
 
-ParameterProperty* TarselOS::getParameter(int32_t index) { return getPropertyByIndex(index); }
+ParameterProperty* TarselOS::getParameter(int32_t index)
+{
+    return getPropertyByIndex(index);
+}
 
 int32_t TarselOS::getParameterIndex(ParameterProperty* parameter)
 {
@@ -44,19 +63,37 @@ int32_t TarselOS::getParameterIndex(ParameterProperty* parameter)
     return -1;
 }
 
-int32_t TarselOS::getPropertyCount() { return 0; }
+int32_t TarselOS::getPropertyCount()
+{
+    return 0;
+}
 
-int32_t TarselOS::getParameterCount() { return getPropertyCount(); }
+int32_t TarselOS::getParameterCount()
+{
+    return getPropertyCount();
+}
 
 void TarselOS::process(ProcessBlock*) {}
 
-void TarselOS::setSampleRate(float rate) { sampleRate = rate; }
+void TarselOS::setSampleRate(float rate)
+{
+    sampleRate = rate;
+}
 
-float TarselOS::getSampleRate() { return sampleRate; }
+float TarselOS::getSampleRate()
+{
+    return sampleRate;
+}
 
-void TarselOS::setBlockSize(int32_t samples) { blockSize = samples; }
+void TarselOS::setBlockSize(int32_t samples)
+{
+    blockSize = samples;
+}
 
-int32_t TarselOS::getBlockSize() { return blockSize; }
+int32_t TarselOS::getBlockSize()
+{
+    return blockSize;
+}
 
 void TarselOS::processMidiEvent(MidiEvent*) {}
 
@@ -68,17 +105,32 @@ void TarselOS::processMidiEvents(std::vector<MidiEvent>& events)
         processMidiEvent(&events[i]);
 }
 
-int32_t TarselOS::getChunk(void**) { return 0; }
+int32_t TarselOS::getChunk(void**)
+{
+    return 0;
+}
 
 void TarselOS::setChunk(const void*, int32_t) {}
 
-int32_t TarselOS::getBankChunk(void** data) { return getChunk(data); }
+int32_t TarselOS::getBankChunk(void** data)
+{
+    return getChunk(data);
+}
 
-void TarselOS::setBankChunk(const void* data, int32_t size) { setChunk(data, size); }
+void TarselOS::setBankChunk(const void* data, int32_t size)
+{
+    setChunk(data, size);
+}
 
-void TarselOS::setProgram(int32_t program) { currentProgram = program; }
+void TarselOS::setProgram(int32_t program)
+{
+    currentProgram = program;
+}
 
-int32_t TarselOS::getProgram() { return currentProgram; }
+int32_t TarselOS::getProgram()
+{
+    return currentProgram;
+}
 
 int32_t TarselOS::setLatency(int32_t samples)
 {
@@ -86,7 +138,10 @@ int32_t TarselOS::setLatency(int32_t samples)
     return host ? host->setLatency(samples) : 0;
 }
 
-int32_t TarselOS::getLatency() { return latency; }
+int32_t TarselOS::getLatency()
+{
+    return latency;
+}
 
 void TarselOS::resume() {}
 
@@ -143,7 +198,10 @@ void TarselOS::setBypass(bool on)
         resume();
 }
 
-bool TarselOS::getBypass() { return bypass; }
+bool TarselOS::getBypass()
+{
+    return bypass;
+}
 
 void TarselOS::setNumInputPairs(int32_t pairs)
 {
@@ -159,9 +217,15 @@ void TarselOS::setNumOutputPairs(int32_t pairs)
         host->setNumOutputs(pairs * 2);
 }
 
-int32_t TarselOS::getNumInputPairs() { return numInputPairs; }
+int32_t TarselOS::getNumInputPairs()
+{
+    return numInputPairs;
+}
 
-int32_t TarselOS::getNumOutputPairs() { return numOutputPairs; }
+int32_t TarselOS::getNumOutputPairs()
+{
+    return numOutputPairs;
+}
 
 void TarselOS::hostIdle()
 {
@@ -169,21 +233,58 @@ void TarselOS::hostIdle()
         host->idle();
 }
 
-float TarselOS::getHostTempo() { return host ? host->getTempo() : 10.0f; }
+float TarselOS::getHostTempo()
+{
+    return host ? host->getTempo() : 10.0f;
+}
 
-int32_t TarselOS::getMaxSubBlockSize() { return -1; }
+int32_t TarselOS::getMaxSubBlockSize()
+{
+    return -1;
+}
 
-const char* TarselOS::getHostFormatName() { return host ? hostFormatName(host->getHostFormat()) : "NO_CALLBACK"; }
+const char* TarselOS::getHostFormatName()
+{
+    return host ? hostFormatName(host->getHostFormat()) : "NO_CALLBACK";
+}
 
-bool TarselOS::applyQueuedParameterChange(int32_t, float, ParameterProperty*) { return false; }
+bool TarselOS::applyQueuedParameterChange(int32_t, float, ParameterProperty*)
+{
+    return false;
+}
 
-void TarselOS::setParameterQuantize(int32_t grid) { setParameterQuantizeGrid(grid); }
+void TarselOS::setParameterQuantize(int32_t grid)
+{
+    setParameterQuantizeGrid(grid);
+}
 
-int32_t TarselOS::getParameterQuantize() { return getParameterQuantizeGrid(); }
+int32_t TarselOS::getParameterQuantize()
+{
+    return getParameterQuantizeGrid();
+}
 
 bool TarselOS::queueParameterChange(ParameterProperty* parameter, float normalized, int32_t sampleOffset)
 {
     return parameterQueue_.queue(parameter, normalized, sampleOffset);
+}
+
+void TarselOS::beginParameterBlock(const TransportState* transport, int32_t numSamples)
+{
+    const int32_t grid = getParameterQuantize();
+    if (grid == -1 || parameterQueue_.entries().empty())
+    {
+        parameterQueue_.beginBlock(numSamples, false, 0);
+        return;
+    }
+    int32_t lineOffset = 0;
+    if (transport && transport->playing)
+    {
+        lineOffset = samplesToNextGridLine(transport->samplePosition, transport->tempo, sampleRate,
+                                           gridDivision(grid));
+        if (lineOffset > numSamples)
+            lineOffset = 0;
+    }
+    parameterQueue_.beginBlock(numSamples, true, lineOffset);
 }
 
 void TarselOS::applyDueParameterChanges(int32_t* subBlockLength)
@@ -195,6 +296,9 @@ void TarselOS::applyDueParameterChanges(int32_t* subBlockLength)
         this);
 }
 
-void TarselOS::clearParameterQueue() { parameterQueue_.clear(); }
+void TarselOS::clearParameterQueue()
+{
+    parameterQueue_.clear();
+}
 
 } // namespace Tarsel

@@ -17,6 +17,7 @@ namespace Tarsel
 
 class IPluginEditor;
 struct ProcessBlock;
+struct TransportState;
 
 class TarselOS : public ParameterChangeListener
 {
@@ -114,6 +115,10 @@ public:
     // The parameter-change queue (see ParameterQueue.h).
     // called on the audio thread; no allocation
     bool queueParameterChange(ParameterProperty* parameter, float normalized, int32_t sampleOffset);
+    // Once per host block: grid off, every change falls inside the block; grid on, every change
+    // waits for the next grid line in the block (or applies at once when the transport stops).
+    // called on the audio thread; no allocation
+    void beginParameterBlock(const TransportState* transport, int32_t numSamples);
     // called on the audio thread; no allocation
     void applyDueParameterChanges(int32_t* subBlockLength);
     // called on the audio thread; no allocation

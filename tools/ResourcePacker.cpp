@@ -57,7 +57,8 @@ int main(int argc, char** argv)
         const std::string file = argument.substr(equals + 1);
         if (!writer.addFile(file.c_str(), name.c_str()))
         {
-            std::fprintf(stderr, "resource_packer: cannot add '%s' as member '%s'\n", file.c_str(), name.c_str());
+            std::fprintf(stderr, "resource_packer: cannot add '%s' as member '%s'\n", file.c_str(),
+                         name.c_str());
             return 1;
         }
     }
@@ -65,12 +66,17 @@ int main(int argc, char** argv)
     const std::string space = "embedded_" + accessor;
     std::string text = "// Generated at build time by resource_packer; do not edit.\n"
                        "#include \"framework/ModuleResources.h\"\n\n"
-                       "namespace Tarsel::" + space + "\n{\n";
+                       "namespace Tarsel::" +
+                       space + "\n{\n";
     const std::vector<uint8_t> archive = writer.build();
     Tarsel::CResourceArchiveWriter::writeBytesAsText(text, archive.data(), archive.size());
-    text += "} // namespace Tarsel::" + space + "\n\n"
-            "Tarsel::EmbeddedArchive Tarsel::" + accessor + "()\n{\n"
-            "    return {" + space + "::kResource, int32_t(" + space + "::kResource_size)};\n}\n";
+    text += "} // namespace Tarsel::" + space +
+            "\n\n"
+            "Tarsel::EmbeddedArchive Tarsel::" +
+            accessor +
+            "()\n{\n"
+            "    return {" +
+            space + "::kResource, int32_t(" + space + "::kResource_size)};\n}\n";
 
     if (readText(outputPath) == text)
         return 0;

@@ -3,6 +3,8 @@
 
 #include "framework/MidiEvent.h"
 #include "framework/ParameterProperty.h"
+#include "framework/ProcessBlock.h"
+#include "framework/SubBlocks.h"
 #include "framework/TarselOS.h"
 
 #include <gtest/gtest.h>
@@ -36,18 +38,39 @@ template <typename F> int allocationsOf(F&& run)
 }
 } // namespace
 
-void* operator new(std::size_t size) { return countedAllocation(size); }
-void* operator new[](std::size_t size) { return countedAllocation(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void* operator new(std::size_t size)
+{
+    return countedAllocation(size);
+}
+void* operator new[](std::size_t size)
+{
+    return countedAllocation(size);
+}
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
 
 TEST(AudioThread, QueueSubBlocksAndMidiDoNotAllocate)
 {
     Tarsel::TarselOS plugin(nullptr);
     std::vector<Tarsel::ParameterProperty> parameters(45);
     std::vector<Tarsel::MidiEvent> events(64);
+    std::vector<float> samples(512);
+    float* channels[2] = {samples.data(), samples.data() + 256};
+    Tarsel::ProcessBlock block;
     for (size_t i = 0; i < events.size(); ++i)
     {
         events[i].sampleOffset = int32_t(i / 4);
@@ -57,18 +80,14 @@ TEST(AudioThread, QueueSubBlocksAndMidiDoNotAllocate)
     EXPECT_EQ(0, allocationsOf(
                      [&]
                      {
-                         for (int block = 0; block < 3; ++block)
+                         for (int round = 0; round < 3; ++round)
                          {
                              for (size_t i = 0; i < parameters.size(); ++i)
                                  plugin.queueParameterChange(&parameters[i], 0.5f, int32_t(i * 7));
-                             plugin.parameterQueue().beginBlock(256, false, 0);
-                             int32_t remaining = 256;
-                             while (remaining > 0)
-                             {
-                                 int32_t length = remaining;
-                                 plugin.applyDueParameterChanges(&length);
-                                 remaining -= length;
-                             }
+                             Tarsel::buildProcessBlock(&block, channels, 1, channels, 1, 256);
+                             block.transport.tempo = 120.0f;
+                             plugin.beginParameterBlock(&block.transport, 256);
+                             Tarsel::processSubBlocks(plugin, block, -1, true, 44100.0);
                              plugin.clearParameterQueue();
                              plugin.processMidiEvents(events);
                          }

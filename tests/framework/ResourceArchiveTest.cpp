@@ -1,6 +1,6 @@
+#include "framework/ResourceArchive.h"
 #include "framework/ByteOrder.h"
 #include "framework/ModuleResources.h"
-#include "framework/ResourceArchive.h"
 #include "framework/ResourceArchiveFormat.h"
 #include "framework/ResourceArchiveWriter.h"
 
@@ -10,9 +10,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <string>
@@ -49,8 +49,8 @@ protected:
     std::string file(const std::string& name, const Bytes& content)
     {
         const fs::path path = dir_ / name;
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(content.data()),
-                                                    std::streamsize(content.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(content.data()), std::streamsize(content.size()));
         return path.string();
     }
 
@@ -158,8 +158,8 @@ TEST_F(ResourceArchiveTest, MembersComeBackAsTheFilesThatWereAdded)
     EXPECT_EQ(size, 0u);
 
     // The raw member is stored scrambled, not as plain bytes.
-    const auto stored = std::search(archive.begin(), archive.end(), incompressible_.begin(),
-                                    incompressible_.begin() + 32);
+    const auto stored =
+        std::search(archive.begin(), archive.end(), incompressible_.begin(), incompressible_.begin() + 32);
     EXPECT_EQ(stored, archive.end());
 }
 
@@ -346,26 +346,41 @@ TEST_F(ResourceArchiveTest, DamagedArchivesAnswerNullWithAReason)
     const Case cases[] = {
         {"wrong magic", [](Bytes& b) { b[3] = 'X'; }, ResourceArchiveStatus::notAnArchive, {}},
         {"only a header", [](Bytes& b) { b.resize(19); }, ResourceArchiveStatus::notAnArchive, {}},
-        {"directory past the end", [](Bytes& b) { writeLE32(&b[12], uint32_t(b.size())); },
-         ResourceArchiveStatus::directoryOutOfBounds, {}},
-        {"negative directory offset", [](Bytes& b) { writeLE32(&b[12], uint32_t(-20)); },
-         ResourceArchiveStatus::directoryOutOfBounds, {}},
-        {"directory stream longer than the data", [](Bytes& b) { writeLE32(&b[32], 1u << 30); },
-         ResourceArchiveStatus::directoryOutOfBounds, {}},
-        {"directory stream garbage", [](Bytes& b) { std::fill(b.begin() + 40, b.begin() + 50, 0xEE); },
-         ResourceArchiveStatus::directoryCorrupt, {}},
-        {"more entries counted than stored", [](Bytes& b) { writeLE32(&b[36], 4); },
-         ResourceArchiveStatus::directoryCorrupt, {}},
-        {"negative count", [](Bytes& b) { writeLE32(&b[36], uint32_t(-1)); },
-         ResourceArchiveStatus::directoryCorrupt, {}},
+        {"directory past the end",
+         [](Bytes& b) { writeLE32(&b[12], uint32_t(b.size())); },
+         ResourceArchiveStatus::directoryOutOfBounds,
+         {}},
+        {"negative directory offset",
+         [](Bytes& b) { writeLE32(&b[12], uint32_t(-20)); },
+         ResourceArchiveStatus::directoryOutOfBounds,
+         {}},
+        {"directory stream longer than the data",
+         [](Bytes& b) { writeLE32(&b[32], 1u << 30); },
+         ResourceArchiveStatus::directoryOutOfBounds,
+         {}},
+        {"directory stream garbage",
+         [](Bytes& b) { std::fill(b.begin() + 40, b.begin() + 50, 0xEE); },
+         ResourceArchiveStatus::directoryCorrupt,
+         {}},
+        {"more entries counted than stored",
+         [](Bytes& b) { writeLE32(&b[36], 4); },
+         ResourceArchiveStatus::directoryCorrupt,
+         {}},
+        {"negative count",
+         [](Bytes& b) { writeLE32(&b[36], uint32_t(-1)); },
+         ResourceArchiveStatus::directoryCorrupt,
+         {}},
         {"huge claimed directory size", [](Bytes& b) { writeLE32(&b[28], 0x7FFFFFFF); },
          ResourceArchiveStatus::ok, ResourceArchiveStatus::ok},
-        {"members beyond the end", [](Bytes& b) { writeLE32(&b[24], 0x7FFFFFF0); },
-         ResourceArchiveStatus::directoryOutOfBounds, {}},
+        {"members beyond the end",
+         [](Bytes& b) { writeLE32(&b[24], 0x7FFFFFF0); },
+         ResourceArchiveStatus::directoryOutOfBounds,
+         {}},
         {"members cut off", [membersAt](Bytes& b) { b.resize(membersAt + 100); }, ResourceArchiveStatus::ok,
          ResourceArchiveStatus::memberOutOfBounds},
-        {"compressed member garbage", [membersAt](Bytes& b) { std::fill(&b[membersAt], &b[membersAt + 8], 0); },
-         ResourceArchiveStatus::ok, ResourceArchiveStatus::ok},
+        {"compressed member garbage",
+         [membersAt](Bytes& b) { std::fill(&b[membersAt], &b[membersAt + 8], 0); }, ResourceArchiveStatus::ok,
+         ResourceArchiveStatus::ok},
     };
     for (const Case& c : cases)
     {

@@ -1,7 +1,7 @@
+#include "framework/ResourceBundle.h"
 #include "framework/ByteOrder.h"
 #include "framework/ModuleResources.h"
 #include "framework/ResourceArchiveFormat.h"
-#include "framework/ResourceBundle.h"
 
 #include <gtest/gtest.h>
 
@@ -127,7 +127,8 @@ TEST(ResourceBundle, RejectsBadHeadersAndStopsAtTheFirstBadRecord)
         const char* what;
         uint32_t version;
         uint32_t headerSize;
-    } records[] = {{"version 4097", 4097, 280}, {"header size 0", 4096, 0}, {"header size past the end", 4096, 9999}};
+    } records[] = {
+        {"version 4097", 4097, 280}, {"header size 0", 4096, 0}, {"header size past the end", 4096, 9999}};
     for (const auto& second : records)
     {
         SCOPED_TRACE(second.what);

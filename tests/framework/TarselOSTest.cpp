@@ -1,5 +1,5 @@
-#include "framework/PluginEditor.h"
 #include "framework/TarselOS.h"
+#include "framework/PluginEditor.h"
 
 #include <gtest/gtest.h>
 
@@ -129,8 +129,8 @@ TEST(TarselOS, HostFormatNames)
     {
         int32_t format;
         const char* name;
-    } cases[] = {{0, "-"},  {1, "VST2"}, {2, "VST3"}, {3, "RTAS"}, {4, "AU"},
-                 {5, "AAX"}, {6, "Tarsel"}, {7, ""},   {-1, ""}};
+    } cases[] = {{0, "-"},   {1, "VST2"},   {2, "VST3"}, {3, "RTAS"}, {4, "AU"},
+                 {5, "AAX"}, {6, "Tarsel"}, {7, ""},     {-1, ""}};
     RecordingHost host;
     TarselOS plugin(&host);
     for (const auto& c : cases)
@@ -198,7 +198,7 @@ TEST(TarselOS, OnlyAutomatableParametersReachTheHost)
     plugin.automateByIndex(2, 0.5f);
     plugin.endEditByIndex(2);
     EXPECT_EQ(host.calls, (std::vector<std::string>{"begin 1", "automate 1 0.250000", "end 1", "begin 2",
-                                                     "automate 2 0.500000", "end 2"}));
+                                                    "automate 2 0.500000", "end 2"}));
 }
 
 TEST(TarselOS, MidiEventsAreNormalisedBeforeTheyAreHandedOn)

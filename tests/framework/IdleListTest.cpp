@@ -1,0 +1,152 @@
+#include "framework/IdleList.h"
+#include "framework/PluginEditor.h"
+#include "platform/ManualTickClock.h"
+#include "platform/os/UiTimers.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using Tarsel::IdleList;
+
+namespace
+{
+struct FakeEditor : Tarsel::IPluginEditor
+{
+    bool open_ = true;
+    int idles = 0;
+    std::function<void()> onIdle;
+
+    bool getRect(CRectangle**) override { return false; }
+    bool open(void*) override { return true; }
+    void close() override {}
+    void idle() override
+    {
+        ++idles;
+        if (onIdle)
+            onIdle();
+    }
+    bool onKeyDown(KeyStroke&) override { return false; }
+    bool onKeyUp(KeyStroke&) override { return false; }
+    bool onWheel(float) override { return false; }
+    bool isOpen() override { return open_; }
+};
+
+class IdleListTest : public ::testing::Test
+{
+protected:
+    void TearDown() override { list.stop(); }
+    // Advances the clock by one period and pumps the user-interface timers.
+    void tick()
+    {
+        clock.advance(IdleList::kPeriodMs);
+        Os::pumpUiTimers();
+    }
+
+    ManualTickClock clock{5000};
+    IdleList list;
+};
+} // namespace
+
+TEST_F(IdleListTest, OneTimerServesEveryOpenEditor)
+{
+    FakeEditor a, b;
+    EXPECT_FALSE(list.isTimerRunning());
+    list.add(&a);
+    EXPECT_TRUE(list.isTimerRunning());
+    EXPECT_EQ(Os::runningUiTimerCount(), 1u);
+    list.add(&b);
+    EXPECT_EQ(Os::runningUiTimerCount(), 1u);
+
+    clock.advance(IdleList::kPeriodMs - 1);
+    Os::pumpUiTimers();
+    EXPECT_EQ(a.idles, 0);
+    clock.advance(1);
+    Os::pumpUiTimers();
+    tick();
+    EXPECT_EQ(a.idles, 2);
+    EXPECT_EQ(b.idles, 2);
+}
+
+TEST_F(IdleListTest, TimerStopsOneTickAfterTheLastEditorLeaves)
+{
+    FakeEditor editor;
+    list.add(&editor);
+    tick();
+    list.remove(&editor);
+    EXPECT_EQ(list.nodeCount(), 1u); // only marked
+    tick();                          // deletes the node, idles nobody
+    EXPECT_EQ(editor.idles, 1);
+    EXPECT_EQ(list.nodeCount(), 0u);
+    EXPECT_TRUE(list.isTimerRunning());
+    tick(); // finds the list empty
+    EXPECT_FALSE(list.isTimerRunning());
+    EXPECT_EQ(Os::runningUiTimerCount(), 0u);
+
+    list.add(&editor);
+    EXPECT_TRUE(list.isTimerRunning());
+    tick();
+    EXPECT_EQ(editor.idles, 2);
+}
+
+TEST_F(IdleListTest, ReopenedAndDoubledEditorsAreIdledPerNode)
+{
+    FakeEditor reopened, doubled;
+    list.add(&reopened);
+    list.add(&doubled);
+    list.add(&doubled);
+    // Closed and opened again within one period: the old node goes, the new one is served.
+    list.remove(&reopened);
+    list.add(&reopened);
+    tick();
+    tick();
+    EXPECT_EQ(reopened.idles, 2);
+    EXPECT_EQ(doubled.idles, 4);
+    EXPECT_EQ(list.nodeCount(), 3u);
+}
+
+TEST_F(IdleListTest, ClosedEditorsStayButAreNotIdled)
+{
+    FakeEditor editor;
+    editor.open_ = false;
+    list.add(&editor);
+    tick();
+    EXPECT_EQ(editor.idles, 0);
+    EXPECT_EQ(list.nodeCount(), 1u);
+    editor.open_ = true;
+    tick();
+    EXPECT_EQ(editor.idles, 1);
+}
+
+TEST_F(IdleListTest, IdleMayRemoveEditorsDuringTheWalk)
+{
+    FakeEditor first, second, third;
+    first.onIdle = [&]
+    {
+        list.remove(&first);
+        list.remove(&second); // e.g. closed by the first one's work
+    };
+    list.add(&first);
+    list.add(&second);
+    list.add(&third);
+    tick();
+    EXPECT_EQ(first.idles, 1);
+    EXPECT_EQ(second.idles, 0);
+    EXPECT_EQ(third.idles, 1);
+    tick();
+    EXPECT_EQ(first.idles, 1);
+    EXPECT_EQ(third.idles, 2);
+    EXPECT_EQ(list.nodeCount(), 1u);
+}
+
+TEST_F(IdleListTest, StopKillsTheTimerAndForgetsEveryEditor)
+{
+    FakeEditor editor;
+    list.add(&editor);
+    list.stop();
+    EXPECT_FALSE(list.isTimerRunning());
+    EXPECT_EQ(list.nodeCount(), 0u);
+    tick();
+    EXPECT_EQ(editor.idles, 0);
+    EXPECT_EQ(&IdleList::instance(), &IdleList::instance());
+}
