@@ -11,6 +11,7 @@
 #include "dsp/DuckEnvelope.h"
 #include "dsp/FFTSetup.h"
 #include "dsp/FXStereoDelayLine.h"
+#include "dsp/MultibandSplitter.h"
 #include "dsp/SampleConversions.h"
 #include "dsp/SectionPairFilter.h"
 #include "dsp/TransientDetector.h"
@@ -228,6 +229,26 @@ TEST(AudioPath, CachedEnvelopePlaybackOnlyTriesTheLock)
     cache.noteOff();
     cache.restart();
     cache.getStartValue();
+    EXPECT_EQ(w.allocations(), 0u);
+    EXPECT_EQ(w.locks(), 0);
+}
+
+TEST(AudioPath, MultibandSplitterInEveryArithmetic)
+{
+    CMultibandSplitter splitter;
+    splitter.setSampleRate(48000);
+    std::vector<std::vector<float>> buffers(8, std::vector<float>(256, 0.1f));
+    float* const channels[8] = {buffers[0].data(), buffers[1].data(), buffers[2].data(), buffers[3].data(),
+                                buffers[4].data(), buffers[5].data(), buffers[6].data(), buffers[7].data()};
+    Watch w;
+    for (int mode = 0; mode < 8; ++mode)
+    {
+        splitter.setEnabled(2, mode & 1);
+        splitter.setEnabled(3, mode & 2);
+        splitter.setDoublePrecision(mode & 4);
+        splitter.process(channels, 256);
+    }
+    splitter.reset();
     EXPECT_EQ(w.allocations(), 0u);
     EXPECT_EQ(w.locks(), 0);
 }
