@@ -1,6 +1,7 @@
 #include "gui/VeskaneEditor.h"
 
 #include "framework/IdleList.h"
+#include "framework/TarselOS.h"
 #include "platform/os/TickClock.h"
 
 namespace Vesk
@@ -73,6 +74,24 @@ bool CVeskaneEditor::onWheel(float)
 void CVeskaneEditor::setSize(int width, int height)
 {
     rect_ = {0, 0, double(width), double(height)};
+}
+
+void CVeskaneEditor::beginEdit(Tarsel::ParameterProperty* parameter)
+{
+    if (plugin_)
+        plugin_->beginEdit(parameter);
+}
+
+void CVeskaneEditor::endEdit(Tarsel::ParameterProperty* parameter)
+{
+    if (plugin_)
+        plugin_->endEdit(parameter);
+}
+
+void CVeskaneEditor::performEdit(Tarsel::ParameterProperty* parameter)
+{
+    if (plugin_)
+        plugin_->automate(parameter);
 }
 
 } // namespace Vesk

@@ -10,8 +10,9 @@
 
 namespace Tarsel
 {
+class ParameterProperty;
 class TarselOS;
-}
+} // namespace Tarsel
 
 namespace Vesk
 {
@@ -46,6 +47,12 @@ public:
     virtual void idleHook() {}
     // The editor's size in GUI units: rect (0, 0, width, height).
     virtual void setSize(int width, int height);
+
+    // Edit gestures of the controls, passed to the plug-in, which tells the host for
+    // automatable parameters only.
+    virtual void beginEdit(Tarsel::ParameterProperty* parameter);
+    virtual void endEdit(Tarsel::ParameterProperty* parameter);
+    virtual void performEdit(Tarsel::ParameterProperty* parameter);
 
     CFrame* getFrame() const { return frame_; }
     Tarsel::TarselOS* getPlugin() const { return plugin_; }

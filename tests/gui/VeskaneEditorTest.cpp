@@ -1,6 +1,7 @@
 #include "gui/VeskaneEditor.h"
 
 #include "framework/IdleList.h"
+#include "framework/TarselOS.h"
 #include "platform/ManualTickClock.h"
 #include "platform/os/UiTimers.h"
 
@@ -80,4 +81,42 @@ TEST_F(VeskaneEditorTest, RectIsTheSizeAndKeysNeedAnOpenFrame)
     EXPECT_FALSE(editor.onKeyDown(key));
     EXPECT_FALSE(editor.onKeyUp(key));
     EXPECT_FALSE(editor.onWheel(1.0f));
+}
+
+TEST_F(VeskaneEditorTest, EditGesturesReachTheHostThroughThePlugin)
+{
+    struct Host : Tarsel::TarselCallback
+    {
+        std::vector<int> calls; // +index begin, -index end, 100 + index automate
+        int32_t beginEdit(int32_t index) override
+        {
+            calls.push_back(index);
+            return 1;
+        }
+        int32_t endEdit(int32_t index) override
+        {
+            calls.push_back(-index);
+            return 1;
+        }
+        void automate(int32_t index, float) override { calls.push_back(100 + index); }
+    } host;
+    Tarsel::TarselOS plugin(&host);
+    class Editor : public Vesk::CVeskaneEditor
+    {
+    public:
+        using CVeskaneEditor::CVeskaneEditor;
+    } editor(&plugin);
+    EXPECT_EQ(editor.getPlugin(), &plugin);
+
+    Tarsel::ParameterProperty shown, hidden;
+    shown.setIndex(3);
+    hidden.setIndex(4);
+    hidden.setAutomatable(false);
+    for (Tarsel::ParameterProperty* p : {&shown, &hidden})
+    {
+        editor.beginEdit(p);
+        editor.performEdit(p);
+        editor.endEdit(p);
+    }
+    EXPECT_EQ(host.calls, (std::vector<int>{3, 103, -3}));
 }
