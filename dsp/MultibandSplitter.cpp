@@ -15,30 +15,14 @@ double toFloat(double v)
     return static_cast<double>(static_cast<float>(v));
 }
 
-// Direct form I in double: b0 x + b1 x1 + b2 x2 - a1 y1 - a2 y2, in that order.
-double directFormOne(CIIRCascade::Coefficients<const double> c, CIIRCascade::States<double> s, int sections,
-                     double v)
+// Direct form I: b0 x + b1 x1 + b2 x2 - a1 y1 - a2 y2, in that order, in double or (on the float
+// mirror and float states) in single precision.
+template <typename T>
+T directFormOne(CIIRCascade::Coefficients<const T> c, CIIRCascade::States<T> s, int sections, T v)
 {
     for (int i = 0; i < sections; ++i)
     {
-        const double y =
-            c.b0[i] * v + c.b1[i] * s.x1[i] + c.b2[i] * s.x2[i] - c.a1[i] * s.y1[i] - c.a2[i] * s.y2[i];
-        s.x2[i] = s.x1[i];
-        s.x1[i] = v;
-        s.y2[i] = s.y1[i];
-        s.y1[i] = y;
-        v = y;
-    }
-    return v;
-}
-
-// Direct form I in single precision, on the float mirror and float states.
-float directFormOneFloat(CIIRCascade::Coefficients<const float> c, CIIRCascade::States<float> s, int sections,
-                         float v)
-{
-    for (int i = 0; i < sections; ++i)
-    {
-        const float y =
+        const T y =
             c.b0[i] * v + c.b1[i] * s.x1[i] + c.b2[i] * s.x2[i] - c.a1[i] * s.y1[i] - c.a2[i] * s.y2[i];
         s.x2[i] = s.x1[i];
         s.x1[i] = v;
@@ -157,7 +141,8 @@ CMultibandSplitter::Bands CMultibandSplitter::split(CIIRSplitStage& stage, doubl
     auto run = [this](CIIRCascade& cascade, double v)
     {
         if (doublePrecision_)
-            return directFormOne(asConst(cascade.coefficients()), cascade.states(), cascade.activeCount(), v);
+            return directFormOne<double>(asConst(cascade.coefficients()), cascade.states(),
+                                         cascade.activeCount(), v);
         // Direct form II, each cascade's output handed on in single precision.
         return toFloat(
             directFormTwo(asConst(cascade.coefficients()), cascade.states(), cascade.activeCount(), v));
@@ -175,14 +160,14 @@ double CMultibandSplitter::compensate(CIIRStereoCascade& cascade, bool right, do
     const int sections = cascade.activeCount();
     auto states = right ? cascade.secondStates() : cascade.states();
     if (doublePrecision_ && !twoInUse)
-        return directFormOne(asConst(cascade.coefficients()), states, sections, x);
+        return directFormOne<double>(asConst(cascade.coefficients()), states, sections, x);
     if (doublePrecision_)
         return directFormTwo(asConst(cascade.smoothedCoefficients()), states, sections, x);
     if (!twoInUse)
     {
         auto floatStates = right ? cascade.secondFloatStates() : cascade.floatStates();
-        return directFormOneFloat(asConst(cascade.floatCoefficients()), floatStates, sections,
-                                  static_cast<float>(x));
+        return directFormOne<float>(asConst(cascade.floatCoefficients()), floatStates, sections,
+                                    static_cast<float>(x));
     }
     return directFormTwo(asConst(cascade.coefficients()), states, sections, x);
 }
