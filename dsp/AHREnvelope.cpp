@@ -1,6 +1,7 @@
 #include "dsp/AHREnvelope.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace
@@ -54,7 +55,9 @@ void CAHREnvelope::computeRates(AHREnvelopeState& s)
     s.releaseRate = 1.0 / (release * s.samplesPerMs);
     const double rest = kBeatMsAt128 * m - hold - release - attack;
     s.restRate = rest > 0.0 ? 1.0 / (rest * s.samplesPerMs) : 1.0;
-    s.beatSamples = static_cast<int>(kBeatMsAt128 * m * s.samplesPerMs);
+    // A host tempo of 0 would make the beat endless: it then never cuts the shape short.
+    const double beat = kBeatMsAt128 * m * s.samplesPerMs;
+    s.beatSamples = beat < INT_MAX ? static_cast<int>(beat) : INT_MAX;
 }
 
 void CAHREnvelope::enterStage(AHREnvelopeState& s, int stage)

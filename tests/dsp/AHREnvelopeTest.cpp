@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -278,4 +279,12 @@ TEST(AHREnvelope, OutOfRangeParameterIndexIsIgnored)
     env.setParameter(AHRParamCount, 5.0f);
     for (int i = 0; i < AHRParamCount; ++i)
         EXPECT_EQ(env.parameter(i), 0.0f);
+}
+
+TEST(AHREnvelope, TempoOfZeroNeverCutsTheShape)
+{
+    CAHREnvelope env;
+    setUpDuckShape(env, 10, 20, 100);
+    env.setTempo(0.0f);
+    EXPECT_EQ(env.state().beatSamples, INT_MAX);
 }

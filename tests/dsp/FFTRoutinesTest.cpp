@@ -63,7 +63,7 @@ void expectSlots(const std::vector<float>& spectrum, std::vector<std::pair<int, 
 TEST(RealFFT, PackedLayoutOnSimpleSignals)
 {
     const double pi = std::numbers::pi;
-    for (int n : {4, 8, 16, 64, 2048})
+    for (int n : {4, 8, 16, 64, 256, 2048})
     {
         std::vector<float> x = signal(n, [](int t) { return t == 0 ? 1.0 : 0.0; });
         ASSERT_TRUE(realFFT(x.data(), n));
@@ -71,22 +71,24 @@ TEST(RealFFT, PackedLayoutOnSimpleSignals)
             EXPECT_NEAR(x[i], (i < 2 || i % 2 == 0) ? 1.0f / n : 0.0f, 1e-6f)
                 << "impulse " << n << " slot " << i;
 
-        x = signal(n, [](int) { return 1.0; });
-        realFFT(x.data(), n);
-        expectSlots(x, {{0, 1.0f}}, "constant");
-
-        x = signal(n, [](int t) { return t % 2 == 0 ? 1.0 : -1.0; });
-        realFFT(x.data(), n);
-        expectSlots(x, {{1, 1.0f}}, "alternating");
-
+        // Each signal against its known spectrum and the direct DFT.
+        auto transform = [n](const std::vector<float>& in)
+        {
+            std::vector<float> out = in;
+            EXPECT_TRUE(realFFT(out.data(), n));
+            if (n <= 256) // the direct DFT is slow; larger sizes meet the known spectrum only
+                expectNear(out, directPacked(in), 2e-6f, "direct DFT");
+            return out;
+        };
+        expectSlots(transform(signal(n, [](int) { return 1.0; })), {{0, 1.0f}}, "constant");
+        expectSlots(transform(signal(n, [](int t) { return t % 2 == 0 ? 1.0 : -1.0; })), {{1, 1.0f}},
+                    "alternating");
         for (int k = 1; k < n / 2; k += std::max(1, n / 16))
         {
-            x = signal(n, [&](int t) { return std::cos(2 * pi * k * t / n); });
-            realFFT(x.data(), n);
-            expectSlots(x, {{2 * k, 0.5f}}, "cosine");
-            x = signal(n, [&](int t) { return std::sin(2 * pi * k * t / n); });
-            realFFT(x.data(), n);
-            expectSlots(x, {{2 * k + 1, -0.5f}}, "sine");
+            expectSlots(transform(signal(n, [&](int t) { return std::cos(2 * pi * k * t / n); })),
+                        {{2 * k, 0.5f}}, "cosine");
+            expectSlots(transform(signal(n, [&](int t) { return std::sin(2 * pi * k * t / n); })),
+                        {{2 * k + 1, -0.5f}}, "sine");
         }
     }
     std::vector<float> two = {3.0f, 1.0f};
