@@ -1,6 +1,8 @@
 #include "platform/os/OsFileSystem.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -82,6 +84,27 @@ bool removeDirectory(const char* path)
 bool deleteFile(const char* path)
 {
     return path && ::unlink(nativePath(path).c_str()) == 0;
+}
+
+bool renameNoReplace(const char* from, const char* to)
+{
+    if (!from || !to)
+        return false;
+    const std::string source = nativePath(from);
+    const std::string target = nativePath(to);
+    if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without the no-replace flag: a hard link fails on an existing target.
+    if (::link(source.c_str(), target.c_str()) != 0)
+        return false;
+    if (::unlink(source.c_str()) != 0)
+    {
+        ::unlink(target.c_str());
+        return false;
+    }
+    return true;
 }
 
 bool hasAccess(const char* path, int rights)

@@ -34,6 +34,9 @@ bool createDirectory(const char* path);
 bool removeDirectory(const char* path);
 // Deletes a file or a link; never a folder.
 bool deleteFile(const char* path);
+// Gives a file a new path, never replacing what exists there (a plain rename would, silently);
+// false when the target exists or the move fails, and nothing has changed then.
+bool renameNoReplace(const char* from, const char* to);
 
 // Access rights of the calling process's effective user, as bits that may be combined.
 constexpr int kAccessRead = 4;

@@ -69,6 +69,21 @@ TEST(OsFileSystem, CreateDeleteAndAccess)
 }
 
 
+TEST(OsFileSystem, RenameNeverReplacesAnExistingFile)
+{
+    TempFolder temp;
+    const std::string a = temp.writeFile("a", "first");
+    const std::string b = temp.writeFile("b", "second");
+    EXPECT_FALSE(Os::renameNoReplace(a.c_str(), b.c_str()));
+    EXPECT_EQ(TempFolder::readFile(a), "first");
+    EXPECT_EQ(TempFolder::readFile(b), "second");
+    EXPECT_TRUE(Os::renameNoReplace(a.c_str(), (temp / "c").c_str()));
+    EXPECT_FALSE(std::filesystem::exists(a));
+    EXPECT_EQ(TempFolder::readFile(temp / "c"), "first");
+    EXPECT_FALSE(Os::renameNoReplace((temp / "missing").c_str(), (temp / "d").c_str()));
+    EXPECT_FALSE(Os::renameNoReplace(nullptr, b.c_str()));
+}
+
 TEST(OsFileSearch, TakesOnlyFolderPatterns)
 {
     TempFolder temp;
