@@ -1,0 +1,311 @@
+#pragma once
+// "YUF Duckband": the two-band side-chain ducking effect. An input gain and a look-ahead delay
+// come first; a crossover splits the signal into a low and a high band, each ducked by an
+// envelope of its own that the host's tempo grid, MIDI notes or audio (the side chain or a
+// Transmitter's channel) retrigger; the bands are mixed, two peaking EQ bands and the output gain
+// follow.
+//
+// Threads: construction, state, sample rate, block size and reset on the host's user-interface
+// thread; process on the host's audio thread; channel notifications on the audio threads of
+// Transmitter and Keyrelay instances. The instance lock serialises those notifications with the
+// effect's own work; the effect's audio thread only ever tries it.
+
+#include "CORE/CoreMutex.h"
+#include "dsp/BiquadFilter.h"
+#include "dsp/DuckEnvelope.h"
+#include "dsp/GainRamp.h"
+#include "dsp/OnePoleSplitter.h"
+#include "dsp/Splitter.h"
+#include "dsp/TransientDetector.h"
+#include "effect/LookAheadDelay.h"
+#include "effect/SamplerEffect.h"
+#include "effect/SharedChannel.h"
+#include "effect/TriggerPositions.h"
+#include "effect/YUF_GQO_Parameters.h"
+#include "framework/MidiEvent.h"
+#include "framework/ProcessBlock.h"
+#include "framework/PropertyManager.h"
+#include "framework/StereoBuffer.h"
+#include "framework/TarselOS.h"
+#include "gui/controls/scope/SyncFlowScopeProvider.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+class IYUF_GQO_EditorLink;
+
+class CYUF_GQO : public Tarsel::TarselOS, public CSharedChannelEventListener, public ISamplerEffect
+{
+public:
+    static constexpr int32_t kChannelNameSize = 128;
+    static constexpr int32_t kProgramNameSize = 256;
+    // The look-ahead at 44.1 kHz that CLICKFILTER 1 gives; the delay line always has room for it.
+    static constexpr int32_t kMaxLookAheadAt44100 = 505;
+    static constexpr int32_t kMinDelayLineSamples = 2050;
+
+    // The tempo, BPMSCALE flag and time-base multiplier that envelope-time texts are shown with.
+    struct TempoBlock
+    {
+        std::atomic<float> tempo{10.0f};
+        std::atomic<bool> bpmScale{true};
+        std::atomic<float> timeMultiplier{1.0f};
+    };
+
+    // A stereo (or mono: right null) read-only view for the editor's displays.
+    struct DisplayBuffer
+    {
+        const float* left = nullptr;
+        const float* right = nullptr;
+    };
+
+    explicit CYUF_GQO(Tarsel::TarselCallback* host);
+    ~CYUF_GQO() override;
+
+    // --- framework operations
+    void parameterChanged(Tarsel::ParameterProperty* property) override;
+    Tarsel::ParameterProperty* getPropertyByName(const char* identifier) override;
+    // By public index (the hosts' numbering); null outside 0..30.
+    Tarsel::ParameterProperty* getPropertyByIndex(int32_t index) override;
+    // By id (= row of the parameter table).
+    Tarsel::ParameterProperty* getPropertyById(int32_t id) override;
+    Tarsel::ParameterProperty* getParameter(int32_t index) override;
+    int32_t getPropertyCount() override;
+    // called on the audio thread; no allocation
+    void process(Tarsel::ProcessBlock* block) override;
+    void setSampleRate(float rate) override;
+    void setBlockSize(int32_t samples) override;
+    // called on the audio thread; no allocation
+    void processMidiEvent(Tarsel::MidiEvent* event) override;
+    void setProgram(int32_t) override {}
+    void reset() override;
+
+    // --- shared channels: notifications on the sending plug-in's thread
+    void channelEvent(int32_t code) override;
+    void channelRemoved(CSharedChannel* channel) override;
+    // Listens to the channel (only an audio channel for the Transmitter slot; null disconnects);
+    // answers its registry index or -1. Not on the audio thread.
+    int32_t connectTransmitter(CSharedChannel* channel);
+    int32_t connectKeyrelay(CSharedChannel* channel);
+    CSharedChannel* getConnectedTransmitter() const { return audioSlot.channel.load(); }
+    CSharedChannel* getConnectedKeyrelay() const { return midiSlot.channel.load(); }
+    // Copies the name of the channel listened to (or to be listened to) into out
+    // (kChannelNameSize bytes).
+    void getTransmitterName(char* out) const;
+    void getKeyrelayName(char* out) const;
+    // Audio triggers come from the host's second input pair instead of a Transmitter.
+    void setAuxInput(bool on) { auxInput.store(on); }
+    bool getAuxInput() const { return auxInput.load(); }
+    // 0 transient detection, 1 level detection; re-announces TRIGGERSENSE for its text.
+    void setAudioTriggerMode(int32_t mode);
+    int32_t getAudioTriggerMode() const { return audioTriggerMode.load(std::memory_order_relaxed); }
+
+    // --- parameters, links and tempo
+    void setTempo(float bpm);
+    float getTempo() const { return tempoBlock.tempo.load(std::memory_order_relaxed); }
+    void setTimeMultiplier(float multiplier);
+    float getTimeMultiplier() const { return timeMultiplier.load(std::memory_order_relaxed); }
+    // The look-ahead in samples at 44.1 kHz; the delay and both envelopes follow at the
+    // current rate.
+    void setLookAheadSamples(int32_t samplesAt44100);
+    // The delay of the output behind the input, in samples at the current rate.
+    int32_t getLookAhead() const { return delay.getLength(); }
+    // While set, envelope parameters are not copied between the bands.
+    void setLinkSuppressed(bool on) { linkSuppressed.store(on); }
+    void propagateEnvelopeLinks(int32_t id);
+    void propagateEnvelopeLinksGuarded(int32_t id);
+    Tarsel::CPropertyManager& getPropertyManager() { return properties; }
+
+    // --- program name (the property the editor shows)
+    const char* getCurrentProgramName() const { return programName; }
+    Tarsel::ParameterProperty* getProgramNameProperty() { return &programNameProperty; }
+
+    // --- editor access; the read-outs run on the audio thread inside the display hand-over
+    CMultiLayerScopeDataProvider_SyncFlow* getScopeDataProvider(int32_t band);
+    // 0 spectrum source, 2 low-band and 3 high-band gain curve, 5 scope source; count receives
+    // the valid samples. Other kinds: an empty view and count untouched.
+    DisplayBuffer getDisplayBuffer(int32_t kind, int32_t* count) const;
+    // The largest magnitudes since the last read, then cleared.
+    void readInputPeaks(float* left, float* right);
+    void readOutputPeaks(float* left, float* right);
+    // Each band's smoothed gain (1 = no ducking).
+    void getBandGains(float* low, float* high) const;
+
+    // --- ISamplerEffect
+    void getEditorRect(CRectangle* out) override;
+    void openEditor(void* parentWindow) override;
+    void closeEditor() override;
+
+    // --- the pieces of the audio road, public for hosts of their own and for the editor
+    // called on the audio thread; no allocation
+    void processBypassed(Tarsel::ProcessBlock* block);
+    // Restarts both envelopes at the offset and marks the scopes' sync point.
+    // called on the audio thread; no allocation
+    void triggerAt(int32_t offset);
+
+    // --- value texts (hooks of the parameter properties)
+    static void formatTime(Tarsel::ParameterProperty* property, float value, char* text, bool withUnit,
+                           void* userData);
+    static void formatSensitivity(Tarsel::ParameterProperty* property, float value, char* text, bool withUnit,
+                                  void* userData);
+    static void formatFilterType(float value, char* text, bool withUnit);
+    static void formatTriggerMode(float value, char* text, bool withUnit);
+    static void formatListenTo(float value, char* text, bool withUnit);
+
+private:
+    // One listened channel: the channel, its registry slot and the name it is found by.
+    struct ChannelSlot
+    {
+        std::atomic<CSharedChannel*> channel{nullptr};
+        std::atomic<int32_t> index{-1};
+        char name[kChannelNameSize] = {};
+        // Guards name between the threads that rename, connect and look up.
+        mutable std::atomic_flag nameBusy;
+    };
+
+    // The range of one host block that the effect processes in one go (at most the block size).
+    struct Span
+    {
+        const float* inLeft = nullptr;
+        const float* inRight = nullptr;
+        const float* sideLeft = nullptr; // null without a second input pair
+        const float* sideRight = nullptr;
+        float* outLeft = nullptr;
+        float* outRight = nullptr;
+        int32_t n = 0;
+        Tarsel::TransportState transport;
+    };
+
+    // construction
+    void declareInputPairs();
+    void createParameters();
+    void setUpScopes();
+    void rebindScopeInputs();
+
+    // audio road (YUF_GQO_Process.cpp)
+    void runBlock(Tarsel::ProcessBlock* block, bool bypassed);
+    void processSpan(const Span& span);
+    void processSpanBypassed(const Span& span);
+    void handOverPendingEvents(int64_t songPosition);
+    void feedDisplays(int32_t n);
+    void splitBands(int32_t n);
+    void mixBands(int32_t n);
+    int64_t songPositionOf(const Tarsel::TransportState& transport) const;
+    // A song position in samples as an integer, clamped into what 64 bits hold.
+    static int64_t toSamplePosition(double samples);
+
+    // triggers (YUF_GQO_Triggers.cpp)
+    void updateTriggers(const Span& span);
+    void updateAudioTriggers(const Span& span);
+    void updateHostSyncTriggers(const Span& span);
+    void detectAuxInput(const Span& span, int64_t songPosition);
+    void fireDueTriggers(int64_t songPosition, int32_t n);
+    // Copies the source into the side-chain capture (unless it is the capture) and stores the
+    // positions detected in it; under the instance lock.
+    void captureAndDetect(const float* left, const float* right, bool sourceIsCapture, int64_t start,
+                          int32_t count);
+    void detectLevels(const float* left, const float* right, int64_t start, int32_t count);
+    void detectTransients(const float* left, const float* right, int64_t start, int32_t count);
+    void clearCaptureLocked();
+    void receiveTransmitterBlock();
+    void receiveKeyrelayEvents();
+    int32_t connectSlot(ChannelSlot& slot, CSharedChannel* channel, bool audioOnly, bool takeName);
+    void reResolve(ChannelSlot& slot, bool audioOnly);
+    void copySlotName(const ChannelSlot& slot, char* out) const;
+    void setSlotName(ChannelSlot& slot, const char* name);
+    void lockConnections();
+    void unlockConnections();
+
+    // parameter changes (YUF_GQO_ParameterChanges.cpp)
+    void applyEnvelopeParameter(int32_t id, float value);
+    void setTriggerMode(int32_t mode);
+    void setNoteHoldFromFlags();
+    void updateTriggerShift();
+    void reannounceTimeParameters();
+    void applySplitFrequency(float hz);
+    void reserveDelayLine();
+
+    IYUF_GQO_EditorLink* editorLink = nullptr;
+    Tarsel::CPropertyManager properties;
+    COnePoleSplitter onePoleSplitter;
+    CDuckEnvelope lowEnvelope;
+    CDuckEnvelope highEnvelope;
+    CBiquadFilter eq1;
+    CBiquadFilter eq2;
+    CBiquadFilter notchLowPass;
+    CBiquadFilter notchHighPass;
+    CSplitter crossover;
+    GainRamp inputGain;
+    GainRamp outputGain;
+
+    std::atomic<int32_t> triggerMode{kTriggerHostSync};
+    float velocityDepth = 1.0f; // audio thread only
+
+    Tarsel::StereoBuffer workBuffer;
+    Tarsel::StereoBuffer outputBuffer;
+    Tarsel::StereoBuffer lowBuffer;
+    Tarsel::StereoBuffer highBuffer;
+    Tarsel::StereoBuffer gainCurves; // left: low band, right: high band
+    // The side chain of the current block, twice the block size; under the instance lock.
+    Tarsel::StereoBuffer sideChain;
+    int32_t sideChainWritePosition = 0;
+    int32_t sideChainValid = 0;
+    int32_t sideChainDirty = 0; // samples that may be non-zero
+    std::atomic<bool> sideChainClearRequested{false};
+    int32_t blockLength = 0;
+
+    std::atomic<bool> envHold{false};
+    std::atomic<int32_t> scopeMode{2};
+    std::atomic<int32_t> scopeSource{1};
+    std::atomic<int32_t> fftSource{1};
+    std::atomic<int32_t> filterType{kFilterDigital};
+    std::atomic<float> levelThreshold{0.0f};
+    std::atomic<float> detectorSensitivity{0.0f};
+    float appliedDetectorSensitivity = -1.0f; // under the instance lock
+    int32_t lockOutEnd = -1;                  // audio thread only
+    std::atomic<int32_t> lockTimeSamples{1000};
+    float lockTimeMs = 400.0f;
+    std::atomic<int32_t> triggerShiftSamples{0};
+    float triggerShift = 0.0f;
+    std::atomic<int32_t> listenTo{kListenBothBands};
+
+    ChannelSlot audioSlot;
+    ChannelSlot midiSlot;
+    // Serialises connecting between the user-interface thread and the audio thread's re-resolve.
+    std::atomic_flag connecting;
+
+    std::vector<Tarsel::MidiEvent> blockEvents;   // audio thread only
+    std::vector<Tarsel::MidiEvent> pendingEvents; // under the instance lock
+
+    TempoBlock tempoBlock;
+    std::atomic<bool> linkEnvelopes{false};
+    std::atomic<bool> linkTimes{true};
+    std::atomic<bool> linkSuppressed{false};
+    // The value each envelope parameter had when parameterChanged last saw it (0 until then).
+    std::array<float, kParamCount> linkMemory{};
+    std::atomic<bool> auxInput{false};
+
+    float bypassPeaks[4] = {}; // input left, input right, output left, output right
+    int32_t lookAheadAt44100 = 200;
+    char programName[kProgramNameSize] = "Init";
+    Tarsel::ParameterProperty programNameProperty;
+
+    CLookAheadDelay delay;
+    CoreMutex instanceLock = nullptr;
+    CTriggerPositionQueue incomingTriggers; // written under the instance lock
+    CTriggerPositionList dueTriggers;       // audio thread only
+    int64_t drainScratch[CTriggerPositionQueue::kCapacity] = {};
+    int32_t offsetScratch[CTriggerPositionList::kCapacity] = {};
+    std::atomic<float> timeMultiplier{1.0f};
+
+    ScopeLayerInput layerInputs[6];
+    ScopeLayerInput* lowLayerPointers[3] = {};
+    ScopeLayerInput* highLayerPointers[3] = {};
+    CMultiLayerScopeDataProvider_SyncFlow lowScope;
+    CMultiLayerScopeDataProvider_SyncFlow highScope;
+
+    CTransientDetector transientDetector; // under the instance lock
+    std::atomic<int32_t> audioTriggerMode{kAudioTriggerTransient};
+    Tarsel::ParameterProperty* triggerSenseProperty = nullptr;
+};

@@ -1,0 +1,468 @@
+// Where the band envelopes trigger: audio (the side chain or a Transmitter's channel), MIDI notes
+// (the host's or a Keyrelay's), or the host's tempo grid; and the listening to shared channels.
+
+#include "effect/SharedAudioChannel.h"
+#include "effect/SharedChannelRegistry.h"
+#include "effect/SharedMidiChannel.h"
+#include "effect/YUF_GQO.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <thread>
+
+namespace
+{
+
+void spinLock(std::atomic_flag& flag)
+{
+    while (flag.test_and_set(std::memory_order_acquire))
+        std::this_thread::yield();
+}
+
+} // namespace
+
+void CYUF_GQO::triggerAt(int32_t offset)
+{
+    lowEnvelope.trigger(offset);
+    highEnvelope.trigger(offset);
+    const int32_t syncOffset = offset + lowEnvelope.getLookAhead();
+    lowScope.setTriggerOffset(syncOffset);
+    highScope.setTriggerOffset(syncOffset);
+}
+
+void CYUF_GQO::updateTriggers(const Span& span)
+{
+    switch (triggerMode.load(std::memory_order_relaxed))
+    {
+    case kTriggerAudio:
+        updateAudioTriggers(span);
+        break;
+    case kTriggerMidi:
+        // The notes themselves arrive through processMidiEvent.
+        reResolve(audioSlot, true);
+        reResolve(midiSlot, false);
+        break;
+    default:
+        updateHostSyncTriggers(span);
+        break;
+    }
+}
+
+void CYUF_GQO::updateAudioTriggers(const Span& span)
+{
+    reResolve(audioSlot, true);
+    reResolve(midiSlot, false);
+    const int64_t songPosition = songPositionOf(span.transport);
+    if (span.sideLeft != nullptr && auxInput.load(std::memory_order_relaxed))
+        detectAuxInput(span, songPosition);
+    fireDueTriggers(songPosition, span.n);
+    lowEnvelope.setVelocity(1.0f);
+    highEnvelope.setVelocity(1.0f);
+    // Only "is the lock-out over within this block" matters, so it rests at -1 rather than
+    // counting down for ever.
+    lockOutEnd = std::max(lockOutEnd - span.n, -1);
+}
+
+void CYUF_GQO::detectAuxInput(const Span& span, int64_t songPosition)
+{
+    // A Transmitter never detects while the AUX input is chosen, so this only fails while that
+    // choice changes.
+    if (!CoreMutexTryLock(&instanceLock))
+        return;
+    const int32_t n = std::min(span.n, sideChain.getSize());
+    if (sideChainClearRequested.exchange(false))
+        clearCaptureLocked();
+    float* captureLeft = sideChain.getLeft();
+    float* captureRight = sideChain.getRight();
+    // A host that feeds the main input into the side chain as well gives no side chain at all.
+    bool differs = false;
+    for (int32_t i = 0; i < n && !differs; ++i)
+    {
+        const float mainLeft = span.inLeft != nullptr ? span.inLeft[i] : 0.0f;
+        const float mainRight = span.inRight != nullptr ? span.inRight[i] : 0.0f;
+        differs = span.sideLeft[i] != mainLeft || span.sideRight[i] != mainRight;
+    }
+    if (n > 0)
+    {
+        if (differs)
+        {
+            std::memcpy(captureLeft, span.sideLeft, sizeof(float) * size_t(n));
+            std::memcpy(captureRight, span.sideRight, sizeof(float) * size_t(n));
+        }
+        else
+        {
+            std::memset(captureLeft, 0, sizeof(float) * size_t(n));
+            std::memset(captureRight, 0, sizeof(float) * size_t(n));
+        }
+        sideChainDirty = std::max(sideChainDirty, n);
+    }
+    captureAndDetect(captureLeft, captureRight, true, songPosition, n);
+    CoreMutexUnlock(&instanceLock);
+}
+
+void CYUF_GQO::fireDueTriggers(int64_t songPosition, int32_t n)
+{
+    const int32_t arrived = incomingTriggers.drain(drainScratch, CTriggerPositionQueue::kCapacity);
+    for (int32_t i = 0; i < arrived; ++i)
+        dueTriggers.add(drainScratch[i]);
+    // A position up to two blocks late still fires, at the block start; each fires once.
+    const int64_t lateLimit = 2 * int64_t(blockSize);
+    const int32_t due = dueTriggers.takeDue(songPosition, n, lateLimit, offsetScratch);
+    const bool levelMode = audioTriggerMode.load(std::memory_order_relaxed) == kAudioTriggerLevel;
+    const int32_t lockTime = lockTimeSamples.load(std::memory_order_relaxed);
+    for (int32_t k = 0; k < due; ++k)
+    {
+        // Level triggers keep their lock-out across blocks; once it reaches past this block,
+        // nothing more fires in it.
+        if (levelMode && lockOutEnd >= n)
+            break;
+        const int32_t offset = offsetScratch[k];
+        triggerAt(offset);
+        lockOutEnd = offset + lockTime;
+    }
+}
+
+void CYUF_GQO::updateHostSyncTriggers(const Span& span)
+{
+    if (span.transport.playing == 0)
+    {
+        lowEnvelope.cancelTrigger();
+        highEnvelope.cancelTrigger();
+        return;
+    }
+    // One beat times the time-base multiplier.
+    const double grid = double(sampleRate) * (60.0 / double(tempoBlock.tempo.load(std::memory_order_relaxed))) *
+                        double(timeMultiplier.load(std::memory_order_relaxed));
+    if (!(grid >= 1.0) || !std::isfinite(grid))
+        return;
+    const double position = double(songPositionOf(span.transport));
+    int64_t distance = 1;
+    if (position > 0.0)
+    {
+        const double shift = double(triggerShiftSamples.load(std::memory_order_relaxed));
+        distance = int64_t(std::fmod(position + shift, grid));
+        if (distance > 0)
+            distance = int64_t(grid - double(distance));
+    }
+    if (distance < 0)
+        return;
+    // A grid point more than half a grid away is left to later blocks; a nearer one beyond this
+    // block is scheduled now and again, nearer, in each following block.
+    if (distance < int64_t(grid) / 2)
+    {
+        triggerAt(int32_t(distance));
+        lowEnvelope.setVelocity(1.0f);
+        highEnvelope.setVelocity(1.0f);
+    }
+}
+
+void CYUF_GQO::processMidiEvent(Tarsel::MidiEvent* event)
+{
+    if (event == nullptr || triggerMode.load(std::memory_order_relaxed) != kTriggerMidi)
+        return;
+    if (event->type == Tarsel::kMidiNoteOn)
+    {
+        velocityDepth = event->velocity;
+        triggerAt(event->sampleOffset);
+        lowEnvelope.setVelocity(velocityDepth);
+        highEnvelope.setVelocity(velocityDepth);
+    }
+    else if (event->type == Tarsel::kMidiNoteOff)
+    {
+        lowEnvelope.noteOff(event->sampleOffset);
+        highEnvelope.noteOff(event->sampleOffset);
+    }
+}
+
+// --- capture and detection (under the instance lock)
+
+void CYUF_GQO::clearCaptureLocked()
+{
+    const int32_t dirty = std::min(sideChainDirty, sideChain.getSize());
+    if (dirty > 0)
+    {
+        std::memset(sideChain.getLeft(), 0, sizeof(float) * size_t(dirty));
+        std::memset(sideChain.getRight(), 0, sizeof(float) * size_t(dirty));
+    }
+    sideChainDirty = 0;
+    sideChainWritePosition = 0;
+    sideChainClearRequested.store(false);
+}
+
+void CYUF_GQO::captureAndDetect(const float* left, const float* right, bool sourceIsCapture, int64_t start,
+                                int32_t count)
+{
+    if (sideChainClearRequested.exchange(false))
+        clearCaptureLocked();
+    const float sensitivity = detectorSensitivity.load(std::memory_order_relaxed);
+    if (sensitivity != appliedDetectorSensitivity)
+    {
+        transientDetector.setSensitivity(sensitivity);
+        appliedDetectorSensitivity = sensitivity;
+    }
+    const int32_t capacity = sideChain.getSize();
+    if (!sourceIsCapture && count > 0 && capacity > 0)
+    {
+        // Blocks gather until the effect's next block; never past the capture's end, whatever
+        // block sizes the senders use.
+        const int32_t at = sideChainWritePosition;
+        const int32_t copied =
+            at == 0 ? std::min(count, capacity) : std::clamp(std::min(blockSize - at, count), 0, capacity - at);
+        if (copied > 0)
+        {
+            std::memcpy(sideChain.getLeft() + at, left, sizeof(float) * size_t(copied));
+            std::memcpy(sideChain.getRight() + at, right, sizeof(float) * size_t(copied));
+            sideChainDirty = std::max(sideChainDirty, at + copied);
+        }
+        sideChainWritePosition = int32_t(std::min<int64_t>(int64_t(at) + count, blockSize));
+    }
+    sideChainValid = std::clamp(count, 0, capacity);
+    if (count <= 0)
+        return;
+    if (audioTriggerMode.load(std::memory_order_relaxed) == kAudioTriggerLevel)
+        detectLevels(left, right, start, count);
+    else
+        detectTransients(left, right, start, count);
+}
+
+void CYUF_GQO::detectLevels(const float* left, const float* right, int64_t start, int32_t count)
+{
+    const float threshold = levelThreshold.load(std::memory_order_relaxed);
+    const int32_t lockTime = std::max(lockTimeSamples.load(std::memory_order_relaxed), 1);
+    int32_t k = 0;
+    while (k < count)
+    {
+        // Comparisons with non-numbers are false: such samples never trigger.
+        if (std::max(std::fabs(left[k]), std::fabs(right[k])) >= threshold)
+        {
+            incomingTriggers.push(start + k);
+            if (count - 1 - k < lockTime)
+                return;
+            k += lockTime;
+        }
+        else
+        {
+            ++k;
+        }
+    }
+}
+
+void CYUF_GQO::detectTransients(const float* left, const float* right, int64_t start, int32_t count)
+{
+    int64_t position = start;
+    int32_t remaining = count;
+    while (remaining >= 1)
+    {
+        const int32_t found = transientDetector.detect(left, right, remaining);
+        if (found < 0)
+            return;
+        if (found == 0)
+        {
+            incomingTriggers.push(position);
+            ++position;
+            ++left;
+            ++right;
+            --remaining;
+        }
+        else
+        {
+            position += found;
+            incomingTriggers.push(position);
+            left += found;
+            right += found;
+            remaining -= found;
+        }
+    }
+}
+
+// --- channel notifications
+
+void CYUF_GQO::channelEvent(int32_t code)
+{
+    switch (code)
+    {
+    case kSharedChannelNameChanged:
+    {
+        CSharedChannelReadGuard guard;
+        for (ChannelSlot* slot : {&audioSlot, &midiSlot})
+        {
+            CSharedChannel* channel = slot->channel.load();
+            if (channel != nullptr && channel->getName() != nullptr)
+                setSlotName(*slot, channel->getName());
+        }
+        break;
+    }
+    case kSharedChannelAudioBlock:
+        receiveTransmitterBlock();
+        break;
+    case kSharedChannelMidiEvents:
+        receiveKeyrelayEvents();
+        break;
+    default:
+        break;
+    }
+}
+
+void CYUF_GQO::receiveTransmitterBlock()
+{
+    // called on the Transmitter's audio thread
+    if (triggerMode.load(std::memory_order_relaxed) != kTriggerAudio || auxInput.load())
+        return;
+    CSharedChannel* channel = audioSlot.channel.load();
+    if (channel == nullptr || !CSharedChannelRegistry::instance().contains(channel))
+        return;
+    auto* audio = static_cast<CSharedAudioChannel*>(channel); // the slot keeps audio channels only
+    CoreMutexLock(&instanceLock);
+    channel->retain();
+    if (!auxInput.load())
+    {
+        const Tarsel::StereoBuffer* block = audio->getBuffer();
+        const int32_t count = std::min(audio->getSampleCount(), block->getSize());
+        const double stamp = channel->getTimeStamp();
+        if (count > 0 && block->getLeft() != nullptr && std::isfinite(stamp))
+            captureAndDetect(block->getLeft(), block->getRight(), false, toSamplePosition(stamp), count);
+    }
+    channel->release();
+    CoreMutexUnlock(&instanceLock);
+}
+
+void CYUF_GQO::receiveKeyrelayEvents()
+{
+    // called on the Keyrelay's audio thread
+    CSharedChannel* channel = midiSlot.channel.load();
+    if (channel == nullptr || channel->getType() != kSharedChannelMidi)
+        return;
+    CoreMutexLock(&instanceLock);
+    // Events of an earlier Keyrelay block that no effect block took yet are dropped.
+    static_cast<CSharedMidiChannel*>(channel)->copyEvents(pendingEvents);
+    CoreMutexUnlock(&instanceLock);
+}
+
+void CYUF_GQO::channelRemoved(CSharedChannel* channel)
+{
+    // On the thread that removes the channel, possibly while this instance processes: the
+    // slots change by exchange only. The names stay, so a channel of the same name is found
+    // again by the next re-resolve.
+    CSharedChannel* expected = channel;
+    if (channel != nullptr && audioSlot.channel.compare_exchange_strong(expected, nullptr))
+    {
+        audioSlot.index.store(-1);
+        sideChainClearRequested.store(true);
+        return;
+    }
+    expected = channel;
+    if (channel != nullptr && midiSlot.channel.compare_exchange_strong(expected, nullptr))
+        midiSlot.index.store(-1);
+}
+
+// --- connecting
+
+void CYUF_GQO::lockConnections()
+{
+    spinLock(connecting);
+}
+
+void CYUF_GQO::unlockConnections()
+{
+    connecting.clear(std::memory_order_release);
+}
+
+int32_t CYUF_GQO::connectTransmitter(CSharedChannel* channel)
+{
+    lockConnections();
+    const int32_t index = connectSlot(audioSlot, channel, true, true);
+    unlockConnections();
+    return index;
+}
+
+int32_t CYUF_GQO::connectKeyrelay(CSharedChannel* channel)
+{
+    lockConnections();
+    const int32_t index = connectSlot(midiSlot, channel, false, true);
+    unlockConnections();
+    return index;
+}
+
+int32_t CYUF_GQO::connectSlot(ChannelSlot& slot, CSharedChannel* channel, bool audioOnly, bool takeName)
+{
+    CSharedChannelReadGuard guard;
+    CSharedChannelRegistry& registry = CSharedChannelRegistry::instance();
+    CSharedChannel* next = channel;
+    if (next != nullptr && audioOnly && next->getType() != kSharedChannelAudio)
+        next = nullptr;
+    CSharedChannel* previous = slot.channel.load();
+    if (previous == nullptr || previous != next || !registry.contains(previous))
+    {
+        // Leaving waits for notifications of that channel running on other threads.
+        if (previous != nullptr && registry.contains(previous))
+            previous->removeListener(this);
+        slot.channel.store(nullptr);
+        if (next != nullptr)
+        {
+            next->addListener(this);
+            slot.channel.store(next);
+        }
+    }
+    if (takeName && next != nullptr && next->getName() != nullptr)
+        setSlotName(slot, next->getName());
+    const int32_t index = next != nullptr ? registry.indexOf(next) : -1;
+    slot.index.store(index);
+    return index;
+}
+
+void CYUF_GQO::reResolve(ChannelSlot& slot, bool audioOnly)
+{
+    // called on the audio thread: skipped while the user-interface thread connects
+    if (connecting.test_and_set(std::memory_order_acquire))
+        return;
+    CSharedChannelReadGuard guard;
+    CSharedChannelRegistry& registry = CSharedChannelRegistry::instance();
+    CSharedChannel* channel = slot.channel.load();
+    const int32_t index = slot.index.load();
+    if (index < 0 || registry.getChannel(index) != channel)
+    {
+        char name[kChannelNameSize];
+        if (!slot.nameBusy.test_and_set(std::memory_order_acquire))
+        {
+            std::memcpy(name, slot.name, sizeof(name));
+            slot.nameBusy.clear(std::memory_order_release);
+            // Found by the stored name, so the name stays as it is.
+            connectSlot(slot, registry.findByName(name), audioOnly, false);
+        }
+    }
+    unlockConnections();
+}
+
+void CYUF_GQO::setSlotName(ChannelSlot& slot, const char* name)
+{
+    spinLock(slot.nameBusy);
+    std::strncpy(slot.name, name, kChannelNameSize - 1);
+    slot.name[kChannelNameSize - 1] = 0;
+    slot.nameBusy.clear(std::memory_order_release);
+}
+
+void CYUF_GQO::copySlotName(const ChannelSlot& slot, char* out) const
+{
+    spinLock(slot.nameBusy);
+    std::memcpy(out, slot.name, kChannelNameSize);
+    slot.nameBusy.clear(std::memory_order_release);
+}
+
+void CYUF_GQO::getTransmitterName(char* out) const
+{
+    copySlotName(audioSlot, out);
+}
+
+void CYUF_GQO::getKeyrelayName(char* out) const
+{
+    copySlotName(midiSlot, out);
+}
+
+void CYUF_GQO::setAudioTriggerMode(int32_t mode)
+{
+    audioTriggerMode.store(mode);
+    // Displays re-read the sensitivity text (dB for levels, percent for transients).
+    if (triggerSenseProperty != nullptr)
+        triggerSenseProperty->notifyListeners(this);
+}
