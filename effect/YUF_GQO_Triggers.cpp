@@ -159,7 +159,8 @@ void CYUF_GQO::updateHostSyncTriggers(const Span& span)
 
 void CYUF_GQO::processMidiEvent(Tarsel::MidiEvent* event)
 {
-    if (event == nullptr || triggerMode.load(std::memory_order_relaxed) != kTriggerMidi)
+    // Notes that reach a bypassed instance are lost rather than left to fire on its return.
+    if (event == nullptr || triggerMode.load(std::memory_order_relaxed) != kTriggerMidi || getBypass())
         return;
     if (event->type == Tarsel::kMidiNoteOn)
     {
