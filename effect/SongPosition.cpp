@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace
-{
-
 int64_t toSamplePosition(double samples)
 {
     if (!std::isfinite(samples))
@@ -13,8 +10,6 @@ int64_t toSamplePosition(double samples)
     constexpr double kLimit = 9.0e18;
     return int64_t(std::clamp(samples, -kLimit, kLimit));
 }
-
-} // namespace
 
 int64_t songPositionInSamples(const Tarsel::TransportState& transport, float sampleRate)
 {

@@ -12,6 +12,11 @@
 // called on the audio thread; no allocation
 int64_t songPositionInSamples(const Tarsel::TransportState& transport, float sampleRate);
 
+// A position in samples as an integer, truncated toward zero and clamped into what 64 bits hold;
+// 0 for a non-number. Time stamps travel as doubles through the shared channels.
+// called on the audio thread; no allocation
+int64_t toSamplePosition(double samples);
+
 // A MIDI event's 32-bit sample offset moved by a song position; wraps modulo 2^32, so that the
 // receiver's difference of two such values stays right after very long sessions.
 // called on the audio thread; no allocation

@@ -191,9 +191,6 @@ private:
     void feedDisplays(int32_t n);
     void splitBands(int32_t n);
     void mixBands(int32_t n);
-    int64_t songPositionOf(const Tarsel::TransportState& transport) const;
-    // A song position in samples as an integer, clamped into what 64 bits hold.
-    static int64_t toSamplePosition(double samples);
 
     // triggers (YUF_GQO_Triggers.cpp)
     void updateTriggers(const Span& span);

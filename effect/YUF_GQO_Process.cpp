@@ -2,6 +2,7 @@
 // envelopes, band mix, EQ and output gain; the bypass road; the display hand-over.
 
 #include "effect/FloatControlGuard.h"
+#include "effect/SongPosition.h"
 #include "effect/YUF_GQO.h"
 #include "effect/YUF_GQO_EditorLink.h"
 
@@ -27,32 +28,7 @@ void copySamples(const float* from, float* to, int32_t n)
         std::memmove(to, from, sizeof(float) * size_t(n));
 }
 
-float largestMagnitude(const float* x, int32_t n)
-{
-    float peak = 0.0f;
-    for (int32_t i = 0; i < n; ++i)
-        peak = std::max(peak, std::fabs(x[i]));
-    return peak;
-}
-
 } // namespace
-
-int64_t CYUF_GQO::toSamplePosition(double samples)
-{
-    if (!std::isfinite(samples))
-        return 0;
-    constexpr double kLimit = 9.0e18;
-    return int64_t(std::clamp(samples, -kLimit, kLimit));
-}
-
-int64_t CYUF_GQO::songPositionOf(const Tarsel::TransportState& transport) const
-{
-    // Every plug-in of the module derives it the same way, so that positions match across them.
-    if (isUsableTempo(transport.tempo))
-        return toSamplePosition(60.0 / double(transport.tempo) * transport.ppqPosition * double(sampleRate));
-    // No usable tempo: the host's own sample position.
-    return toSamplePosition(transport.samplePosition);
-}
 
 void CYUF_GQO::process(Tarsel::ProcessBlock* block)
 {
@@ -131,7 +107,7 @@ void CYUF_GQO::processSpan(const Span& span)
     if (isUsableTempo(blockTempo) && blockTempo != tempoBlock.tempo.load(std::memory_order_relaxed))
         setTempo(blockTempo);
 
-    handOverPendingEvents(songPositionOf(span.transport));
+    handOverPendingEvents(songPositionInSamples(span.transport, sampleRate));
     blockLength = n;
     updateTriggers(span);
 
@@ -167,7 +143,7 @@ void CYUF_GQO::handOverPendingEvents(int64_t songPosition)
                 break;
             // Offsets are song positions in samples; the difference is taken modulo 2^32, so it
             // stays right when 32-bit offsets have wrapped in a long session.
-            const int32_t offset = int32_t(uint32_t(event.sampleOffset) - uint32_t(uint64_t(songPosition)));
+            const int32_t offset = offsetBySongPosition(event.sampleOffset, -songPosition);
             event.sampleOffset = std::max(offset, 0);
             blockEvents.push_back(event);
         }
@@ -278,8 +254,8 @@ void CYUF_GQO::processSpanBypassed(const Span& span)
     }
     // The meters show the delayed input as both input and output; -1 marks curves without
     // ducking data.
-    bypassPeaks[0] = std::max(bypassPeaks[0], largestMagnitude(span.outLeft, n));
-    bypassPeaks[1] = std::max(bypassPeaks[1], largestMagnitude(span.outRight, n));
+    if (n > 0)
+        outputBuffer.updatePeaks(&bypassPeaks[0], &bypassPeaks[1], n);
     bypassPeaks[2] = bypassPeaks[0];
     bypassPeaks[3] = bypassPeaks[1];
     std::fill(gainCurves.getLeft(), gainCurves.getLeft() + n, -1.0f);

@@ -4,6 +4,7 @@
 #include "effect/SharedAudioChannel.h"
 #include "effect/SharedChannelRegistry.h"
 #include "effect/SharedMidiChannel.h"
+#include "effect/SongPosition.h"
 #include "effect/YUF_GQO.h"
 
 #include <algorithm>
@@ -53,7 +54,7 @@ void CYUF_GQO::updateAudioTriggers(const Span& span)
 {
     reResolve(audioSlot, true);
     reResolve(midiSlot, false);
-    const int64_t songPosition = songPositionOf(span.transport);
+    const int64_t songPosition = songPositionInSamples(span.transport, sampleRate);
     if (span.sideLeft != nullptr && auxInput.load(std::memory_order_relaxed))
         detectAuxInput(span, songPosition);
     fireDueTriggers(songPosition, span.n);
@@ -136,7 +137,13 @@ void CYUF_GQO::updateHostSyncTriggers(const Span& span)
                         double(timeMultiplier.load(std::memory_order_relaxed));
     if (!(grid >= 1.0) || !std::isfinite(grid))
         return;
-    const double position = double(songPositionOf(span.transport));
+    // The position unrounded, so that the grid distance is taken from the exact song position.
+    const Tarsel::TransportState& transport = span.transport;
+    const double position = transport.tempo > 0.0f && std::isfinite(transport.tempo)
+                                ? 60.0 / double(transport.tempo) * transport.ppqPosition * double(sampleRate)
+                                : double(songPositionInSamples(transport, sampleRate));
+    if (!std::isfinite(position))
+        return;
     int64_t distance = 1;
     if (position > 0.0)
     {

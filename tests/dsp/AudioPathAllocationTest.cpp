@@ -1,7 +1,4 @@
 // The audio paths of the signal modules must not allocate or take a blocking lock.
-// AllocationCounter counts global operator new; outside sanitizer builds (which intercept these
-// themselves) this file also interposes malloc and friends and the blocking pthread mutex lock,
-// counting calls made on the current thread while a Watch is open.
 
 #include "AllocationCounter.h"
 
@@ -26,90 +23,22 @@
 #include <cstdlib>
 #include <vector>
 
-namespace
-{
-thread_local bool tWatching = false;
-thread_local int tCAllocations = 0;
-thread_local int tLocks = 0;
-
-[[maybe_unused]] void noteAllocation()
-{
-    if (tWatching)
-        ++tCAllocations;
-}
-
-// Operator new, the C allocator and blocking locks on this thread while it is open.
-class Watch
-{
-public:
-    Watch()
-    {
-        tCAllocations = 0;
-        tLocks = 0;
-        tWatching = true;
-    }
-    ~Watch() { tWatching = false; }
-    std::size_t allocations() const { return newCalls_.count() + static_cast<std::size_t>(tCAllocations); }
-    int locks() const { return tLocks; }
-
-private:
-    AllocationCounter newCalls_;
-};
-} // namespace
-
-#if !defined(__SANITIZE_ADDRESS__)
-extern "C"
-{
-    void* __libc_malloc(std::size_t);
-    void* __libc_calloc(std::size_t, std::size_t);
-    void* __libc_realloc(void*, std::size_t);
-    void* __libc_memalign(std::size_t, std::size_t);
-    int realPthreadMutexLock(pthread_mutex_t*);
-    __asm__(".symver realPthreadMutexLock, __pthread_mutex_lock@GLIBC_2.2.5");
-
-    void* malloc(std::size_t size)
-    {
-        noteAllocation();
-        return __libc_malloc(size);
-    }
-    void* calloc(std::size_t count, std::size_t size)
-    {
-        noteAllocation();
-        return __libc_calloc(count, size);
-    }
-    void* realloc(void* p, std::size_t size)
-    {
-        noteAllocation();
-        return __libc_realloc(p, size);
-    }
-    void* aligned_alloc(std::size_t alignment, std::size_t size)
-    {
-        noteAllocation();
-        return __libc_memalign(alignment, size);
-    }
-    int pthread_mutex_lock(pthread_mutex_t* mutex)
-    {
-        if (tWatching)
-            ++tLocks;
-        return realPthreadMutexLock(mutex);
-    }
-}
-constexpr bool kCountsCAllocator = true;
-#else
-constexpr bool kCountsCAllocator = false;
-#endif
+using Watch = AudioThreadWatch;
 
 TEST(AudioPath, TheCountersSeeWhatTheyCount)
 {
     {
         Watch w;
-        delete new int(3);
+        // Through volatile pointers, so that the compiler cannot drop the pairs.
+        int* volatile object = new int(3);
+        delete object;
         EXPECT_GE(w.allocations(), 1u);
     }
-    if (kCountsCAllocator)
+    if (AudioThreadWatch::kSeesCAllocatorAndLocks)
     {
         Watch w;
-        std::free(std::malloc(16));
+        void* volatile block = std::malloc(16);
+        std::free(block);
         pthread_mutex_t m = PTHREAD_MUTEX_INITIALIZER;
         pthread_mutex_lock(&m);
         pthread_mutex_unlock(&m);

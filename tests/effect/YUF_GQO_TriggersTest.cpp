@@ -5,6 +5,7 @@
 #include "effect/SharedAudioChannel.h"
 #include "effect/SharedChannelRegistry.h"
 #include "effect/SharedMidiChannel.h"
+#include "effect/YUF_Transmitter.h"
 
 #include <gtest/gtest.h>
 
@@ -301,20 +302,38 @@ TEST(YUF_GQO_Triggers, KeyrelayEventsPlayAtTheNextBlockAndOnlyTheLatestHandOver)
 
 TEST(YUF_GQO_Triggers, TransmitterAudioOnAnotherThreadTriggersTheEffect)
 {
-    AudioChannel transmitter;
+    // A Transmitter on another track, processed on its own thread just before the effect's
+    // block in each cycle, as hosts run tracks.
+    CYUF_Transmitter transmitter(nullptr);
+    transmitter.setSampleRate(44100.0f);
+    transmitter.setBlockSize(256);
     EffectRig rig(256);
     rig.set(kParamTriggerMode, kTriggerAudio);
-    rig.effect.setAudioTriggerMode(kAudioTriggerLevel);
-    ASSERT_GE(rig.effect.connectTransmitter(transmitter.channel), 0);
-    EXPECT_EQ(rig.effect.getConnectedTransmitter(), transmitter.channel);
+    rig.effect.setAudioTriggerMode(kAudioTriggerTransient);
+    ASSERT_GE(rig.effect.connectTransmitter(transmitter.getChannel()), 0);
+    EXPECT_EQ(rig.effect.getConnectedTransmitter(), transmitter.getChannel());
     const int32_t d = rig.effect.getLookAhead();
     const StereoSignal main(4096, 0.5f);
     CurveRecorder curves(rig, main.size());
     rig.beforeBlock = [&](size_t at, int32_t n)
     {
-        // The Transmitter's track runs first in the same cycle, stamped with the same position.
+        std::vector<float> kick(size_t(2 * n), 0.0f);
         if (at == 1024)
-            transmitter.sendFromOtherThread(songPositionAt(rig, rig.position), n, {77});
+            kick[77] = 1.0f;
+        std::thread track(
+            [&]
+            {
+                float* channels[2] = {kick.data(), kick.data() + n};
+                std::vector<float> out(size_t(2 * n));
+                float* outputs[2] = {out.data(), out.data() + n};
+                Tarsel::ProcessBlock block;
+                Tarsel::buildProcessBlock(&block, channels, 1, outputs, 1, n);
+                block.transport.tempo = rig.tempo;
+                block.transport.playing = 1;
+                block.transport.ppqPosition = double(rig.position) * double(rig.tempo) / 60.0 / double(rig.rate);
+                transmitter.process(&block);
+            });
+        track.join();
     };
     rig.run(main);
     EXPECT_EQ(CurveRecorder::restarts(curves.low), std::vector<size_t>{size_t(1024 + 77 + d)});
