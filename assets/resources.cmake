@@ -5,6 +5,8 @@ set(YUF_FONT_DIR /usr/share/fonts/truetype/liberation2)
 
 # Bitmaps, the factory program "initPreset" and bank "defaultBank".
 set(YUF_RESOURCE_ARCHIVE_MEMBERS
+  "initPreset=${YUF_FACTORY_PRESET_DIR}/initPreset.fxp"
+  "defaultBank=${YUF_FACTORY_PRESET_DIR}/defaultBank.fxb"
 )
 
 # The two faces of the editors' font (metric-compatible with the faces the editors were laid out for).

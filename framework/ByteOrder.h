@@ -42,20 +42,24 @@ inline void writeBE32(void* at, uint32_t value)
 inline int32_t readLE32s(const void* at) { return int32_t(readLE32(at)); }
 inline int32_t readBE32s(const void* at) { return int32_t(readBE32(at)); }
 
-inline float readLEFloat(const void* at)
+inline float floatFromBits(uint32_t bits)
 {
-    uint32_t bits = readLE32(at);
     float value;
     std::memcpy(&value, &bits, sizeof value);
     return value;
 }
 
-inline void writeLEFloat(void* at, float value)
+inline uint32_t bitsOfFloat(float value)
 {
     uint32_t bits;
     std::memcpy(&bits, &value, sizeof bits);
-    writeLE32(at, bits);
+    return bits;
 }
+
+inline float readLEFloat(const void* at) { return floatFromBits(readLE32(at)); }
+inline void writeLEFloat(void* at, float value) { writeLE32(at, bitsOfFloat(value)); }
+inline float readBEFloat(const void* at) { return floatFromBits(readBE32(at)); }
+inline void writeBEFloat(void* at, float value) { writeBE32(at, bitsOfFloat(value)); }
 
 // A four-character code such as 'OKDL': first letter highest.
 constexpr uint32_t fourCharCode(const char (&code)[5])
