@@ -26,7 +26,7 @@ int orderOf(int n)
     return std::countr_zero(static_cast<unsigned>(n));
 }
 
-// One specification per kind and order, shared by every caller: made on first use (a racing
+// One set-up per kind and order, shared by every caller: made on first use (a racing
 // second maker frees its own) and kept until the module unloads. Real ones divide the forward
 // transform by n, complex ones scale nothing.
 class SpecCache

@@ -1,10 +1,10 @@
 #pragma once
 
-// FFT set-ups for the spectrum displays: a specification and its work buffer, made once per
+// FFT set-ups for the spectrum displays: a set-up block and its work buffer, made once per
 // display and released by their owner with ipp::freeBlock. The transforms are those of
 // platform/ipp/Fft.h.
 
-// The pair of an FFT specification and its work buffer.
+// The pair of an FFT set-up block and its work buffer.
 struct FFTSetup
 {
     void* spec = nullptr;

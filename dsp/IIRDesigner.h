@@ -1,6 +1,6 @@
 #pragma once
 
-// The IIR design engine: from a filter specification (family, kind, order, corner or band
+// The IIR design engine: from a filter's design settings (family, kind, order, corner or band
 // edges, level, sample rate) to cascaded second-order sections in double precision, through a
 // normalised analog prototype, an analog frequency transform, the bilinear transform at
 // pre-warped frequencies and a per-section gain at a reference frequency.

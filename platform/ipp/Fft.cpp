@@ -17,7 +17,7 @@ constexpr std::uint32_t kComplexMagic = 0x46465443; // "CTFF"
 constexpr std::uint32_t kRealMagic = 0x46465452;    // "RTFF"
 constexpr std::size_t kAlign = 64;
 
-// The head of every specification block; the two KissFFT configurations follow it.
+// The head of every set-up block; the two KissFFT configurations follow it.
 struct SpecHeader
 {
     std::uint32_t magic;

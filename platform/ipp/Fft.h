@@ -1,8 +1,8 @@
 #pragma once
 
 // Single-precision FFTs of 2^order points in the shape of the vector library the signal layer
-// was written against: the caller asks for the sizes, allocates a specification block and a work
-// buffer, builds the specification in place and then runs transforms that never allocate.
+// was written against: the caller asks for the sizes, allocates a set-up block and a work
+// buffer, builds the set-up in place and then runs transforms that never allocate.
 // KissFFT does the arithmetic; this layer adds the scaling flags and the packed layouts.
 
 namespace ipp
@@ -22,20 +22,20 @@ inline constexpr int kAlgorithmHintAccurate = 2;
 inline constexpr int kFftMinOrder = 1;
 inline constexpr int kFftMaxOrder = 24;
 
-// Byte sizes of the specification, the initialisation buffer (0 here) and the work buffer of a
+// Byte sizes of the set-up block, the initialisation buffer (0 here) and the work buffer of a
 // complex or real FFT of 2^order points. False for an unsupported order or flag.
 bool fftGetSizeComplex(int order, int flag, int hint, int* specSize, int* initSize, int* workSize) noexcept;
 bool fftGetSizeReal(int order, int flag, int hint, int* specSize, int* initSize, int* workSize) noexcept;
 
-// Builds the specification inside specBlock, which holds at least specSize bytes and is aligned
-// like a block from mallocBytes. Returns the specification (specBlock itself), or null.
+// Builds the set-up inside specBlock, which holds at least specSize bytes and is aligned
+// like a block from mallocBytes. Returns the set-up (specBlock itself), or null.
 void* fftInitComplex(int order, int flag, int hint, void* specBlock, void* initBuffer) noexcept;
 void* fftInitReal(int order, int flag, int hint, void* specBlock, void* initBuffer) noexcept;
 
-// The length 2^order of a specification from either init; 0 for null or a foreign block.
+// The length 2^order of a set-up from either init; 0 for null or a foreign block.
 int fftLength(const void* spec) noexcept;
 
-// The transforms below return false, touching nothing, for a null or mismatched specification
+// The transforms below return false, touching nothing, for a null or mismatched set-up
 // or a null work buffer. src and dst may be the same array. Called on the audio thread; no
 // allocation.
 

@@ -14,7 +14,7 @@ using testing_dft::randomSignal;
 
 namespace
 {
-// A specification and work buffer made the way every caller makes them.
+// A set-up and work buffer made the way every caller makes them.
 struct FftBlocks
 {
     void* spec = nullptr;
@@ -164,7 +164,7 @@ TEST(Fft, RejectsWhatItCannotDo)
     FftBlocks complex(false, 4, 1);
     FftBlocks real(true, 4, 1);
     std::vector<float> a(64, 1.0f), b(64, 7.0f);
-    // A specification of the other kind, a missing one or a missing work buffer: nothing happens.
+    // A set-up of the other kind, a missing one or a missing work buffer: nothing happens.
     EXPECT_FALSE(ipp::fftForwardComplex(a.data(), b.data(), real.spec, real.work));
     EXPECT_FALSE(ipp::fftForwardRealToPerm(a.data(), b.data(), complex.spec, complex.work));
     EXPECT_FALSE(ipp::fftForwardRealToCCS(a.data(), b.data(), nullptr, real.work));
