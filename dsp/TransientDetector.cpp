@@ -1,7 +1,5 @@
 #include "dsp/TransientDetector.h"
 
-#include "dsp/VectorOps.h"
-
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -28,6 +26,7 @@ CBufferMaxEnvelope::CBufferMaxEnvelope()
 void CBufferMaxEnvelope::allocate(float hz)
 {
     ring_.reset();
+    olderMax_.reset();
     ringCapacity_ = 0;
     lengthSamples_ = 0;
     if (lengthMs_ >= 0.0f)
@@ -37,13 +36,38 @@ void CBufferMaxEnvelope::allocate(float hz)
         throw std::bad_alloc();
     // At least one slot, so that the write position always has somewhere to go.
     const int length = std::max(1, static_cast<int>(samples));
-    ring_.reset(new (std::nothrow) float[static_cast<size_t>(length) + 1]());
-    if (!ring_)
+    std::unique_ptr<float[]> ring(new (std::nothrow) float[static_cast<size_t>(length) + 1]());
+    std::unique_ptr<float[]> olderMax(new (std::nothrow) float[static_cast<size_t>(length) + 1]);
+    if (!ring || !olderMax)
         throw std::bad_alloc();
+    ring_ = std::move(ring);
+    olderMax_ = std::move(olderMax);
     ringCapacity_ = length + 1;
     lengthSamples_ = length;
     if (writeIndex_ >= lengthSamples_)
         writeIndex_ = 0;
+    clearMaxima();
+}
+
+void CBufferMaxEnvelope::clearMaxima()
+{
+    std::fill_n(olderMax_.get(), lengthSamples_, 0.0f);
+    olderMax_[lengthSamples_] = kNone;
+    // The zeroed slots before the write position count as written in this round.
+    roundMax_ = writeIndex_ > 0 ? 0.0f : kNone;
+}
+
+void CBufferMaxEnvelope::startRound()
+{
+    writeIndex_ = 0;
+    roundMax_ = kNone;
+    float m = kNone;
+    // Slot 0 is written first in the new round, so the older part never starts there.
+    for (int i = lengthSamples_ - 1; i >= 1; --i)
+    {
+        m = ring_[i] > m ? ring_[i] : m;
+        olderMax_[i] = m;
+    }
 }
 
 void CBufferMaxEnvelope::setSampleRate(float hz)
@@ -52,21 +76,13 @@ void CBufferMaxEnvelope::setSampleRate(float hz)
     allocate(hz);
 }
 
-float CBufferMaxEnvelope::push(float peak)
-{
-    ring_[writeIndex_] = peak;
-    if (++writeIndex_ >= lengthSamples_)
-        writeIndex_ = 0;
-    float m = 0.0f;
-    vectorMax(ring_.get(), lengthSamples_, &m);
-    return m;
-}
-
 void CBufferMaxEnvelope::reset()
 {
     if (ring_)
         std::memset(ring_.get(), 0, static_cast<size_t>(ringCapacity_) * sizeof(float));
     writeIndex_ = 0;
+    if (olderMax_)
+        clearMaxima();
 }
 
 float CEnvelopeFollower::coefficient(float ms, float sampleRate)
@@ -138,7 +154,14 @@ int CTransientDetector::detect(const float* left, const float* right, int count)
         return -1;
     for (int i = 0; i < count; ++i)
     {
-        const float peak = std::max({std::fabs(left[i]), std::fabs(right[i]), kLevelFloor});
+        // A NaN sample counts as silence on either side.
+        float peak = kLevelFloor;
+        const float l = std::fabs(left[i]);
+        const float r = std::fabs(right[i]);
+        if (l > peak)
+            peak = l;
+        if (r > peak)
+            peak = r;
         const float m = peaks_.push(peak);
         const float fast = fast_.step(m);
         const float slow = slow_.step(m);

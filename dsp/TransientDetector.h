@@ -1,9 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 
 // The ring of the last few milliseconds of per-sample peaks; its maximum is the recent peak level.
+// The maximum costs constant time per sample without branching on the data: the window is the
+// slots written so far in this round of the ring, whose running maximum is kept, and the rest
+// of the previous round, whose maxima from each slot to the end are worked out once per round.
 class CBufferMaxEnvelope
 {
 public:
@@ -15,8 +19,20 @@ public:
     // restarted at 0). Throws std::bad_alloc when the ring is out of range or cannot be
     // allocated; the ring is then gone until a later call succeeds.
     void setSampleRate(float hz);
-    // Stores peak and returns the largest value of the ring. called on the audio thread; no allocation
-    float push(float peak);
+    // Stores peak and returns the largest value of the ring; a NaN peak never counts as the
+    // largest. Only while the ring has no peak but NaN is the result -infinity.
+    // called on the audio thread; no allocation
+    float push(float peak)
+    {
+        const int slot = writeIndex_;
+        ring_[slot] = peak;
+        roundMax_ = peak > roundMax_ ? peak : roundMax_;
+        const float older = olderMax_[slot + 1];
+        const float m = older > roundMax_ ? older : roundMax_;
+        if (++writeIndex_ >= lengthSamples_)
+            startRound();
+        return m;
+    }
     void reset();
 
     bool hasRing() const { return ring_ != nullptr; }
@@ -24,11 +40,22 @@ public:
     int writeIndex() const { return writeIndex_; }
 
 private:
+    static constexpr float kNone = -std::numeric_limits<float>::infinity();
+
     void allocate(float hz);
+    // At the wrap of the write position: the maxima of the full ring become the older part.
+    void startRound();
+    // The maxima of an all-zero ring with the write position where it stands.
+    void clearMaxima();
 
     float sampleRate_ = 44100.0f;
     std::unique_ptr<float[]> ring_;
     std::int64_t ringCapacity_ = 0;
+    // olderMax_[i]: the largest of slots i .. lengthSamples - 1 as the previous round left them;
+    // olderMax_[lengthSamples] is kNone.
+    std::unique_ptr<float[]> olderMax_;
+    // The largest of slots 0 .. writeIndex - 1 written in this round.
+    float roundMax_ = kNone;
     float lengthMs_ = 10.0f;
     int lengthSamples_ = 0;
     int writeIndex_ = 0;

@@ -1,6 +1,6 @@
 #pragma once
 
-// The vector primitives the scope displays, the transient detector and the side-chain copy use.
+// The vector primitives the scope displays and the side-chain copy use.
 // A count below 1 does nothing (the output is left as it was).
 
 // called on the audio thread; no allocation
