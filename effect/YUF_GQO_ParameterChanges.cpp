@@ -267,11 +267,15 @@ void CYUF_GQO::propagateEnvelopeLinks(int32_t id)
 
 void CYUF_GQO::reannounceTimeParameters()
 {
+    // Only the texts change: the links stay out of it, so that a tempo change never copies
+    // envelope settings between the bands.
+    const bool wasSuppressed = linkSuppressed.exchange(true);
     for (int32_t id : kTimeParameters)
     {
         if (Tarsel::ParameterProperty* property = properties.getPropertyById(id))
             property->notifyListeners();
     }
+    linkSuppressed.store(wasSuppressed);
 }
 
 void CYUF_GQO::setTempo(float bpm)
