@@ -1,0 +1,167 @@
+// Cost per stereo frame of the ducking effect's process at 48 kHz, by block size and trigger
+// mode, with a signal and triggers as in use: a bass-and-pad mix, a kick on every beat.
+
+#include "effect/SharedChannelRegistry.h"
+#include "effect/YUF_GQO.h"
+#include "effect/YUF_Transmitter.h"
+#include "framework/ProcessBlock.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace
+{
+
+constexpr float kRate = 48000.0f;
+constexpr float kTempo = 120.0f;
+constexpr int64_t kBeat = 24000; // samples per beat at 120 BPM and 48 kHz
+constexpr int64_t kLoop = 8 * kBeat;
+
+enum Source
+{
+    kSideChain,   // Audio mode, the host's second input pair
+    kTransmitter, // Audio mode, a Transmitter's channel
+    kMidiNotes,   // MIDI mode, a note on every beat
+    kHostSync,
+};
+
+struct Signals
+{
+    std::vector<float> mainLeft, mainRight, kick;
+    Signals() : mainLeft(size_t(kLoop)), mainRight(size_t(kLoop)), kick(size_t(kLoop))
+    {
+        for (int64_t i = 0; i < kLoop; ++i)
+        {
+            const double t = double(i) / kRate;
+            mainLeft[size_t(i)] = float(0.4 * std::sin(2 * M_PI * 55 * t) + 0.1 * std::sin(2 * M_PI * 440 * t));
+            mainRight[size_t(i)] = float(0.4 * std::sin(2 * M_PI * 55 * t) + 0.1 * std::sin(2 * M_PI * 660 * t));
+            const double sinceBeat = double(i % kBeat) / kRate;
+            kick[size_t(i)] = float(std::exp(-sinceBeat * 30.0) * std::sin(2 * M_PI * 60 * sinceBeat));
+        }
+    }
+};
+
+const Signals& signals()
+{
+    static const Signals s;
+    return s;
+}
+
+Tarsel::TransportState transportAt(int64_t position)
+{
+    Tarsel::TransportState t;
+    t.tempo = kTempo;
+    t.playing = 1;
+    t.samplePosition = double(position);
+    t.ppqPosition = double(position) / double(kBeat);
+    return t;
+}
+
+void run(benchmark::State& state, Source source, int32_t filterType)
+{
+    const int32_t frames = int32_t(state.range(0));
+    CYUF_GQO effect(nullptr);
+    effect.setSampleRate(kRate);
+    effect.setBlockSize(frames);
+    effect.reset();
+    effect.getPropertyById(kParamFilterType)->setValue(float(filterType));
+    const int32_t mode = source == kMidiNotes ? kTriggerMidi : source == kHostSync ? kTriggerHostSync : kTriggerAudio;
+    effect.getPropertyById(kParamTriggerMode)->setValue(float(mode));
+    effect.setAudioTriggerMode(kAudioTriggerTransient);
+    effect.setAuxInput(source == kSideChain);
+
+    std::unique_ptr<CYUF_Transmitter> transmitter;
+    if (source == kTransmitter)
+    {
+        transmitter = std::make_unique<CYUF_Transmitter>(nullptr);
+        transmitter->setSampleRate(kRate);
+        transmitter->setBlockSize(frames);
+        effect.connectTransmitter(transmitter->getChannel());
+    }
+
+    const Signals& s = signals();
+    std::vector<float> outLeft(static_cast<size_t>(frames)), outRight(static_cast<size_t>(frames));
+    std::vector<float> txLeft(static_cast<size_t>(frames)), txRight(static_cast<size_t>(frames));
+    std::vector<Tarsel::MidiEvent> notes(1);
+    int64_t position = 0;
+    for (auto _ : state)
+    {
+        const size_t at = size_t(position % kLoop);
+        if (at + size_t(frames) > size_t(kLoop))
+        {
+            position += int64_t(kLoop - int64_t(at));
+            continue;
+        }
+        float* kick = const_cast<float*>(s.kick.data()) + at;
+        if (transmitter)
+        {
+            // Timed with the effect: the detection on the Transmitter's audio is the effect's work
+            // and runs inside the Transmitter's notification.
+            float* inputs[2] = {kick, kick};
+            float* outputs[2] = {txLeft.data(), txRight.data()};
+            Tarsel::ProcessBlock block;
+            Tarsel::buildProcessBlock(&block, inputs, 1, outputs, 1, frames);
+            block.transport = transportAt(position);
+            transmitter->process(&block);
+        }
+        if (source == kMidiNotes && (position % kBeat) + frames > kBeat)
+        {
+            notes[0] = {};
+            notes[0].sampleOffset = int32_t(kBeat - position % kBeat);
+            notes[0].bytes[0] = 0x90;
+            notes[0].bytes[1] = 36;
+            notes[0].bytes[2] = 110;
+            effect.processMidiEvents(notes);
+        }
+        float* inputs[4] = {const_cast<float*>(s.mainLeft.data()) + at, const_cast<float*>(s.mainRight.data()) + at,
+                            kick, kick};
+        float* outputs[2] = {outLeft.data(), outRight.data()};
+        Tarsel::ProcessBlock block;
+        Tarsel::buildProcessBlock(&block, inputs, 2, outputs, 1, frames);
+        block.transport = transportAt(position);
+        effect.process(&block);
+        benchmark::DoNotOptimize(outLeft.data());
+        position += frames;
+    }
+    const double total = double(state.iterations()) * frames;
+    state.SetItemsProcessed(int64_t(total));
+    state.counters["per_frame"] = benchmark::Counter(total, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_DuckbandSideChain(benchmark::State& state)
+{
+    run(state, kSideChain, kFilterDigital);
+}
+void BM_DuckbandTransmitter(benchmark::State& state)
+{
+    run(state, kTransmitter, kFilterDigital);
+}
+void BM_DuckbandMidi(benchmark::State& state)
+{
+    run(state, kMidiNotes, kFilterDigital);
+}
+void BM_DuckbandHostSync(benchmark::State& state)
+{
+    run(state, kHostSync, kFilterDigital);
+}
+// The steep crossover costs more than the one-pole split of the default settings.
+void BM_DuckbandHostSyncSteep(benchmark::State& state)
+{
+    run(state, kHostSync, kFilterSteep);
+}
+void BM_DuckbandSideChainSteep(benchmark::State& state)
+{
+    run(state, kSideChain, kFilterSteep);
+}
+
+BENCHMARK(BM_DuckbandSideChain)->Arg(32)->Arg(128)->Arg(512);
+BENCHMARK(BM_DuckbandTransmitter)->Arg(32)->Arg(128)->Arg(512);
+BENCHMARK(BM_DuckbandMidi)->Arg(32)->Arg(128)->Arg(512);
+BENCHMARK(BM_DuckbandHostSync)->Arg(32)->Arg(128)->Arg(512);
+BENCHMARK(BM_DuckbandHostSyncSteep)->Arg(32)->Arg(128)->Arg(512);
+BENCHMARK(BM_DuckbandSideChainSteep)->Arg(32)->Arg(128)->Arg(512);
+
+} // namespace
