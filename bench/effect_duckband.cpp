@@ -86,6 +86,11 @@ void run(benchmark::State& state, Source source, int32_t filterType)
     std::vector<float> outLeft(static_cast<size_t>(frames)), outRight(static_cast<size_t>(frames));
     std::vector<float> txLeft(static_cast<size_t>(frames)), txRight(static_cast<size_t>(frames));
     std::vector<Tarsel::MidiEvent> notes(1);
+    // One block, its pairs re-pointed per iteration as an adapter does between host calls.
+    Tarsel::ProcessBlock block;
+    block.numInputPairs = 2;
+    block.numOutputPairs = 1;
+    block.numSamples = frames;
     int64_t position = 0;
     for (auto _ : state)
     {
@@ -102,10 +107,10 @@ void run(benchmark::State& state, Source source, int32_t filterType)
             // and runs inside the Transmitter's notification.
             float* inputs[2] = {kick, kick};
             float* outputs[2] = {txLeft.data(), txRight.data()};
-            Tarsel::ProcessBlock block;
-            Tarsel::buildProcessBlock(&block, inputs, 1, outputs, 1, frames);
-            block.transport = transportAt(position);
-            transmitter->process(&block);
+            Tarsel::ProcessBlock track;
+            Tarsel::buildProcessBlock(&track, inputs, 1, outputs, 1, frames);
+            track.transport = transportAt(position);
+            transmitter->process(&track);
         }
         if (source == kMidiNotes && (position % kBeat) + frames > kBeat)
         {
@@ -116,11 +121,10 @@ void run(benchmark::State& state, Source source, int32_t filterType)
             notes[0].bytes[2] = 110;
             effect.processMidiEvents(notes);
         }
-        float* inputs[4] = {const_cast<float*>(s.mainLeft.data()) + at, const_cast<float*>(s.mainRight.data()) + at,
-                            kick, kick};
-        float* outputs[2] = {outLeft.data(), outRight.data()};
-        Tarsel::ProcessBlock block;
-        Tarsel::buildProcessBlock(&block, inputs, 2, outputs, 1, frames);
+        block.inputs[0].borrow(const_cast<float*>(s.mainLeft.data()) + at, const_cast<float*>(s.mainRight.data()) + at,
+                               frames);
+        block.inputs[1].borrow(kick, kick, frames);
+        block.outputs[0].borrow(outLeft.data(), outRight.data(), frames);
         block.transport = transportAt(position);
         effect.process(&block);
         benchmark::DoNotOptimize(outLeft.data());

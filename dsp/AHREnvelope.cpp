@@ -27,6 +27,7 @@ CAHREnvelope::CAHREnvelope()
     running_.sampleRate = 44100.0f;
     running_.samplesPerMs = 44.1;
     snapshot_ = running_;
+    snapshotLevel_ = segmentValue(snapshot_);
 }
 
 float CAHREnvelope::shape(float x, float curve)
@@ -174,6 +175,7 @@ void CAHREnvelope::start()
     s.samplesSinceStart = 0;
     enterStage(s, stage);
     snapshot_ = s;
+    snapshotLevel_ = segmentValue(snapshot_);
 }
 
 void CAHREnvelope::stop()
@@ -224,7 +226,3 @@ void CAHREnvelope::noteOff()
     running_.held = false;
 }
 
-float CAHREnvelope::snapshotValue() const
-{
-    return segmentValue(snapshot_);
-}

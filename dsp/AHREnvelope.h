@@ -78,7 +78,7 @@ public:
     void noteOff();
 
     // The level at the snapshot's own stage and phase: where the last restart began.
-    float snapshotValue() const;
+    float snapshotValue() const { return snapshotLevel_; }
 
     const AHREnvelopeState& state() const { return running_; }
     float parameter(int index) const;
@@ -94,4 +94,6 @@ private:
 
     AHREnvelopeState running_;
     AHREnvelopeState snapshot_;
+    // The snapshot changes only at a start; its level is read on every sample.
+    float snapshotLevel_ = 0.0f;
 };

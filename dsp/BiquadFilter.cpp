@@ -116,10 +116,10 @@ void CBiquadFilter::computeCoefficients()
     }
 }
 
-float CBiquadFilter::step(ChannelState& state, float input) const
+float CBiquadFilter::step(const Coefficients& c, ChannelState& state, float input)
 {
     const float x = static_cast<float>(static_cast<double>(input) + 1e-19);
-    const float y = m_b0 * x + m_b2 * state.x2 - m_a2 * state.y2 + m_b1 * state.x1 - m_a1 * state.y1;
+    const float y = c.b0 * x + c.b2 * state.x2 - c.a2 * state.y2 + c.b1 * state.x1 - c.a1 * state.y1;
     state.x2 = state.x1;
     state.x1 = x;
     state.y2 = state.y1;
@@ -129,11 +129,42 @@ float CBiquadFilter::step(ChannelState& state, float input) const
 
 void CBiquadFilter::process(const float* inL, const float* inR, float* outL, float* outR, int count)
 {
+    // Coefficients and states in locals: the samples may not alias them, so they stay in
+    // registers.
+    const Coefficients c = coefficients();
+    ChannelState left = m_left;
+    ChannelState right = m_right;
     for (int i = 0; i < count; ++i)
     {
-        outL[i] = step(m_left, inL[i]);
-        outR[i] = step(m_right, inR[i]);
+        const float l = step(c, left, inL[i]);
+        const float r = step(c, right, inR[i]);
+        outL[i] = l;
+        outR[i] = r;
     }
+    m_left = left;
+    m_right = right;
+}
+
+void CBiquadFilter::processCascade(CBiquadFilter& first, CBiquadFilter& second, float* left, float* right,
+                                   int count)
+{
+    const Coefficients c1 = first.coefficients();
+    const Coefficients c2 = second.coefficients();
+    ChannelState left1 = first.m_left;
+    ChannelState right1 = first.m_right;
+    ChannelState left2 = second.m_left;
+    ChannelState right2 = second.m_right;
+    for (int i = 0; i < count; ++i)
+    {
+        const float l = step(c2, left2, step(c1, left1, left[i]));
+        const float r = step(c2, right2, step(c1, right1, right[i]));
+        left[i] = l;
+        right[i] = r;
+    }
+    first.m_left = left1;
+    first.m_right = right1;
+    second.m_left = left2;
+    second.m_right = right2;
 }
 
 void CBiquadFilter::process(const Tarsel::StereoBuffer& in, Tarsel::StereoBuffer& out, int count)

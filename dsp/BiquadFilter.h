@@ -45,6 +45,10 @@ public:
     // Called on the audio thread; no allocation.
     void process(const Tarsel::StereoBuffer& in, Tarsel::StereoBuffer& out, int count);
     void process(const float* inL, const float* inR, float* outL, float* outR, int count);
+    // first, then second, in place, sample by sample: the same results as two process calls,
+    // with the two filters' serial work overlapping. Called on the audio thread; no allocation.
+    static void processCascade(CBiquadFilter& first, CBiquadFilter& second, float* left, float* right,
+                               int count);
     void reset();
 
     BiquadType type() const { return m_type; }
@@ -66,7 +70,7 @@ private:
     };
 
     void computeCoefficients();
-    float step(ChannelState& state, float input) const;
+    static float step(const Coefficients& c, ChannelState& state, float input);
 
     BiquadType m_type = BiquadType::LowPass;
     float m_frequency = 0.0f;

@@ -167,50 +167,113 @@ float CDuckEnvelope::fadeWeight()
     return std::clamp(b, 0.0f, 1.0f);
 }
 
+void CDuckEnvelope::beginBlock(Block& block)
+{
+    if (!initialised_)
+        readCounter_ = kReadNow;
+    block.depth = params_[DuckStrength].current * appliedVelocity_;
+    block.volume = params_[DuckBandVolume].current;
+}
+
+inline float CDuckEnvelope::nextGain(Block& block)
+{
+    if (++readCounter_ > kReadInterval)
+        readParameters(block.depth, block.volume);
+    if (restartPosition_ == 0)
+    {
+        fade_.active = false;
+        envelope_.start();
+    }
+    if (noteOffPosition_ == 0)
+        envelope_.noteOff();
+    const float e = envelope_.next();
+    if (fadePosition_ == 0)
+    {
+        // A look-ahead of 0 leaves no room for a crossfade: the restart follows at once.
+        if (lookAhead_ > 0)
+        {
+            fade_.step = 1.0f / static_cast<float>(lookAhead_);
+            fade_.remaining = lookAhead_;
+            fade_.position = 1.0f;
+            fade_.active = true;
+        }
+        appliedVelocity_ = pendingVelocity_;
+        block.depth = params_[DuckStrength].current * appliedVelocity_;
+    }
+    const float b = fadeWeight();
+    const float s = envelope_.snapshotValue();
+    const float depth = block.depth;
+    const float gain = (1.0f - depth + ((1.0f - e) * b + (1.0f - b) * (1.0f - s)) * depth) * block.volume;
+    countDown(restartPosition_);
+    countDown(noteOffPosition_);
+    countDown(fadePosition_);
+    return gain;
+}
+
+namespace
+{
+// The meters' average: 1 % of the way to each sample's gain, in double, stored as float.
+inline float averageStep(float average, float gain)
+{
+    return static_cast<float>(average + (static_cast<double>(gain) - average) * 0.01);
+}
+} // namespace
+
 void CDuckEnvelope::process(float* left, float* right, float* displayOut, int count)
 {
     if (count <= 0)
         return;
-    if (!initialised_)
-        readCounter_ = kReadNow;
-    float depth = params_[DuckStrength].current * appliedVelocity_;
-    float volume = params_[DuckBandVolume].current;
-
+    Block block;
+    beginBlock(block);
+    float average = averageGain_;
     for (int i = 0; i < count; ++i)
     {
-        if (++readCounter_ > kReadInterval)
-            readParameters(depth, volume);
-        if (restartPosition_ == 0)
-        {
-            fade_.active = false;
-            envelope_.start();
-        }
-        if (noteOffPosition_ == 0)
-            envelope_.noteOff();
-        const float e = envelope_.next();
-        if (fadePosition_ == 0)
-        {
-            // A look-ahead of 0 leaves no room for a crossfade: the restart follows at once.
-            if (lookAhead_ > 0)
-            {
-                fade_.step = 1.0f / static_cast<float>(lookAhead_);
-                fade_.remaining = lookAhead_;
-                fade_.position = 1.0f;
-                fade_.active = true;
-            }
-            appliedVelocity_ = pendingVelocity_;
-            depth = params_[DuckStrength].current * appliedVelocity_;
-        }
-        const float b = fadeWeight();
-        const float s = envelope_.snapshotValue();
-        const float gain = (1.0f - depth + ((1.0f - e) * b + (1.0f - b) * (1.0f - s)) * depth) * volume;
+        const float gain = nextGain(block);
+        average = averageStep(average, gain);
         left[i] *= gain;
         right[i] *= gain;
         displayOut[i] = 1.0f - 2.0f * gain;
-
-        countDown(restartPosition_);
-        averageGain_ = static_cast<float>(averageGain_ + (static_cast<double>(gain) - averageGain_) * 0.01);
-        countDown(noteOffPosition_);
-        countDown(fadePosition_);
     }
+    averageGain_ = average;
+}
+
+void CDuckEnvelope::renderGains(float* gainOut, int count)
+{
+    if (count <= 0)
+        return;
+    Block block;
+    beginBlock(block);
+    for (int i = 0; i < count; ++i)
+        gainOut[i] = nextGain(block);
+    float average = averageGain_;
+    for (int i = 0; i < count; ++i)
+        average = averageStep(average, gainOut[i]);
+    averageGain_ = average;
+}
+
+void CDuckEnvelope::renderGainPair(CDuckEnvelope& first, float* firstGains, CDuckEnvelope& second,
+                                   float* secondGains, int count)
+{
+    if (count <= 0)
+        return;
+    // One sample of each in turn, then both averages side by side: the envelopes' serial work
+    // overlaps, and the averages' long chains run in registers without calls in between.
+    Block a;
+    Block b;
+    first.beginBlock(a);
+    second.beginBlock(b);
+    for (int i = 0; i < count; ++i)
+    {
+        firstGains[i] = first.nextGain(a);
+        secondGains[i] = second.nextGain(b);
+    }
+    float firstAverage = first.averageGain_;
+    float secondAverage = second.averageGain_;
+    for (int i = 0; i < count; ++i)
+    {
+        firstAverage = averageStep(firstAverage, firstGains[i]);
+        secondAverage = averageStep(secondAverage, secondGains[i]);
+    }
+    first.averageGain_ = firstAverage;
+    second.averageGain_ = secondAverage;
 }

@@ -47,6 +47,12 @@ public:
     // Multiplies count samples of both channels by the gain and writes 1 - 2 x gain per sample
     // into displayOut. called on the audio thread; no allocation
     void process(float* left, float* right, float* displayOut, int count);
+    // The per-sample gains alone, without touching audio. called on the audio thread; no allocation
+    void renderGains(float* gainOut, int count);
+    // Both envelopes' gains, sample by sample in turn, so that their serial work overlaps; the
+    // same results as two renderGains calls. called on the audio thread; no allocation
+    static void renderGainPair(CDuckEnvelope& first, float* firstGains, CDuckEnvelope& second,
+                               float* secondGains, int count);
     // The same on a band buffer, which must hold count samples.
     // called on the audio thread; no allocation
     void process(Tarsel::StereoBuffer& band, float* displayOut, int count)
@@ -70,6 +76,16 @@ private:
         float position = 1.0f;
         bool active = false;
     };
+
+    // What one block carries from sample to sample, in registers rather than in the object.
+    struct Block
+    {
+        float depth = 0.0f;
+        float volume = 0.0f;
+    };
+    void beginBlock(Block& block);
+    // One sample: advances the envelope and answers the gain.
+    float nextGain(Block& block);
 
     void readParameters(float& depth, float& volume);
     void handOn(int index, float& depth, float& volume);

@@ -3,6 +3,7 @@
 #include "framework/StereoBuffer.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -20,6 +21,42 @@ float widen(float sample, float& min, float& max)
     if (sample > max)
         max = sample;
     return sample;
+}
+
+// widen over a whole block, four lanes at a time. A lane changes only for a strictly smaller
+// (larger) sample, never for a non-number, so the lanes hold exactly the candidates widen would
+// keep, and the result is the same.
+using FloatLanes = float __attribute__((vector_size(16)));
+
+void widenOver(const float* samples, int count, float& min, float& max)
+{
+    float lo = min;
+    float hi = max;
+    int i = 0;
+    if (count >= 4)
+    {
+        FloatLanes low = {lo, lo, lo, lo};
+        FloatLanes high = {hi, hi, hi, hi};
+        for (; i + 4 <= count; i += 4)
+        {
+            FloatLanes x;
+            std::memcpy(&x, samples + i, sizeof(x));
+            low = x < low ? x : low;
+            high = x > high ? x : high;
+        }
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            lo = low[lane] < lo ? low[lane] : lo;
+            hi = high[lane] > hi ? high[lane] : hi;
+        }
+    }
+    for (; i < count; ++i)
+    {
+        lo = samples[i] < lo ? samples[i] : lo;
+        hi = samples[i] > hi ? samples[i] : hi;
+    }
+    min = lo;
+    max = hi;
 }
 
 float clampUnit(float gain)
@@ -61,10 +98,37 @@ template <typename Apply> void GainRamp::run(int count, Apply apply)
 
 void GainRamp::processStereo(float* left, float* right, int count)
 {
-    run(count, [&](int i, float gain) {
-        left[i] = widen(left[i] * gain, m_minLeft, m_maxLeft);
-        right[i] = widen(right[i] * gain, m_minRight, m_maxRight);
-    });
+    // The extremes in locals: the samples may not alias them, so they stay in registers.
+    float minLeft = m_minLeft;
+    float maxLeft = m_maxLeft;
+    float minRight = m_minRight;
+    float maxRight = m_maxRight;
+    if (!isMoving())
+    {
+        // Settled: a constant gain, and extremes taken lane by lane in the vector unit (the
+        // maximum's sign of zero aside, which getPeaks clears, the same values).
+        const float gain = shapeTerm(m_current) + m_target;
+        for (int i = 0; i < count; ++i)
+        {
+            left[i] *= gain;
+            right[i] *= gain;
+        }
+        widenOver(left, count, minLeft, maxLeft);
+        widenOver(right, count, minRight, maxRight);
+    }
+    else
+    {
+        run(count,
+            [&](int i, float gain)
+            {
+                left[i] = widen(left[i] * gain, minLeft, maxLeft);
+                right[i] = widen(right[i] * gain, minRight, maxRight);
+            });
+    }
+    m_minLeft = minLeft;
+    m_maxLeft = maxLeft;
+    m_minRight = minRight;
+    m_maxRight = maxRight;
 }
 
 void GainRamp::processStereoNoPeaks(float* left, float* right, int count)

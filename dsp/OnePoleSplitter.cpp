@@ -30,17 +30,23 @@ void COnePoleSplitter::setSampleRate(float fs)
 int COnePoleSplitter::process(const float* inL, const float* inR, float* lowL, float* lowR, float* highL,
                               float* highR, int count)
 {
+    // States and coefficient in locals: the outputs may not alias them, so they stay in registers.
+    const float c = m_coefficient;
+    float stateLeft = m_stateLeft;
+    float stateRight = m_stateRight;
     for (int i = 0; i < count; ++i)
     {
         const float left = inL[i];
-        m_stateLeft = m_stateLeft + (left - m_stateLeft) * m_coefficient;
-        lowL[i] = m_stateLeft;
-        highL[i] = left - m_stateLeft;
+        stateLeft = stateLeft + (left - stateLeft) * c;
         const float right = inR[i];
-        m_stateRight = m_stateRight + (right - m_stateRight) * m_coefficient;
-        lowR[i] = m_stateRight;
-        highR[i] = right - m_stateRight;
+        stateRight = stateRight + (right - stateRight) * c;
+        lowL[i] = stateLeft;
+        highL[i] = left - stateLeft;
+        lowR[i] = stateRight;
+        highR[i] = right - stateRight;
     }
+    m_stateLeft = stateLeft;
+    m_stateRight = stateRight;
     return 0;
 }
 

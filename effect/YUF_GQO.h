@@ -190,7 +190,7 @@ private:
     void handOverPendingEvents(int64_t songPosition);
     void feedDisplays(int32_t n);
     void splitBands(int32_t n);
-    void mixBands(int32_t n);
+    void duckAndMixBands(int32_t n);
 
     // triggers (YUF_GQO_Triggers.cpp)
     void updateTriggers(const Span& span);

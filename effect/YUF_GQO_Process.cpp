@@ -119,12 +119,11 @@ void CYUF_GQO::processSpan(const Span& span)
     delay.process(workLeft, workRight, n);
 
     splitBands(n);
-    lowEnvelope.process(lowBuffer.getLeft(), lowBuffer.getRight(), gainCurves.getLeft(), n);
-    highEnvelope.process(highBuffer.getLeft(), highBuffer.getRight(), gainCurves.getRight(), n);
-    mixBands(n);
+    // Both band envelopes advance together, then duck and mix their bands in one pass.
+    CDuckEnvelope::renderGainPair(lowEnvelope, gainCurves.getLeft(), highEnvelope, gainCurves.getRight(), n);
+    duckAndMixBands(n);
 
-    eq1.process(outputBuffer, outputBuffer, n);
-    eq2.process(outputBuffer, outputBuffer, n);
+    CBiquadFilter::processCascade(eq1, eq2, outputBuffer.getLeft(), outputBuffer.getRight(), n);
     outputGain.processStereo(outputBuffer, n);
     copySamples(outputBuffer.getLeft(), span.outLeft, n);
     copySamples(outputBuffer.getRight(), span.outRight, n);
@@ -173,31 +172,45 @@ void CYUF_GQO::splitBands(int32_t n)
     }
 }
 
-void CYUF_GQO::mixBands(int32_t n)
+void CYUF_GQO::duckAndMixBands(int32_t n)
 {
-    float* outLeft = outputBuffer.getLeft();
-    float* outRight = outputBuffer.getRight();
-    const float* lowLeft = lowBuffer.getLeft();
-    const float* lowRight = lowBuffer.getRight();
-    const float* highLeft = highBuffer.getLeft();
-    const float* highRight = highBuffer.getRight();
+    float* __restrict outLeft = outputBuffer.getLeft();
+    float* __restrict outRight = outputBuffer.getRight();
+    const float* __restrict lowLeft = lowBuffer.getLeft();
+    const float* __restrict lowRight = lowBuffer.getRight();
+    const float* __restrict highLeft = highBuffer.getLeft();
+    const float* __restrict highRight = highBuffer.getRight();
+    // The band gains, which then become the display curves (1 - 2 x gain).
+    float* __restrict lowGain = gainCurves.getLeft();
+    float* __restrict highGain = gainCurves.getRight();
     switch (listenTo.load(std::memory_order_relaxed))
     {
     case kListenLowBand:
-        copySamples(lowLeft, outLeft, n);
-        copySamples(lowRight, outRight, n);
+        for (int32_t i = 0; i < n; ++i)
+        {
+            outLeft[i] = lowLeft[i] * lowGain[i];
+            outRight[i] = lowRight[i] * lowGain[i];
+        }
         break;
     case kListenHighBand:
-        copySamples(highLeft, outLeft, n);
-        copySamples(highRight, outRight, n);
+        for (int32_t i = 0; i < n; ++i)
+        {
+            outLeft[i] = highLeft[i] * highGain[i];
+            outRight[i] = highRight[i] * highGain[i];
+        }
         break;
     default:
         for (int32_t i = 0; i < n; ++i)
         {
-            outLeft[i] = lowLeft[i] + highLeft[i];
-            outRight[i] = lowRight[i] + highRight[i];
+            outLeft[i] = lowLeft[i] * lowGain[i] + highLeft[i] * highGain[i];
+            outRight[i] = lowRight[i] * lowGain[i] + highRight[i] * highGain[i];
         }
         break;
+    }
+    for (int32_t i = 0; i < n; ++i)
+    {
+        lowGain[i] = 1.0f - 2.0f * lowGain[i];
+        highGain[i] = 1.0f - 2.0f * highGain[i];
     }
 }
 

@@ -241,3 +241,30 @@ TEST(BiquadFilter, UpdateAppliesDirectlyWrittenGainAndRate)
 }
 
 } // namespace
+
+TEST(BiquadFilter, CascadeMatchesTwoPassesToTheBit)
+{
+    auto makePair = [](CBiquadFilter& a, CBiquadFilter& b)
+    {
+        a.design(BiquadType::Peaking, 900.0f, 0.7f, 8.0f, true);
+        b.design(BiquadType::Peaking, 5000.0f, 1.3f, -6.0f, true);
+    };
+    CBiquadFilter a1, b1, a2, b2;
+    makePair(a1, b1);
+    makePair(a2, b2);
+    std::vector<float> l1(300), r1(300);
+    for (size_t i = 0; i < l1.size(); ++i)
+    {
+        l1[i] = std::sin(float(i) * 0.3f) + (i == 17 ? 1.0f : 0.0f);
+        r1[i] = std::cos(float(i) * 0.11f);
+    }
+    std::vector<float> l2 = l1, r2 = r1;
+    for (int block = 0; block < 3; ++block)
+    {
+        CBiquadFilter::processCascade(a1, b1, l1.data() + block * 100, r1.data() + block * 100, 100);
+        a2.process(l2.data() + block * 100, r2.data() + block * 100, l2.data() + block * 100, r2.data() + block * 100, 100);
+        b2.process(l2.data() + block * 100, r2.data() + block * 100, l2.data() + block * 100, r2.data() + block * 100, 100);
+    }
+    EXPECT_EQ(l1, l2);
+    EXPECT_EQ(r1, r2);
+}

@@ -246,3 +246,60 @@ TEST_F(DuckEnvelopeTest, BandBufferFormDucksBothChannels)
         EXPECT_FLOAT_EQ(display[i], 1.0f);
     }
 }
+
+TEST(DuckEnvelopePair, RenderingTwoTogetherMatchesEachAlone)
+{
+    // Two differently set envelopes with triggers, note-offs and a parameter glide: the paired
+    // gains, the band form and the averages agree to the bit.
+    auto setUp = [](CDuckEnvelope& env, float attack, float curve)
+    {
+        env.setSampleRate(48000);
+        env.setTempo(123);
+        env.setLookAhead(141);
+        env.setParameter(DuckAttackTime, attack);
+        env.setParameter(DuckAttackCurve, curve);
+        env.setParameter(DuckHoldTime, 30);
+        env.setParameter(DuckReleaseTime, 200);
+        env.setParameter(DuckReleaseCurve, -curve);
+        env.setParameter(DuckStrength, 0.9f);
+        env.setNoteHold(true);
+        env.reset();
+    };
+    CDuckEnvelope pairA, pairB, aloneA, aloneB;
+    setUp(pairA, 12, 2.5f);
+    setUp(aloneA, 12, 2.5f);
+    setUp(pairB, 0, 1.0f);
+    setUp(aloneB, 0, 1.0f);
+    std::vector<float> gainsA(100), gainsB(100), refA(100), refB(100), left(100), right(100);
+    for (int block = 0; block < 120; ++block)
+    {
+        for (CDuckEnvelope* env : {&pairA, &pairB, &aloneA, &aloneB})
+        {
+            if (block % 9 == 0)
+            {
+                env->setVelocity(0.3f + 0.05f * float(block % 7));
+                env->trigger(block % 150);
+            }
+            if (block % 13 == 0)
+                env->noteOff(40);
+            if (block == 60)
+                env->setParameter(DuckStrength, 0.9015f); // a glide by tenths
+        }
+        CDuckEnvelope::renderGainPair(pairA, gainsA.data(), pairB, gainsB.data(), 100);
+        aloneA.renderGains(refA.data(), 100);
+        std::fill(left.begin(), left.end(), 1.0f);
+        std::fill(right.begin(), right.end(), 1.0f);
+        std::vector<float> display(100);
+        aloneB.process(left.data(), right.data(), display.data(), 100);
+        for (int i = 0; i < 100; ++i)
+        {
+            ASSERT_EQ(gainsA[size_t(i)], refA[size_t(i)]) << block << " " << i;
+            ASSERT_EQ(gainsB[size_t(i)], left[size_t(i)]) << block << " " << i;
+            ASSERT_EQ(1.0f - 2.0f * gainsB[size_t(i)], display[size_t(i)]);
+        }
+        ASSERT_EQ(pairA.getAverageGain(), aloneA.getAverageGain());
+        ASSERT_EQ(pairB.getAverageGain(), aloneB.getAverageGain());
+    }
+    CDuckEnvelope::renderGainPair(pairA, gainsA.data(), pairB, gainsB.data(), 0);
+    EXPECT_EQ(pairA.getAverageGain(), aloneA.getAverageGain());
+}

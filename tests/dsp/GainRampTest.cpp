@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace
@@ -177,3 +178,34 @@ TEST(CrossfadeRamp, MixesSettledAndGliding)
 }
 
 } // namespace
+
+TEST(GainRamp, SettledExtremesMatchTheSampleBySampleRuleWithNonNumbersAndZeros)
+{
+    // The settled path takes extremes in vector lanes; against the rule applied sample by sample,
+    // over blocks that leave a remainder after the lanes.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<float> left = {0.5f, nan, -0.0f, 0.25f, -0.75f, 0.9f, nan, -0.1f, 0.3f, 0.0f, -0.95f};
+    const std::vector<float> right = {-0.0f, 0.0f, nan, nan, -0.0f, 0.0f, -0.0f, -0.2f, nan, -0.3f, -0.0f};
+    for (int count : {3, 4, 7, 11})
+    {
+        GainRamp ramp;
+        ramp.setTarget(0.5f);
+        ramp.jumpToTarget();
+        std::vector<float> l = left, r = right;
+        ramp.processStereo(l.data(), r.data(), count);
+        float maxLeft = 0.0f, maxRight = 0.0f;
+        for (size_t i = 0; i < size_t(count); ++i)
+        {
+            const float x = left[i] * 0.5f, y = right[i] * 0.5f;
+            if (x > maxLeft)
+                maxLeft = x;
+            if (y > maxRight)
+                maxRight = y;
+            EXPECT_TRUE(l[i] == x || (std::isnan(l[i]) && std::isnan(x)));
+        }
+        float peakLeft = -1.0f, peakRight = -1.0f;
+        ramp.getPeaks(&peakLeft, &peakRight);
+        EXPECT_EQ(peakLeft, std::fabs(maxLeft)) << count;
+        EXPECT_EQ(peakRight, std::fabs(maxRight)) << count;
+    }
+}
