@@ -1,0 +1,229 @@
+// The in-house road: the module's getTarselPluginListPTR and createTarselInstance, and the
+// plug-in base class's operations called directly.
+
+#include "HostedPlugin.h"
+
+#include "framework/ByteOrder.h"
+#include "framework/PluginList.h"
+#include "framework/ProcessBlock.h"
+#include "framework/TarselOS.h"
+
+#include <atomic>
+#include <cmath>
+#include <cstring>
+
+namespace host
+{
+
+namespace
+{
+
+using CreateInstance = Tarsel::TarselOS* (*)(Tarsel::TarselCallback*, int32_t);
+using GetPluginList = Tarsel::PluginList* (*)();
+
+std::string codeText(int32_t code)
+{
+    const char text[] = {char(uint32_t(code) >> 24), char(uint32_t(code) >> 16), char(uint32_t(code) >> 8),
+                         char(code), 0};
+    return text;
+}
+
+class InHouseCallback : public Tarsel::TarselCallback
+{
+public:
+    bool getHostVendorString(char* out) override { return copy(out, "Orlesta"); }
+    bool getHostProductString(char* out) override { return copy(out, "YUF Test Host"); }
+    int32_t getHostVendorVersion() override { return 1; }
+    int32_t setLatency(int32_t samples) override
+    {
+        latency.store(samples);
+        return 1;
+    }
+    float getTempo() override { return tempo.load(); }
+    int32_t getHostFormat() override { return Tarsel::kHostFormatTarsel; }
+
+    std::atomic<float> tempo{120.0f};
+    std::atomic<int32_t> latency{0};
+
+private:
+    static bool copy(char* out, const char* text)
+    {
+        std::strncpy(out, text, size_t(Tarsel::kHostStringSize) - 1);
+        out[Tarsel::kHostStringSize - 1] = '\0';
+        return true;
+    }
+};
+
+class InHousePlugin : public IHostedPlugin
+{
+public:
+    InHousePlugin(CreateInstance create, const PluginListEntry& entry) : name(entry.name)
+    {
+        plugin = create(&callback, entry.uniqueId);
+        events.reserve(256);
+    }
+    ~InHousePlugin() override { delete plugin; }
+
+    std::string getName() const override { return name; }
+
+    void prepare(double sampleRate, int32_t maxBlockSize) override
+    {
+        plugin->setSampleRate(float(sampleRate));
+        plugin->setBlockSize(maxBlockSize);
+    }
+
+    int32_t getInputPairs() override { return plugin->getNumInputPairs(); }
+    int32_t getLatency() override { return plugin->getLatency(); }
+
+    std::vector<PluginParameterInfo> getParameters() override
+    {
+        std::vector<PluginParameterInfo> parameters;
+        for (int32_t i = 0; i < plugin->getPropertyCount(); ++i)
+        {
+            Tarsel::ParameterProperty* property = plugin->getPropertyByIndex(i);
+            if (!property)
+                continue;
+            char text[Tarsel::kValueTextSize] = {};
+            property->formatValue(property->getValue(), text, Tarsel::kFormatWithUnit);
+            parameters.push_back({property->getIdentifier(), property->getName(), property->getMin(),
+                                  property->getMax(), property->getValue(), text});
+        }
+        return parameters;
+    }
+
+    bool setParameter(const std::string& identifier, double value, std::string* error) override
+    {
+        Tarsel::ParameterProperty* property = find(identifier, error);
+        if (property)
+            property->setValue(float(value));
+        return property != nullptr;
+    }
+
+    bool setParameterText(const std::string& identifier, const std::string& text, std::string* error) override
+    {
+        Tarsel::ParameterProperty* property = find(identifier, error);
+        if (property)
+            property->setValueFromText(text.c_str());
+        return property != nullptr;
+    }
+
+    void process(float* const* inputs, int32_t inputPairs, float* const* outputs, int32_t n,
+                 const Transport& transport, const std::vector<BlockMidiMessage>& midi) override
+    {
+        callback.tempo.store(float(transport.tempo));
+        Tarsel::ProcessBlock block;
+        Tarsel::buildProcessBlock(&block, inputs, inputPairs, outputs, 1, n);
+        fillTransport(transport, &block.transport);
+        if (!midi.empty())
+        {
+            events.clear();
+            for (const BlockMidiMessage& message : midi)
+            {
+                Tarsel::MidiEvent event;
+                event.sampleOffset = message.sampleOffset;
+                std::memcpy(event.bytes, message.bytes, 3);
+                event.type = message.bytes[0] & 0xF0;
+                events.push_back(event);
+            }
+            plugin->processMidiEvents(events);
+        }
+        plugin->process(&block);
+    }
+
+    std::vector<uint8_t> saveState() override
+    {
+        void* data = nullptr;
+        const int32_t size = plugin->getChunk(&data);
+        if (!data || size <= 0)
+            return {};
+        return std::vector<uint8_t>(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+    }
+
+    void loadState(const std::vector<uint8_t>& state) override
+    {
+        plugin->setChunk(state.data(), int32_t(state.size()));
+    }
+
+private:
+    Tarsel::ParameterProperty* find(const std::string& identifier, std::string* error)
+    {
+        Tarsel::ParameterProperty* property = plugin->getPropertyByName(identifier.c_str());
+        if (!property)
+            *error = name + " has no parameter \"" + identifier + "\" (see --params)";
+        return property;
+    }
+
+    static void fillTransport(const Transport& from, Tarsel::TransportState* to)
+    {
+        const double samplesPerBeat = from.sampleRate * 60.0 / from.tempo;
+        to->samplePosition = from.samplePosition;
+        to->ppqPosition = from.ppqPosition;
+        to->barStartPpq = std::floor(from.ppqPosition / 4.0) * 4.0;
+        to->tempo = float(from.tempo);
+        to->samplesToNextBeat = int32_t((std::ceil(from.ppqPosition) - from.ppqPosition) * samplesPerBeat);
+        to->playing = from.playing ? 1 : 0;
+        to->timeSigNumerator = 4;
+        to->timeSigDenominator = 4;
+    }
+
+    InHouseCallback callback;
+    Tarsel::TarselOS* plugin = nullptr;
+    std::string name;
+    std::vector<Tarsel::MidiEvent> events;
+};
+
+class InHouseRoad : public IPluginRoad
+{
+public:
+    InHouseRoad(CreateInstance create, GetPluginList list) : createInstance(create), pluginList(list) {}
+
+    std::vector<std::string> describePlugins() override
+    {
+        std::vector<std::string> lines;
+        const Tarsel::PluginList* list = pluginList();
+        for (int32_t i = 0; list && i < list->getCount(); ++i)
+        {
+            const PluginListEntry* entry = list->get(i);
+            lines.push_back(std::string(entry->name) + " (" + codeText(entry->uniqueId) + ", " +
+                            (entry->kind == kPluginKindInstrument ? "instrument" : "effect") +
+                            (entry->hasSidechain ? ", side chain" : "") + ")");
+        }
+        return lines;
+    }
+
+    std::unique_ptr<IHostedPlugin> create(const std::string& nameOrCode, std::string* error) override
+    {
+        const Tarsel::PluginList* list = pluginList();
+        for (int32_t i = 0; list && i < list->getCount(); ++i)
+        {
+            const PluginListEntry* entry = list->get(i);
+            if (nameOrCode == entry->name || nameOrCode == codeText(entry->uniqueId))
+                return std::make_unique<InHousePlugin>(createInstance, *entry);
+        }
+        *error = "the module offers no plug-in \"" + nameOrCode + "\"; it offers:";
+        for (const std::string& line : describePlugins())
+            *error += "\n  " + line;
+        return nullptr;
+    }
+
+private:
+    CreateInstance createInstance;
+    GetPluginList pluginList;
+};
+
+} // namespace
+
+std::unique_ptr<IPluginRoad> openInHouseRoad(const PluginModule& module, std::string* error)
+{
+    auto create = reinterpret_cast<CreateInstance>(module.symbol("createTarselInstance"));
+    auto list = reinterpret_cast<GetPluginList>(module.symbol("getTarselPluginListPTR"));
+    if (!create || !list)
+    {
+        *error =
+            "\"" + module.getPath() + "\" does not export createTarselInstance and getTarselPluginListPTR";
+        return nullptr;
+    }
+    return std::make_unique<InHouseRoad>(create, list);
+}
+
+} // namespace host
