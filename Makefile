@@ -3,10 +3,12 @@ JOBS  ?= $(shell nproc)
 BUILD ?= build
 SAN_BUILD ?= build-sanitize
 FUZZ_BUILD ?= build-fuzz
+THREAD_BUILD ?= build-thread
+DEMO_OUT ?= out/demo
 FUZZ_SECONDS ?= 25
 CMAKE_FLAGS ?=
 
-.PHONY: setup configure build test test-plain test-sanitize fuzz demo clean
+.PHONY: setup configure build test test-plain test-sanitize test-thread fuzz demo clean
 
 setup:
 	./scripts/setup.sh
@@ -34,10 +36,16 @@ fuzz: setup
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
 	./fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
-test: test-plain test-sanitize fuzz
+# The multi-threaded stress test under ThreadSanitizer; builds only what that test needs.
+test-thread: setup
+	cmake -S . -B $(THREAD_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=thread $(CMAKE_FLAGS)
+	cmake --build $(THREAD_BUILD) -j $(JOBS) --target stress_tests
+	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" $(THREAD_BUILD)/tests/stress_tests
+
+test: test-plain test-sanitize test-thread fuzz
 
 demo: build
-	@echo "The demo arrives with the first plug-in; nothing to render yet."
+	./tools/demo/render_demo.sh $(BUILD) $(DEMO_OUT)
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD) $(THREAD_BUILD)

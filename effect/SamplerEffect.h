@@ -2,6 +2,7 @@
 // The small editor interface that in-house hosts reach through getSamplerInterface.
 
 #include "framework/EditorRecords.h"
+#include "framework/ModuleExport.h"
 
 namespace Tarsel
 {
@@ -22,4 +23,5 @@ protected:
 };
 
 // The plug-in seen as ISamplerEffect; null for plug-ins that are not the ducking effect.
-ISamplerEffect* getSamplerInterface(Tarsel::TarselOS* plugin);
+// Exported for in-house hosts.
+extern "C" YUF_EXPORT ISamplerEffect* getSamplerInterface(Tarsel::TarselOS* plugin);

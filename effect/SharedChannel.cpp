@@ -13,14 +13,14 @@ constexpr uint32_t kRetired = 0x80000000u;
 // The passes this thread is running, innermost last, so that a listener that removes itself (or
 // another) from inside a notification does not wait for its own pass.
 constexpr int kTrackedPasses = 16;
-thread_local const CSharedChannel* tPasses[kTrackedPasses];
+thread_local CSharedChannel* tPasses[kTrackedPasses];
 thread_local int tPassDepth = 0;
 
 // Marks a notification pass: counted for removeListener, inside a read section.
 class NotifyPass
 {
 public:
-    NotifyPass(const CSharedChannel* channel, std::atomic<int32_t>& running) : running(running)
+    NotifyPass(CSharedChannel* channel, std::atomic<int32_t>& running) : running(running)
     {
         running.fetch_add(1);
         if (tPassDepth < kTrackedPasses)
@@ -121,6 +121,12 @@ void CSharedChannel::removeListener(CSharedChannelEventListener* listener)
     const int own = ownPassesOnThisThread();
     for (int round = 0; passesRunning.load() > own; ++round)
         pauseBriefly(round);
+}
+
+CSharedChannel* CSharedChannel::notifyingChannel()
+{
+    // Deeper than the tracked passes nobody nests; answer none rather than a wrong channel.
+    return tPassDepth > 0 && tPassDepth <= kTrackedPasses ? tPasses[tPassDepth - 1] : nullptr;
 }
 
 int CSharedChannel::ownPassesOnThisThread() const

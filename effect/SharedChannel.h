@@ -74,6 +74,10 @@ public:
     // read section (channel pointers the listeners use stay valid meanwhile).
     // called on the audio thread; no allocation
     void notify(int32_t code);
+    // The channel whose notification (or removal) pass runs on the calling thread, the innermost
+    // one when passes nest; null outside any. A listener of several channels tells by it which
+    // one is calling. called on the audio thread; no allocation
+    static CSharedChannel* notifyingChannel();
 
     // The song position of the current block in samples, written by the owner before it
     // notifies a block. called on the audio thread; no allocation

@@ -318,7 +318,10 @@ void CYUF_GQO::receiveTransmitterBlock()
     if (triggerMode.load(std::memory_order_relaxed) != kTriggerAudio || auxInput.load())
         return;
     CSharedChannel* channel = audioSlot.channel.load();
-    if (channel == nullptr || !CSharedChannelRegistry::instance().contains(channel))
+    // Only the channel listened to for audio counts: a channel in the other slot, or one being
+    // left, must not make this thread read a block another Transmitter is writing.
+    if (channel == nullptr || channel != CSharedChannel::notifyingChannel() ||
+        !CSharedChannelRegistry::instance().contains(channel))
         return;
     auto* audio = static_cast<CSharedAudioChannel*>(channel); // the slot keeps audio channels only
     CoreMutexLock(&instanceLock);
@@ -339,7 +342,8 @@ void CYUF_GQO::receiveKeyrelayEvents()
 {
     // called on the Keyrelay's audio thread
     CSharedChannel* channel = midiSlot.channel.load();
-    if (channel == nullptr || channel->getType() != kSharedChannelMidi)
+    if (channel == nullptr || channel != CSharedChannel::notifyingChannel() ||
+        channel->getType() != kSharedChannelMidi)
         return;
     CoreMutexLock(&instanceLock);
     // Events of an earlier Keyrelay block that no effect block took yet are dropped.

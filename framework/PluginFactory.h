@@ -2,13 +2,11 @@
 // The one place where plug-ins are created, and the module's list of them. The module that links
 // the plug-ins defines these; every host adapter creates its instances through them.
 
+#include "framework/ModuleExport.h"
 #include "framework/PluginList.h"
 #include "framework/TarselOS.h"
 
 #include <cstdint>
-
-// Marks a function the module exports (the build hides everything else).
-#define YUF_EXPORT __attribute__((visibility("default")))
 
 // Appends the module's entries, in order, to a list the caller constructed.
 void fillPluginList(Tarsel::PluginList* list);

@@ -235,3 +235,44 @@ TEST(SharedChannel, AListenerMayRemoveItselfFromInsideItsEvent)
     f.midi->notify(kSharedChannelMidiEvents);
     EXPECT_EQ(listener.calls, 1);
 }
+
+namespace
+{
+
+// Notes which channel is calling, and forwards one event to a second channel from inside.
+class SourceRecorder : public CSharedChannelEventListener
+{
+public:
+    void channelEvent(int32_t code) override
+    {
+        sources.push_back(CSharedChannel::notifyingChannel());
+        if (forwardTo && code == kSharedChannelAudioBlock)
+        {
+            CSharedChannel* next = forwardTo;
+            forwardTo = nullptr;
+            next->notify(kSharedChannelMidiEvents);
+            sources.push_back(CSharedChannel::notifyingChannel());
+        }
+    }
+    void channelRemoved(CSharedChannel*) override { sources.push_back(CSharedChannel::notifyingChannel()); }
+
+    CSharedChannel* forwardTo = nullptr;
+    std::vector<CSharedChannel*> sources;
+};
+
+} // namespace
+
+TEST(SharedChannel, ListenersOfSeveralChannelsKnowWhichOneCalls)
+{
+    Fixture f;
+    SourceRecorder recorder;
+    f.audio->addListener(&recorder);
+    f.midi->addListener(&recorder);
+    EXPECT_EQ(CSharedChannel::notifyingChannel(), nullptr);
+    recorder.forwardTo = f.midi;
+    f.audio->notify(kSharedChannelAudioBlock);
+    f.registry.remove(f.midi);
+    EXPECT_EQ(recorder.sources, (std::vector<CSharedChannel*>{f.audio, f.midi, f.audio, f.midi}))
+        << "the innermost pass, and the outer one again after it";
+    EXPECT_EQ(CSharedChannel::notifyingChannel(), nullptr);
+}

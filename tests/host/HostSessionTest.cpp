@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -203,4 +205,94 @@ TEST(HostSession, AModuleThatCannotBeLoadedOrHasNoEntryPointsIsNamed)
         EXPECT_EQ(host::runSession(parsed.session, report, errors), 1);
         EXPECT_NE(errors.str().find(expected), std::string::npos) << errors.str();
     }
+}
+
+namespace
+{
+
+// Two seconds of a low and a high tone together, and clicks every half second.
+struct DuckingFiles
+{
+    explicit DuckingFiles(const TempFolder& folder)
+    {
+        host::StereoAudio tones, clicks;
+        tones.sampleRate = clicks.sampleRate = 44100.0;
+        tones.resize(88200);
+        clicks.resize(88200);
+        for (size_t i = 0; i < tones.frames(); ++i)
+        {
+            const double t = double(i) / 44100.0;
+            tones.left[i] = tones.right[i] =
+                float(0.3 * std::sin(6.2832 * 80.0 * t) + 0.2 * std::sin(6.2832 * 3000.0 * t));
+        }
+        for (size_t at = 11025; at < clicks.frames(); at += 22050)
+            for (size_t i = 0; i < 200; ++i)
+                clicks.left[at + i] = clicks.right[at + i] = float(0.9 * std::sin(0.05 * double(i)));
+        std::string error;
+        loop = folder / "tones.wav";
+        kick = folder / "clicks.wav";
+        EXPECT_TRUE(host::writeWav(loop, tones, &error)) << error;
+        EXPECT_TRUE(host::writeWav(kick, clicks, &error)) << error;
+    }
+    std::string loop;
+    std::string kick;
+};
+
+// The output's level over the 50 ms after the click at 1.25 s, against the input's, in dB.
+double levelChangeAfterClick(const std::string& in, const std::string& out)
+{
+    host::StereoAudio dry, wet;
+    std::string error;
+    EXPECT_TRUE(host::readWav(in, &dry, &error)) << error;
+    EXPECT_TRUE(host::readWav(out, &wet, &error)) << error;
+    double dryEnergy = 0.0, wetEnergy = 0.0;
+    for (size_t i = 55125 + 600; i < 55125 + 600 + 2205; ++i)
+    {
+        dryEnergy += double(dry.left[i]) * dry.left[i];
+        wetEnergy += double(wet.left[i]) * wet.left[i];
+    }
+    return 10.0 * std::log10(std::max(wetEnergy, 1e-20) / dryEnergy);
+}
+
+} // namespace
+
+TEST(HostSession, TheSideChainDucksTheEffectOnlyWhenChosenAsItsTrigger)
+{
+    TempFolder folder;
+    const DuckingFiles files(folder);
+    const std::vector<std::string> effect = {"--plugin",    "YUF Duckband", "--in",  files.loop,
+                                             "--sidechain", files.kick,     "--set", "TRIGGERMODE=0"};
+    std::vector<std::string> chosen = effect;
+    chosen.insert(chosen.end(), {"--aux-input", "--out", folder / "chosen.wav"});
+    HostRun run = runHost(chosen);
+    ASSERT_EQ(run.code, 0) << run.errors;
+    EXPECT_LT(levelChangeAfterClick(files.loop, folder / "chosen.wav"), -10.0);
+
+    std::vector<std::string> notChosen = effect;
+    notChosen.insert(notChosen.end(), {"--out", folder / "not_chosen.wav"});
+    run = runHost(notChosen);
+    ASSERT_EQ(run.code, 0) << run.errors;
+    EXPECT_GT(levelChangeAfterClick(files.loop, folder / "not_chosen.wav"), -1.0)
+        << "without the choice the effect listens for a Transmitter, and there is none";
+}
+
+TEST(HostSession, ATransmitterOnAnotherTracksThreadTriggersTheEffect)
+{
+    TempFolder folder;
+    const DuckingFiles files(folder);
+    const HostRun run = runHost({"--track", "kick", "--plugin", "YUF Transmitter", "--in", files.kick,
+                                 "--track", "tones", "--after", "kick", "--plugin", "YUF Duckband", "--in",
+                                 files.loop, "--set", "TRIGGERMODE=0", "--out", folder / "ducked.wav"});
+    ASSERT_EQ(run.code, 0) << run.errors;
+    EXPECT_LT(levelChangeAfterClick(files.loop, folder / "ducked.wav"), -10.0);
+}
+
+TEST(HostSession, OnlyTheEffectTakesSideChainTriggers)
+{
+    TempFolder folder;
+    const std::string in = writeImpulses(folder, "in.wav", 100, {});
+    const HostRun run = runHost({"--plugin", "OHpw", "--in", in, "--aux-input"});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.errors.find("YUF Transmitter takes no side-chain triggers"), std::string::npos)
+        << run.errors;
 }

@@ -89,6 +89,34 @@ BandReduction compare(const std::vector<double>& dry, const std::vector<double>&
     return reduction;
 }
 
+// The lag (0 to maxLag samples) at which the processed mid signal best matches the dry one.
+size_t findDelay(const host::StereoAudio& dry, const host::StereoAudio& wet, size_t maxLag)
+{
+    const size_t span = std::min<size_t>(dry.frames(), size_t(dry.sampleRate));
+    if (wet.frames() < span + maxLag)
+        return 0;
+    size_t best = 0;
+    double bestScore = -1.0;
+    for (size_t lag = 0; lag <= maxLag; ++lag)
+    {
+        double product = 0.0, energy = 0.0;
+        for (size_t i = 0; i < span; ++i)
+        {
+            const double a = double(dry.left[i]) + double(dry.right[i]);
+            const double b = double(wet.left[i + lag]) + double(wet.right[i + lag]);
+            product += a * b;
+            energy += b * b;
+        }
+        const double score = energy > 0.0 ? product / std::sqrt(energy) : 0.0;
+        if (score > bestScore)
+        {
+            bestScore = score;
+            best = lag;
+        }
+    }
+    return best;
+}
+
 } // namespace
 
 bool measureDucking(const host::StereoAudio& dry, const host::StereoAudio& wet, double splitHz,
@@ -104,8 +132,11 @@ bool measureDucking(const host::StereoAudio& dry, const host::StereoAudio& wet, 
         *error = "the split frequency must lie between 0 and half the sample rate";
         return false;
     }
-    const size_t frames = std::min(dry.frames(), wet.frames());
+    report->delay = findDelay(dry, wet, 2048);
     host::StereoAudio dryPart = dry, wetPart = wet;
+    wetPart.left.erase(wetPart.left.begin(), wetPart.left.begin() + std::ptrdiff_t(report->delay));
+    wetPart.right.erase(wetPart.right.begin(), wetPart.right.begin() + std::ptrdiff_t(report->delay));
+    const size_t frames = std::min(dryPart.frames(), wetPart.frames());
     dryPart.resize(frames);
     wetPart.resize(frames);
     const auto window = size_t(std::max(1.0, 0.01 * dry.sampleRate));

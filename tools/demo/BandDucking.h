@@ -1,6 +1,7 @@
 #pragma once
-// How much a processed signal was ducked against its dry original, per band: both are split at
-// the same frequency (fourth-order low-pass and high-pass) and compared in short windows.
+// How much a processed signal was ducked against its dry original, per band: the processed file
+// is first aligned with the dry one (a plug-in's look-ahead delays it), both are split at the
+// same frequency (fourth-order low-pass and high-pass) and compared in short windows.
 
 #include "WavFile.h"
 
@@ -20,6 +21,7 @@ struct DuckingReport
 {
     BandReduction low;
     BandReduction high;
+    size_t delay = 0; // samples the processed file lags behind the dry one (look-ahead)
 };
 
 // False with a message when the two files do not match (rate, length).

@@ -41,8 +41,8 @@ host::StereoAudio makeKick(const DemoSettings& settings)
             const double frequency = 45.0 + 90.0 * std::exp(-t / 0.03);
             phase += kTwoPi * frequency / settings.sampleRate;
             noise = noise * 1664525u + 1013904223u;
-            const double click = t < 0.002 ? (double(noise >> 8) / double(1 << 24) - 0.5) * 0.6 : 0.0;
-            const double value = 0.85 * std::sin(phase) * std::exp(-t / 0.12) + click;
+            const double click = t < 0.002 ? (double(noise >> 8) / double(1 << 24) - 0.5) * 0.3 : 0.0;
+            const double value = 0.75 * std::sin(phase) * std::exp(-t / 0.12) + click;
             audio.left[start + i] = audio.right[start + i] = float(value);
         }
     }
@@ -54,7 +54,7 @@ host::StereoAudio makeLoop(const DemoSettings& settings)
     host::StereoAudio audio = silence(settings);
     const double bar = 4.0 * 60.0 / settings.tempo;
     const double bassNotes[] = {55.0, 43.65, 65.41, 49.0}; // A1 F1 C2 G1
-    const double pad[] = {220.0, 261.63, 329.63};          // A3 C4 E4
+    const double pad[] = {440.0, 523.25, 659.26};          // A4 C5 E5
     double bassPhase = 0.0;
     for (size_t i = 0; i < audio.frames(); ++i)
     {

@@ -65,8 +65,13 @@ int generate(const std::vector<std::string>& args)
 
 void printBand(const char* name, const demo::BandReduction& band)
 {
-    std::cout << CoreFormatString("  %s band: %5.1f dB on average, %5.1f dB at the deepest\n", name,
-                                  -band.averageDb, -band.deepestDb);
+    // Beyond 60 dB the band is silent at the bottom of its ducks; + 0.0 keeps 0 from printing
+    // as -0.0.
+    const double deepest = -band.deepestDb + 0.0;
+    const std::string depth =
+        deepest > 60.0 ? std::string("to silence") : CoreFormatString("by %.1f dB", deepest);
+    std::cout << CoreFormatString("  %s band: %5.1f dB lower on average, ducked %s at the deepest\n", name,
+                                  -band.averageDb + 0.0, depth.c_str());
 }
 
 int measure(const std::vector<std::string>& args)
@@ -83,7 +88,8 @@ int measure(const std::vector<std::string>& args)
         std::cerr << "yuf_demo_audio: " << error << "\n";
         return 1;
     }
-    std::cout << args[3] << " (" << args[1] << "), ducking below and above " << args[2] << " Hz:\n";
+    std::cout << args[3] << ": " << args[1] << " (look-ahead " << report.delay << " samples), bands split at "
+              << args[2] << " Hz\n";
     printBand("low ", report.low);
     printBand("high", report.high);
     return 0;

@@ -94,8 +94,8 @@ private:
     void take(const std::string& option)
     {
         static const std::set<std::string> trackOptions = {
-            "--plugin", "--in",         "--sidechain",  "--out", "--midi",    "--after",
-            "--params", "--load-state", "--save-state", "--set", "--set-text"};
+            "--plugin", "--in",         "--sidechain",  "--out", "--midi",     "--after",
+            "--params", "--load-state", "--save-state", "--set", "--set-text", "--aux-input"};
         if (takeSessionOption(option))
             return;
         if (trackOptions.count(option))
@@ -153,9 +153,9 @@ private:
         TrackSpec* spec = track(option);
         if (!spec)
             return;
-        if (option == "--params")
+        if (option == "--params" || option == "--aux-input")
         {
-            spec->listParameters = true;
+            (option == "--params" ? spec->listParameters : spec->auxInput) = true;
             return;
         }
         std::string text;
@@ -270,6 +270,8 @@ const char* usageText()
            "  --plugin NAME|CODE   e.g. \"YUF Duckband\" or OKDL\n"
            "  --in WAV             main input (mono or stereo; silence without)\n"
            "  --sidechain WAV      side-chain input (the second input pair)\n"
+           "  --aux-input          the effect's audio triggers come from its side chain, as when\n"
+           "                       the side chain is chosen in its editor (default: a Transmitter)\n"
            "  --out WAV            output, 32-bit float stereo\n"
            "  --midi FILE          note list: one note a line, \"BEAT KEY VELOCITY LENGTH\" (beats are\n"
            "                       quarter notes from the song start; '#' starts a comment)\n"

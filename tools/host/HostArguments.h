@@ -24,6 +24,7 @@ struct TrackSpec
     std::string loadState;
     std::string saveState;
     bool listParameters = false;
+    bool auxInput = false; // the effect triggers from its side chain
 };
 
 struct SessionSpec

@@ -84,6 +84,11 @@ bool HostTrack::configure(double sampleRate, double tempo, int64_t sessionStart,
         *error = where + plugin->getName() + " has no side-chain input";
         return false;
     }
+    if (spec.auxInput && !plugin->useSideChainTriggers(error))
+    {
+        *error = where + *error;
+        return false;
+    }
     if (!spec.midi.empty() && !readNoteList(spec.midi, sampleRate, tempo, &notes, error))
         return false;
     startSample = sessionStart;
@@ -185,7 +190,8 @@ bool HostTrack::finish(std::string* error)
 std::string HostTrack::describe() const
 {
     const float peak = std::max(peakOf(output.left), peakOf(output.right));
-    const std::string level = peak > 0.0f ? CoreFormatString("%.1f dBFS", 20.0 * std::log10(peak)) : "silent";
+    const std::string level =
+        peak > 1e-10f ? CoreFormatString("%.1f dBFS", 20.0 * std::log10(peak)) : "silent";
     return "track \"" + spec.name + "\": " + plugin->getName() + ", latency " +
            std::to_string(plugin->getLatency()) + " samples, output peak " + level +
            (spec.output.empty() ? "" : ", written to " + spec.output);

@@ -62,6 +62,10 @@ public:
     virtual void process(float* const* inputs, int32_t inputPairs, float* const* outputs, int32_t n,
                          const Transport& transport, const std::vector<BlockMidiMessage>& midi) = 0;
 
+    // Audio triggers from the side-chain input instead of a Transmitter, as choosing the side
+    // chain in the effect's editor does. False with a message for other plug-ins.
+    virtual bool useSideChainTriggers(std::string* error) = 0;
+
     virtual std::vector<uint8_t> saveState() = 0;
     virtual void loadState(const std::vector<uint8_t>& state) = 0;
 };

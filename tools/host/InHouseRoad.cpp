@@ -3,6 +3,7 @@
 
 #include "HostedPlugin.h"
 
+#include "effect/YUF_GQO.h"
 #include "framework/ByteOrder.h"
 #include "framework/PluginList.h"
 #include "framework/ProcessBlock.h"
@@ -20,6 +21,14 @@ namespace
 
 using CreateInstance = Tarsel::TarselOS* (*)(Tarsel::TarselCallback*, int32_t);
 using GetPluginList = Tarsel::PluginList* (*)();
+using GetSamplerInterface = ISamplerEffect* (*)(Tarsel::TarselOS*);
+
+struct EntryPoints
+{
+    CreateInstance createInstance = nullptr;
+    GetPluginList pluginList = nullptr;
+    GetSamplerInterface samplerInterface = nullptr; // optional
+};
 
 std::string codeText(int32_t code)
 {
@@ -57,9 +66,10 @@ private:
 class InHousePlugin : public IHostedPlugin
 {
 public:
-    InHousePlugin(CreateInstance create, const PluginListEntry& entry) : name(entry.name)
+    InHousePlugin(const EntryPoints& entryPoints, const PluginListEntry& entry)
+        : entryPoints(entryPoints), name(entry.name)
     {
-        plugin = create(&callback, entry.uniqueId);
+        plugin = entryPoints.createInstance(&callback, entry.uniqueId);
         events.reserve(256);
     }
     ~InHousePlugin() override { delete plugin; }
@@ -130,6 +140,21 @@ public:
         plugin->process(&block);
     }
 
+    bool useSideChainTriggers(std::string* error) override
+    {
+        // The module's own check that this is the effect; the host is built from the same
+        // sources, so the effect's layout is known here.
+        ISamplerEffect* effect =
+            entryPoints.samplerInterface ? entryPoints.samplerInterface(plugin) : nullptr;
+        if (!effect)
+        {
+            *error = name + " takes no side-chain triggers";
+            return false;
+        }
+        static_cast<CYUF_GQO*>(effect)->setAuxInput(true);
+        return true;
+    }
+
     std::vector<uint8_t> saveState() override
     {
         void* data = nullptr;
@@ -167,6 +192,7 @@ private:
     }
 
     InHouseCallback callback;
+    EntryPoints entryPoints;
     Tarsel::TarselOS* plugin = nullptr;
     std::string name;
     std::vector<Tarsel::MidiEvent> events;
@@ -175,12 +201,12 @@ private:
 class InHouseRoad : public IPluginRoad
 {
 public:
-    InHouseRoad(CreateInstance create, GetPluginList list) : createInstance(create), pluginList(list) {}
+    explicit InHouseRoad(const EntryPoints& entryPoints) : entryPoints(entryPoints) {}
 
     std::vector<std::string> describePlugins() override
     {
         std::vector<std::string> lines;
-        const Tarsel::PluginList* list = pluginList();
+        const Tarsel::PluginList* list = entryPoints.pluginList();
         for (int32_t i = 0; list && i < list->getCount(); ++i)
         {
             const PluginListEntry* entry = list->get(i);
@@ -193,12 +219,12 @@ public:
 
     std::unique_ptr<IHostedPlugin> create(const std::string& nameOrCode, std::string* error) override
     {
-        const Tarsel::PluginList* list = pluginList();
+        const Tarsel::PluginList* list = entryPoints.pluginList();
         for (int32_t i = 0; list && i < list->getCount(); ++i)
         {
             const PluginListEntry* entry = list->get(i);
             if (nameOrCode == entry->name || nameOrCode == codeText(entry->uniqueId))
-                return std::make_unique<InHousePlugin>(createInstance, *entry);
+                return std::make_unique<InHousePlugin>(entryPoints, *entry);
         }
         *error = "the module offers no plug-in \"" + nameOrCode + "\"; it offers:";
         for (const std::string& line : describePlugins())
@@ -207,23 +233,25 @@ public:
     }
 
 private:
-    CreateInstance createInstance;
-    GetPluginList pluginList;
+    EntryPoints entryPoints;
 };
 
 } // namespace
 
 std::unique_ptr<IPluginRoad> openInHouseRoad(const PluginModule& module, std::string* error)
 {
-    auto create = reinterpret_cast<CreateInstance>(module.symbol("createTarselInstance"));
-    auto list = reinterpret_cast<GetPluginList>(module.symbol("getTarselPluginListPTR"));
-    if (!create || !list)
+    EntryPoints entryPoints;
+    entryPoints.createInstance = reinterpret_cast<CreateInstance>(module.symbol("createTarselInstance"));
+    entryPoints.pluginList = reinterpret_cast<GetPluginList>(module.symbol("getTarselPluginListPTR"));
+    entryPoints.samplerInterface =
+        reinterpret_cast<GetSamplerInterface>(module.symbol("getSamplerInterface"));
+    if (!entryPoints.createInstance || !entryPoints.pluginList)
     {
         *error =
             "\"" + module.getPath() + "\" does not export createTarselInstance and getTarselPluginListPTR";
         return nullptr;
     }
-    return std::make_unique<InHouseRoad>(create, list);
+    return std::make_unique<InHouseRoad>(entryPoints);
 }
 
 } // namespace host

@@ -1,0 +1,184 @@
+// Instances created and destroyed, channels renamed and connected on one thread, while other
+// instances process on threads of their own, as in a host with several tracks. Run plainly, under
+// the address sanitizer and (make test-thread) under ThreadSanitizer, which must report nothing.
+
+#include "effect/SharedChannelRegistry.h"
+#include "effect/YUF_Companion.h"
+#include "effect/YUF_GQO.h"
+#include "effect/YUF_Transmitter.h"
+#include "framework/ByteOrder.h"
+#include "framework/PluginFactory.h"
+#include "framework/ProcessBlock.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+constexpr int32_t kBlock = 128;
+constexpr float kRate = 44100.0f;
+
+int32_t code(const char (&text)[5])
+{
+    return int32_t(Tarsel::fourCharCode(text));
+}
+
+std::unique_ptr<Tarsel::TarselOS> makePlugin(const char (&pluginCode)[5])
+{
+    std::unique_ptr<Tarsel::TarselOS> plugin(createTarselInstance(nullptr, code(pluginCode)));
+    plugin->setSampleRate(kRate);
+    plugin->setBlockSize(kBlock);
+    return plugin;
+}
+
+// One track: a plug-in processing a click every few blocks on its own thread until stopped.
+class Track
+{
+public:
+    explicit Track(std::unique_ptr<Tarsel::TarselOS> plugin) : plugin(std::move(plugin))
+    {
+        for (auto& channel : channels)
+            channel.assign(kBlock, 0.0f);
+        events.reserve(8);
+    }
+
+    void start(std::atomic<bool>& stop)
+    {
+        thread = std::thread([this, &stop] { run(stop); });
+    }
+    void join() { thread.join(); }
+    Tarsel::TarselOS* get() { return plugin.get(); }
+    int64_t blocks() const { return done.load(); }
+
+    // One block on the calling thread.
+    void processOnce(int64_t index)
+    {
+        const bool click = index % 8 == 0;
+        for (int c = 0; c < 4; ++c)
+            channels[size_t(c)][0] = click ? 0.9f : 0.0f;
+        if (click)
+        {
+            events.clear();
+            Tarsel::MidiEvent note;
+            note.bytes[0] = 0x90;
+            note.bytes[1] = 36;
+            note.bytes[2] = 100;
+            note.sampleOffset = 3;
+            events.push_back(note);
+            plugin->processMidiEvents(events);
+        }
+        float* inputs[] = {channels[0].data(), channels[1].data(), channels[2].data(), channels[3].data()};
+        float* outputs[] = {channels[4].data(), channels[5].data()};
+        Tarsel::ProcessBlock block;
+        Tarsel::buildProcessBlock(&block, inputs, 2, outputs, 1, kBlock);
+        block.transport.tempo = 120.0f;
+        block.transport.playing = 1;
+        block.transport.samplePosition = double(index * kBlock);
+        block.transport.ppqPosition = double(index * kBlock) / (kRate * 0.5);
+        plugin->process(&block);
+    }
+
+private:
+    void run(std::atomic<bool>& stop)
+    {
+        for (int64_t index = 0; !stop.load(); ++index)
+        {
+            processOnce(index);
+            done.store(index + 1);
+        }
+    }
+
+    std::unique_ptr<Tarsel::TarselOS> plugin;
+    std::vector<float> channels[6];
+    std::vector<Tarsel::MidiEvent> events;
+    std::thread thread;
+    std::atomic<int64_t> done{0};
+};
+
+CYUF_GQO* effectOf(Track& track)
+{
+    return dynamic_cast<CYUF_GQO*>(track.get());
+}
+
+void setParameter(Tarsel::TarselOS* plugin, const char* identifier, float value)
+{
+    if (Tarsel::ParameterProperty* property = plugin->getPropertyByName(identifier))
+        property->setValue(value);
+}
+
+void rename(Tarsel::TarselOS* companion, const std::string& name)
+{
+    if (auto* named = dynamic_cast<CYUF_Companion*>(companion))
+        named->getNameParameter()->setValueFromText(name.c_str());
+}
+
+} // namespace
+
+TEST(ChannelStress, CreateRenameConnectAndDestroyWhileOtherTracksProcess)
+{
+    CSharedChannelRegistry& registry = CSharedChannelRegistry::instance();
+    std::vector<std::unique_ptr<Track>> tracks;
+    for (const char* pluginCode : {"OHpw", "OHpw", "Ognq", "Ognq"})
+        tracks.push_back(
+            std::make_unique<Track>(makePlugin(*reinterpret_cast<const char(*)[5]>(pluginCode))));
+    for (int i = 0; i < 4; ++i)
+    {
+        tracks.push_back(std::make_unique<Track>(makePlugin("OKDL")));
+        // Two listen to Transmitters (found again by name every block), two to Keyrelays.
+        setParameter(tracks.back()->get(), "TRIGGERMODE", i < 2 ? 0.0f : 1.0f);
+    }
+
+    std::atomic<bool> stop{false};
+    for (auto& track : tracks)
+        track->start(stop);
+
+    // The user-interface thread: companions and effects come and go, channels are renamed
+    // (also to names another channel carries) and effects are connected to whatever exists.
+    for (int round = 0; round < 150; ++round)
+    {
+        // Declared first, so destroyed last: it hears of the Transmitter's removal.
+        Track effect(makePlugin("OKDL"));
+        Track transmitter(makePlugin("OHpw"));
+        Track keyrelay(makePlugin("Ognq"));
+        setParameter(effect.get(), "TRIGGERMODE", float(round % 3));
+        for (int64_t block = 0; block < 3; ++block)
+        {
+            transmitter.processOnce(block);
+            keyrelay.processOnce(block);
+            effect.processOnce(block);
+        }
+        rename(tracks[size_t(round % 4)]->get(),
+               round % 2 ? "Transmitter 1" : "Kick " + std::to_string(round));
+        rename(transmitter.get(), "Transmitter 2");
+        {
+            CSharedChannelReadGuard guard;
+            const int32_t count = registry.getCount();
+            CYUF_GQO* listener = effectOf(*tracks[4 + size_t(round % 4)]);
+            if (count > 0)
+            {
+                listener->connectTransmitter(registry.getChannel(round % count));
+                listener->connectKeyrelay(registry.getChannel((round + 1) % count));
+            }
+            effectOf(effect)->connectTransmitter(
+                dynamic_cast<CYUF_Transmitter*>(transmitter.get())->getChannel());
+        }
+    }
+
+    stop = true;
+    for (auto& track : tracks)
+        track->join();
+    for (auto& track : tracks)
+        EXPECT_GT(track->blocks(), 0) << "every track processed while the others changed";
+    tracks.clear();
+
+    CSharedChannelRegistry::collectRetired();
+    EXPECT_EQ(registry.getCount(), 0);
+    EXPECT_EQ(SharedChannelReclaimer::instance().getPendingCount(), 0);
+}
