@@ -81,6 +81,7 @@ TEST(HostArguments, MistakesAreNamed)
         {{"--module", "m.so", "--plugin"}, "--plugin needs a value"},
         {{"--module", "m.so", "--block", "0", "--plugin", "x"}, "--block takes a number from 1 to 65536"},
         {{"--module", "m.so", "--tempo", "fast", "--plugin", "x"}, "not \"fast\""},
+        {{"--module", "m.so", "--block", "100.5", "--plugin", "x"}, "--block takes a whole number"},
         {{"--module", "m.so", "--in", "a.wav"}, "--in belongs to a track"},
         {{"--module", "m.so", "--track", "a"}, "track \"a\" has no --plugin"},
         {{"--module", "m.so", "--track", "a", "--plugin", "x", "--track", "a", "--plugin", "y"},

@@ -74,6 +74,14 @@ private:
         return true;
     }
 
+    bool wholeNumber(const std::string& option, double given)
+    {
+        if (given == double(int64_t(given)))
+            return true;
+        fail("option " + option + " takes a whole number");
+        return false;
+    }
+
     TrackSpec* track(const std::string& option)
     {
         if (sessionTracks().empty())
@@ -125,7 +133,9 @@ private:
         else if (option == "--sample-rate")
             session.sampleRate = number(option, 8000.0, 384000.0, &given) ? given : session.sampleRate;
         else if (option == "--block")
-            session.blockSize = number(option, 1.0, 65536.0, &given) ? int32_t(given) : session.blockSize;
+            session.blockSize = number(option, 1.0, 65536.0, &given) && wholeNumber(option, given)
+                                    ? int32_t(given)
+                                    : session.blockSize;
         else if (option == "--tempo")
             session.tempo = number(option, 1.0, 999.0, &given) ? given : session.tempo;
         else if (option == "--start-beat")
