@@ -207,7 +207,7 @@ void CSharedChannel::retireWhenUnused(uint32_t state)
     {
         if (retainState.compare_exchange_weak(state, state | kRetired))
         {
-            SharedChannelReclaimer::instance().retire(this);
+            CSharedChannelReclaimer::instance().retire(this);
             return;
         }
     }

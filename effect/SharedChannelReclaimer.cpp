@@ -5,7 +5,7 @@
 // retired in epoch j can no longer be seen once the epoch has moved on three times: by then both
 // parities have been seen empty after its removal, so every reader that might hold it has left.
 
-SharedChannelReclaimer::~SharedChannelReclaimer()
+CSharedChannelReclaimer::~CSharedChannelReclaimer()
 {
     takeIncoming();
     while (waiting)
@@ -17,19 +17,19 @@ SharedChannelReclaimer::~SharedChannelReclaimer()
     waitingCount = 0;
 }
 
-int SharedChannelReclaimer::enterRead() noexcept
+int CSharedChannelReclaimer::enterRead() noexcept
 {
     const int parity = int(epoch.load() & 1);
     (parity ? readersOdd : readersEven).fetch_add(1);
     return parity;
 }
 
-void SharedChannelReclaimer::leaveRead(int token) noexcept
+void CSharedChannelReclaimer::leaveRead(int token) noexcept
 {
     (token ? readersOdd : readersEven).fetch_sub(1);
 }
 
-void SharedChannelReclaimer::retire(CSharedChannelRetirable* object) noexcept
+void CSharedChannelReclaimer::retire(CSharedChannelRetirable* object) noexcept
 {
     if (!object)
         return;
@@ -40,7 +40,7 @@ void SharedChannelReclaimer::retire(CSharedChannelRetirable* object) noexcept
     while (!incoming.compare_exchange_weak(head, object));
 }
 
-void SharedChannelReclaimer::takeIncoming()
+void CSharedChannelReclaimer::takeIncoming()
 {
     CSharedChannelRetirable* taken = incoming.exchange(nullptr);
     while (taken)
@@ -53,7 +53,7 @@ void SharedChannelReclaimer::takeIncoming()
     }
 }
 
-int SharedChannelReclaimer::collect()
+int CSharedChannelReclaimer::collect()
 {
     std::lock_guard<std::mutex> hold(collectMutex);
     takeIncoming();
@@ -87,7 +87,7 @@ int SharedChannelReclaimer::collect()
     return deleted;
 }
 
-int SharedChannelReclaimer::getPendingCount()
+int CSharedChannelReclaimer::getPendingCount()
 {
     std::lock_guard<std::mutex> hold(collectMutex);
     takeIncoming();

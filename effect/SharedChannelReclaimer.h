@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <mutex>
 
-class SharedChannelReclaimer;
+class CSharedChannelReclaimer;
 
 // The base of everything the reclaimer may delete.
 class CSharedChannelRetirable
@@ -20,22 +20,22 @@ public:
     virtual ~CSharedChannelRetirable() = default;
 
 private:
-    friend class SharedChannelReclaimer;
+    friend class CSharedChannelReclaimer;
     CSharedChannelRetirable* nextRetired = nullptr;
     uint64_t retiredInEpoch = 0;
 };
 
-class SharedChannelReclaimer
+class CSharedChannelReclaimer
 {
 public:
-    constexpr SharedChannelReclaimer() = default;
+    constexpr CSharedChannelReclaimer() = default;
     // Deletes whatever is still waiting (module unload: no thread runs any more).
-    ~SharedChannelReclaimer();
-    SharedChannelReclaimer(const SharedChannelReclaimer&) = delete;
-    SharedChannelReclaimer& operator=(const SharedChannelReclaimer&) = delete;
+    ~CSharedChannelReclaimer();
+    CSharedChannelReclaimer(const CSharedChannelReclaimer&) = delete;
+    CSharedChannelReclaimer& operator=(const CSharedChannelReclaimer&) = delete;
 
     // The one reclaimer of the process.
-    static SharedChannelReclaimer& instance();
+    static CSharedChannelReclaimer& instance();
 
     // Read sections: enterRead answers the token that leaveRead takes back. Any thread; never
     // waits. Called on the audio thread; no allocation.
@@ -74,8 +74,8 @@ class CSharedChannelReadGuard
 {
 public:
     // called on the audio thread; no allocation
-    CSharedChannelReadGuard() : token(SharedChannelReclaimer::instance().enterRead()) {}
-    ~CSharedChannelReadGuard() { SharedChannelReclaimer::instance().leaveRead(token); }
+    CSharedChannelReadGuard() : token(CSharedChannelReclaimer::instance().enterRead()) {}
+    ~CSharedChannelReadGuard() { CSharedChannelReclaimer::instance().leaveRead(token); }
     CSharedChannelReadGuard(const CSharedChannelReadGuard&) = delete;
     CSharedChannelReadGuard& operator=(const CSharedChannelReadGuard&) = delete;
 

@@ -11,7 +11,7 @@ namespace
 
 // Both module-wide objects live in this one file, so that the registry (defined last) is
 // destroyed first at unload and the reclaimer outlives it.
-constinit SharedChannelReclaimer gSharedChannelReclaimer;
+constinit CSharedChannelReclaimer gSharedChannelReclaimer;
 constinit CSharedChannelRegistry gSharedChannelRegistry;
 
 bool sameName(const CSharedChannel* channel, const char* name)
@@ -34,7 +34,7 @@ void appendMark(char* name)
 
 } // namespace
 
-SharedChannelReclaimer& SharedChannelReclaimer::instance()
+CSharedChannelReclaimer& CSharedChannelReclaimer::instance()
 {
     return gSharedChannelReclaimer;
 }
@@ -157,7 +157,7 @@ void CSharedChannelRegistry::remove(CSharedChannel* channel)
 void CSharedChannelRegistry::publish(ChannelList* next)
 {
     ChannelList* old = current.exchange(next);
-    SharedChannelReclaimer::instance().retire(old);
+    CSharedChannelReclaimer::instance().retire(old);
 }
 
 int32_t CSharedChannelRegistry::getCount() const
@@ -231,5 +231,5 @@ void CSharedChannelRegistry::deleteAll()
 
 int CSharedChannelRegistry::collectRetired()
 {
-    return SharedChannelReclaimer::instance().collect();
+    return CSharedChannelReclaimer::instance().collect();
 }

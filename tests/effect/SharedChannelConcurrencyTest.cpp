@@ -96,5 +96,5 @@ TEST(SharedChannelConcurrency, LookupsListenersAndNotificationsSurviveCreationAn
     registry.remove(published);
     CSharedChannelRegistry::collectRetired();
     EXPECT_EQ(registry.getCount(), 0);
-    EXPECT_EQ(SharedChannelReclaimer::instance().getPendingCount(), 0);
+    EXPECT_EQ(CSharedChannelReclaimer::instance().getPendingCount(), 0);
 }

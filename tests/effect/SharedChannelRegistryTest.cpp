@@ -165,7 +165,7 @@ TEST(SharedChannelRegistry, AnUnretainedChannelIsDeletedInsideRemove)
     CSharedChannelRegistry registry;
     CSharedChannel* channel = registry.create(kSharedChannelMidi);
     registry.remove(channel);
-    EXPECT_EQ(SharedChannelReclaimer::instance().getPendingCount(), 0);
+    EXPECT_EQ(CSharedChannelReclaimer::instance().getPendingCount(), 0);
 }
 
 TEST(SharedChannelRegistry, AReadGuardDefersTheDeletionOfARemovedChannel)
@@ -182,7 +182,7 @@ TEST(SharedChannelRegistry, AReadGuardDefersTheDeletionOfARemovedChannel)
         found->release();
     }
     EXPECT_GE(CSharedChannelRegistry::collectRetired(), 1);
-    EXPECT_EQ(SharedChannelReclaimer::instance().getPendingCount(), 0);
+    EXPECT_EQ(CSharedChannelReclaimer::instance().getPendingCount(), 0);
 }
 
 TEST(SharedChannelRegistry, MakeUniqueNameSkipsItselfAndStopsAtTenMarksOr128Characters)

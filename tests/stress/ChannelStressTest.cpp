@@ -180,5 +180,5 @@ TEST(ChannelStress, CreateRenameConnectAndDestroyWhileOtherTracksProcess)
 
     CSharedChannelRegistry::collectRetired();
     EXPECT_EQ(registry.getCount(), 0);
-    EXPECT_EQ(SharedChannelReclaimer::instance().getPendingCount(), 0);
+    EXPECT_EQ(CSharedChannelReclaimer::instance().getPendingCount(), 0);
 }
