@@ -1,0 +1,180 @@
+#pragma once
+// One plug-in of the module's list as a VST 3 host sees it: a single object that is the host's
+// component, audio processor and edit controller, owning the framework plug-in it runs and
+// serving that plug-in as its host. Units, buses and the parameter list are registered in
+// initialize; audio, queued parameter changes and MIDI arrive in process.
+//
+// Threads: process runs on the host's audio thread; everything else on its user-interface
+// thread.
+
+#include "framework/MidiEvent.h"
+#include "framework/ParameterProperty.h"
+#include "framework/PluginList.h"
+#include "framework/StereoBuffer.h"
+#include "framework/TarselCallback.h"
+#include "platform/vst3/Vst3ControllerInterfaces.h"
+#include "platform/vst3/Vst3SingleComponentEffect.h"
+#include "platform/vst3/Vst3Unit.h"
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace Tarsel
+{
+class TarselOS;
+}
+class TarselVST3Parameter;
+
+class Tarsel_VST3 : public Vst3::SingleComponentEffect,
+                    public Tarsel::TarselCallback,
+                    public Tarsel::ParameterChangeListener,
+                    public Vst3::IUnitInfo,
+                    public Vst3::IProgramListData,
+                    public Vst3::IMidiMapping
+{
+public:
+    // Creates the plug-in of a list entry for the given host services (createTarselInstance).
+    using InstanceFactory = Tarsel::TarselOS* (*)(Tarsel::TarselCallback* host, int32_t uniqueId);
+
+    // Parameter identifiers of the program list, the adapter's own bypass and the first MIDI
+    // controller ('C000' + channel * 130 + controller; 128 aftertouch, 129 pitch bend).
+    static constexpr Vst3::ParamID kProgramListId = 0x506C7374;      // 'Plst'
+    static constexpr Vst3::ParamID kBypassId = 0x4D427970;           // 'MByp'
+    static constexpr Vst3::ParamID kFirstControllerId = 0x43303030; // 'C000'
+    static constexpr int32_t kControllersPerChannel = 130;
+    static constexpr int32_t kMidiChannels = 16;
+    static constexpr int32_t kControllerCount = kMidiChannels * kControllersPerChannel;
+    // Scratch channels hold this many samples until the host sets a block size.
+    static constexpr int32_t kInitialScratchSamples = 4096;
+    // What setState accepts as one chunk.
+    static constexpr int32_t kMaxStateChunkSize = 256 * 1024 * 1024;
+
+    // The component of list entry listIndex with its plug-in already created; the reference of
+    // the creation goes to the caller. factory also serves a later initialize after terminate.
+    Tarsel_VST3(int32_t listIndex, const PluginListEntry& entry, InstanceFactory factory);
+    ~Tarsel_VST3() override;
+
+    // FUnknown for every interface of the object.
+    Vst3::tresult queryInterface(const Vst3::TUID iid, void** obj) override;
+    uint32_t addRef() override { return SingleComponentEffect::addRef(); }
+    uint32_t release() override { return SingleComponentEffect::release(); }
+
+    // Registers the unit, the buses and every parameter; kInternalError when no plug-in can be
+    // made.
+    Vst3::tresult initialize(Vst3::FUnknown* context) override;
+    // Unregisters everything and deletes the plug-in.
+    Vst3::tresult terminate() override;
+    // true: resume and reset the plug-in; false: suspend it.
+    Vst3::tresult setActive(Vst3::TBool state) override;
+    // Stream: chunk size and program number (int32 little-endian each), then the chunk. A stream
+    // that is short or declares an impossible size fails and changes nothing.
+    Vst3::tresult setState(Vst3::IBStream* state) override;
+    Vst3::tresult getState(Vst3::IBStream* state) override;
+    Vst3::tresult setComponentState(Vst3::IBStream* state) override { return setState(state); }
+
+    uint32_t getLatencySamples() override;
+    Vst3::tresult setupProcessing(Vst3::ProcessSetup& setup) override;
+    // called on the audio thread; no allocation (unless more MIDI arrives than ever before)
+    Vst3::tresult process(Vst3::ProcessData& data) override;
+    // 44100 samples at any rate.
+    uint32_t getTailSamples() override;
+
+    // Acts for the program list only: selects the program and tells the host that values moved.
+    Vst3::tresult setParamNormalized(Vst3::ParamID id, Vst3::ParamValue value) override;
+
+    // Tarsel::TarselCallback
+    int32_t programListChanged() override;
+    int32_t ioChanged() override;
+    int32_t setLatency(int32_t samples) override;
+    int32_t beginEdit(int32_t index) override;
+    int32_t endEdit(int32_t index) override;
+    void automate(int32_t index, float normalized) override;
+    float getTempo() override;
+    int32_t getHostFormat() override;
+    void parametersChanged(const char* text) override;
+
+    // Tarsel::ParameterChangeListener: registered but does not act.
+    void parameterChanged(Tarsel::ParameterProperty* property) override;
+
+    // Vst3::IUnitInfo
+    int32_t getUnitCount() override;
+    Vst3::tresult getUnitInfo(int32_t unitIndex, Vst3::UnitInfo& info) override;
+    int32_t getProgramListCount() override;
+    Vst3::tresult getProgramListInfo(int32_t listIndex, Vst3::ProgramListInfo& info) override;
+    Vst3::tresult getProgramName(Vst3::ProgramListID listId, int32_t programIndex, Vst3::String128 name) override;
+    Vst3::tresult getProgramInfo(Vst3::ProgramListID listId, int32_t programIndex, Vst3::FIDString attributeId,
+                                 Vst3::String128 attributeValue) override;
+    Vst3::tresult hasProgramPitchNames(Vst3::ProgramListID listId, int32_t programIndex) override;
+    Vst3::tresult getProgramPitchName(Vst3::ProgramListID listId, int32_t programIndex, int16_t midiPitch,
+                                      Vst3::String128 name) override;
+    Vst3::UnitID getSelectedUnit() override;
+    Vst3::tresult selectUnit(Vst3::UnitID unitId) override;
+    Vst3::tresult getUnitByBus(Vst3::MediaType type, Vst3::BusDirection dir, int32_t busIndex, int32_t channel,
+                               Vst3::UnitID& unitId) override;
+    Vst3::tresult setUnitProgramData(int32_t listOrUnitId, int32_t programIndex, Vst3::IBStream* data) override;
+
+    // Vst3::IProgramListData: supported in name only.
+    Vst3::tresult programDataSupported(Vst3::ProgramListID listId) override;
+    Vst3::tresult getProgramData(Vst3::ProgramListID listId, int32_t programIndex, Vst3::IBStream* data) override;
+    Vst3::tresult setProgramData(Vst3::ProgramListID listId, int32_t programIndex, Vst3::IBStream* data) override;
+
+    // Vst3::IMidiMapping: controllers 0..127, aftertouch (128) and pitch bend (129) of MIDI
+    // channels 0..15 on event bus 0, for plug-ins that take MIDI.
+    Vst3::tresult getMidiControllerAssignment(int32_t busIndex, int16_t channel, Vst3::CtrlNumber midiControllerNumber,
+                                              Vst3::ParamID& id) override;
+
+    Tarsel::TarselOS* getPlugin() const { return plugin; }
+    const PluginListEntry& getEntry() const { return entry; }
+    int32_t getListIndex() const { return listIndex; }
+
+private:
+    // Steps of initialize.
+    void registerUnit();
+    void registerBuses();
+    void registerPluginParameters();
+    void registerMidiControllerParameters();
+    void allocateScratch(int32_t samples);
+    // Parameters, units and listeners go; the plug-in stays.
+    void unregisterAll();
+
+    // Steps of process.
+    // called on the audio thread; no allocation
+    void readParameterChanges(Vst3::IParameterChanges* changes);
+    // called on the audio thread; no allocation (unless more MIDI arrives than ever before)
+    void readEvents(Vst3::IEventList* events);
+    // called on the audio thread; no allocation
+    void makeControllerEvent(Vst3::ParamID id, int32_t sampleOffset, double value, Tarsel::MidiEvent& event) const;
+    // called on the audio thread; no allocation
+    bool isControllerParameter(Vst3::ParamID id) const;
+    // called on the audio thread; no allocation
+    void bindChannels(Vst3::AudioBusBuffers* buses, int32_t count, bool inputs, int32_t numSamples);
+
+    // The framework parameter's VST 3 object by identifier (the plug-in's own only).
+    TarselVST3Parameter* pluginParameter(Vst3::ParamID id) const;
+
+    Tarsel::TarselOS* plugin = nullptr;
+    PluginListEntry entry;
+    InstanceFactory factory;
+    int32_t listIndex;
+    std::vector<Tarsel::MidiEvent> midiEvents;
+    Tarsel::ParameterProperty programChange;
+    std::vector<Vst3::Unit> units;
+    Vst3::UnitID selectedUnit = Vst3::kRootUnitId;
+    std::atomic<int32_t> latency{0};
+    std::array<int32_t, kControllerCount> midiControllerIds{};
+    // The plug-in's parameters by identifier, the program list and the adapter's own bypass.
+    std::vector<TarselVST3Parameter*> pluginParameters;
+    TarselVST3Parameter* programChangeParameter = nullptr;
+    bool ownBypass = false;
+    // One scratch pair per declared input and output bus: a missing host channel gets a channel
+    // of its own.
+    std::vector<std::unique_ptr<Tarsel::StereoBuffer>> inputScratch;
+    std::vector<std::unique_ptr<Tarsel::StereoBuffer>> outputScratch;
+    int32_t scratchSamples = kInitialScratchSamples;
+    // 48 channel pointers (24 pairs) per side, filled per process call.
+    std::array<float*, 48> inputChannels{};
+    std::array<float*, 48> outputChannels{};
+    std::atomic<float> tempo{10.0f};
+};

@@ -1,0 +1,66 @@
+// What the plug-in asks of its VST 3 host: edit gestures, restarts, program-list changes,
+// latency and tempo.
+
+#include "framework/TarselOS.h"
+#include "framework/vst3/TarselVST3.h"
+#include "framework/vst3/TarselVST3Parameter.h"
+
+int32_t Tarsel_VST3::programListChanged()
+{
+    if (Vst3::IComponentHandler* handler = getComponentHandler())
+    {
+        if (auto units = Vst3::queryInterfaceOf<Vst3::IUnitHandler>(handler))
+        {
+            units->notifyUnitSelection(Vst3::kRootUnitId);
+            units->notifyProgramListChange(Vst3::ProgramListID(kProgramListId), Vst3::kAllProgramInvalid);
+        }
+    }
+    return 1;
+}
+
+int32_t Tarsel_VST3::ioChanged()
+{
+    if (Vst3::IComponentHandler* handler = getComponentHandler())
+        handler->restartComponent(Vst3::kIoChanged | Vst3::kLatencyChanged | Vst3::kParamTitlesChanged);
+    return 1;
+}
+
+int32_t Tarsel_VST3::setLatency(int32_t samples)
+{
+    latency.store(samples, std::memory_order_relaxed);
+    return 1;
+}
+
+int32_t Tarsel_VST3::beginEdit(int32_t index)
+{
+    // Only the plug-in's own parameters have gestures; their position is their identifier.
+    TarselVST3Parameter* parameter = index >= 0 ? pluginParameter(Vst3::ParamID(index)) : nullptr;
+    if (!parameter)
+        return 0;
+    parameter->setGesture(true);
+    return SingleComponentEffect::beginEdit(Vst3::ParamID(index)) == Vst3::kResultOk ? 1 : 0;
+}
+
+int32_t Tarsel_VST3::endEdit(int32_t index)
+{
+    TarselVST3Parameter* parameter = index >= 0 ? pluginParameter(Vst3::ParamID(index)) : nullptr;
+    if (!parameter)
+        return 0;
+    parameter->setGesture(false);
+    return SingleComponentEffect::endEdit(Vst3::ParamID(index)) == Vst3::kResultOk ? 1 : 0;
+}
+
+void Tarsel_VST3::automate(int32_t index, float normalized)
+{
+    performEdit(Vst3::ParamID(index), double(normalized));
+}
+
+float Tarsel_VST3::getTempo() { return tempo.load(std::memory_order_relaxed); }
+
+int32_t Tarsel_VST3::getHostFormat() { return Tarsel::kHostFormatVst3; }
+
+void Tarsel_VST3::parametersChanged(const char*)
+{
+    if (Vst3::IComponentHandler* handler = getComponentHandler())
+        handler->restartComponent(Vst3::kParamValuesChanged | Vst3::kParamTitlesChanged);
+}
