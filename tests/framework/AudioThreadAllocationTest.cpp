@@ -7,6 +7,8 @@
 #include "framework/SubBlocks.h"
 #include "framework/TarselOS.h"
 
+#include "Vst3TestFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -95,4 +97,43 @@ TEST(AudioThread, QueueSubBlocksAndMidiDoNotAllocate)
     EXPECT_EQ(parameters[44].getValue(), 0.5f);
     // The counter itself works.
     EXPECT_EQ(1, allocationsOf([] { delete new int(3); }));
+}
+
+TEST(AudioThread, Vst3ProcessDoesNotAllocate)
+{
+    vst3test::Component component(vst3test::effectEntry());
+    std::vector<float> samples(4 * 256, 0.25f);
+    float* mono[1] = {samples.data()};
+    float* stereo[2] = {samples.data() + 256, samples.data() + 512};
+    float* out[2] = {samples.data() + 768, nullptr};
+    Vst3::AudioBusBuffers inputs[2] = {{1, 0, {mono}}, {2, 0, {stereo}}};
+    Vst3::AudioBusBuffers outputs[1] = {{2, 0, {out}}};
+    Vst3::ParameterChanges changes;
+    Vst3::EventList events;
+    Vst3::ProcessContext context{};
+    context.tempo = 120.0;
+    context.sampleRate = 44100.0;
+    Vst3::ProcessData data{};
+    data.symbolicSampleSize = Vst3::kSample32;
+    data.numSamples = 256;
+    data.numInputs = 2;
+    data.numOutputs = 1;
+    data.inputs = inputs;
+    data.outputs = outputs;
+    data.inputParameterChanges = &changes;
+    data.inputEvents = &events;
+    data.processContext = &context;
+    for (int32_t i = 0; i < 8; ++i)
+    {
+        changes.add(Vst3::ParamID(i % 2), 30 * i, 0.1 * i);
+        changes.add(Tarsel_VST3::kFirstControllerId + Vst3::ParamID(i), i, 0.5);
+        events.addNoteOn(10 * i, 0, int16_t(60 + i), 0.8f);
+    }
+    EXPECT_EQ(0, allocationsOf(
+                     [&]
+                     {
+                         for (int round = 0; round < 3; ++round)
+                             component->process(data);
+                     }));
+    EXPECT_EQ(component.plugin().subBlocks.size() > 3, true);
 }

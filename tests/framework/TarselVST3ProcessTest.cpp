@@ -205,7 +205,7 @@ TEST(TarselVST3Process, ControllerParametersBecomeMidi)
     EXPECT_EQ(plugin.midi[4].key, 60);
     EXPECT_FLOAT_EQ(plugin.midi[4].velocity, 63.0f / 127.0f);
     // Events arrive before the audio.
-    EXPECT_EQ(plugin.log.back(), "midi");
+    EXPECT_EQ(plugin.blocksBeforeLastMidi, 0u);
     EXPECT_EQ(plugin.subBlocks.size(), 1u);
 }
 

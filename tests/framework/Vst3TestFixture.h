@@ -65,6 +65,9 @@ public:
         if (code == kEffectCode)
             addParameter(bypassIdentifier, "Bypass", 0.0f, 1.0f, 0.0f);
         chunk = {1, 2, 3, 4, 5};
+        // Room enough that recording never allocates on the audio thread.
+        subBlocks.reserve(256);
+        midi.reserve(256);
     }
     ~FakePlugin() override { --alive; }
 
@@ -98,7 +101,7 @@ public:
     void processMidiEvent(Tarsel::MidiEvent* event) override
     {
         midi.push_back(*event);
-        log.push_back("midi");
+        blocksBeforeLastMidi = subBlocks.size();
     }
     int32_t getMaxSubBlockSize() override { return maxSubBlock; }
 
@@ -151,6 +154,7 @@ public:
     std::vector<std::string> log;
     std::vector<Tarsel::MidiEvent> midi;
     std::vector<SubBlock> subBlocks;
+    size_t blocksBeforeLastMidi = 0;
     bool sideChainCopy = false;
     std::vector<float> sideChainLeft, sideChainRight, mainRight;
 
