@@ -2,6 +2,7 @@
 
 #include "CORE/CoreFormat.h"
 #include "framework/TarselOS.h"
+#include "framework/vst3/TarselVST3EditorView.h"
 #include "framework/vst3/TarselVST3Parameter.h"
 #include "framework/vst3/Vst3TextConversion.h"
 
@@ -210,6 +211,10 @@ void Tarsel_VST3::unregisterAll()
 
 Vst3::tresult Tarsel_VST3::terminate()
 {
+    // Open views close the editor now; views the host releases later reach nothing freed.
+    for (Tarsel_VST3_EditorView* view : editorViews)
+        view->detachFromPlugin();
+    editorViews.clear();
     unregisterAll();
     delete plugin;
     plugin = nullptr;

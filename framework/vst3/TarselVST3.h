@@ -26,6 +26,7 @@ namespace Tarsel
 class TarselOS;
 }
 class TarselVST3Parameter;
+class Tarsel_VST3_EditorView;
 
 class Tarsel_VST3 : public Vst3::SingleComponentEffect,
                     public Tarsel::TarselCallback,
@@ -81,6 +82,9 @@ public:
     // 44100 samples at any rate.
     uint32_t getTailSamples() override;
 
+    // A view of the plug-in's editor for the name "editor"; null otherwise or without an editor.
+    Vst3::IPlugView* createView(Vst3::FIDString name) override;
+
     // Acts for the program list only: selects the program and tells the host that values moved.
     Vst3::tresult setParamNormalized(Vst3::ParamID id, Vst3::ParamValue value) override;
 
@@ -126,6 +130,10 @@ public:
                                               Vst3::ParamID& id) override;
 
     Tarsel::TarselOS* getPlugin() const { return plugin; }
+    // Views leave the list when they are destroyed.
+    void forgetView(Tarsel_VST3_EditorView* view);
+    // True while a view shows the editor.
+    bool hasAttachedView() const;
     const PluginListEntry& getEntry() const { return entry; }
     int32_t getListIndex() const { return listIndex; }
 
@@ -154,6 +162,7 @@ private:
     // The framework parameter's VST 3 object by identifier (the plug-in's own only).
     TarselVST3Parameter* pluginParameter(Vst3::ParamID id) const;
 
+    std::vector<Tarsel_VST3_EditorView*> editorViews;
     Tarsel::TarselOS* plugin = nullptr;
     PluginListEntry entry;
     InstanceFactory factory;

@@ -2,6 +2,7 @@
 // A fake plug-in behind the VST 3 component, list entries shaped like the module's three, and a
 // host's component handler that records what it is told.
 
+#include "framework/PluginEditor.h"
 #include "framework/ProcessBlock.h"
 #include "framework/TarselOS.h"
 #include "framework/vst3/TarselVST3.h"
@@ -47,6 +48,48 @@ struct SubBlock
     Tarsel::TransportState transport;
 };
 
+// An editor that records what it is asked; 640.7 x 480.2 pixels.
+class FakeEditor : public Tarsel::IPluginEditor
+{
+public:
+    static inline int opens = 0;
+    static inline int closes = 0;
+    static inline void* lastParent = nullptr;
+    static inline KeyStroke lastKey;
+    static inline bool takesKeys = true;
+
+    bool getRect(CRectangle** rect) override
+    {
+        *rect = &area;
+        return true;
+    }
+    bool open(void* parent) override
+    {
+        ++opens;
+        lastParent = parent;
+        openNow = true;
+        return true;
+    }
+    void close() override
+    {
+        ++closes;
+        openNow = false;
+    }
+    void idle() override {}
+    bool onKeyDown(KeyStroke& key) override
+    {
+        lastKey = key;
+        return takesKeys;
+    }
+    bool onKeyUp(KeyStroke& key) override { return onKeyDown(key); }
+    bool onWheel(float) override { return false; }
+    bool isOpen() override { return openNow; }
+
+private:
+    CRectangle area{0.0, 0.0, 640.7, 480.2};
+    bool openNow = false;
+};
+
 // Parameters: 0 "Gain" 0..100 (default 50), 1 "Mix" 0..1, and for the effect's code 2 "BYPASS".
 // Renders output = input * gain / 100 on every pair, left and right; logs what it is asked.
 class FakePlugin : public Tarsel::TarselOS
@@ -56,10 +99,13 @@ public:
     // The bypass parameter's identifier for the effect's code.
     static inline const char* bypassIdentifier = "BYPASS";
     static inline int32_t maxSubBlock = -1;
+    static inline bool withEditor = false;
 
     FakePlugin(Tarsel::TarselCallback* host, int32_t code) : TarselOS(host), code(code)
     {
         ++alive;
+        if (withEditor)
+            editor = new FakeEditor;
         addParameter("Gain", "Gain", 0.0f, 100.0f, 50.0f);
         addParameter("Mix", "Mix", 0.0f, 1.0f, 1.0f);
         if (code == kEffectCode)
