@@ -7,8 +7,11 @@ THREAD_BUILD ?= build-thread
 DEMO_OUT ?= out/demo
 FUZZ_SECONDS ?= 25
 CMAKE_FLAGS ?=
+# Where Linux hosts look for user-installed plug-ins.
+VST3_DIR ?= $(HOME)/.vst3
+VST_DIR ?= $(HOME)/.vst
 
-.PHONY: setup configure build test test-plain test-sanitize test-thread fuzz demo clean
+.PHONY: setup configure build test test-plain test-sanitize test-thread fuzz demo install clean
 
 setup:
 	./scripts/setup.sh
@@ -46,6 +49,13 @@ test: test-plain test-sanitize test-thread fuzz
 
 demo: build
 	./tools/demo/render_demo.sh $(BUILD) $(DEMO_OUT)
+
+# The VST 3 bundle into ~/.vst3 and the module (its VST 2 face) into ~/.vst; no root needed.
+install: build
+	mkdir -p $(VST3_DIR) $(VST_DIR)
+	rm -rf $(VST3_DIR)/YUF_Duckband.vst3
+	cp -R $(BUILD)/YUF_Duckband.vst3 $(VST3_DIR)/
+	cp $(BUILD)/module/YUF_Duckband.so $(VST_DIR)/
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD) $(THREAD_BUILD)
