@@ -146,6 +146,37 @@ float CAHREnvelope::next()
     return out;
 }
 
+int CAHREnvelope::renderRun(float* out, int maxCount)
+{
+    // next() without its transitions: the value of the segment under way, the phase moving on
+    // and the beat count growing. It stops where next() would change the stage.
+    AHREnvelopeState& s = running_;
+    const bool changesStage = s.stage != AHROff;
+    const bool counting = s.stage <= AHRRest;
+    const double phaseLimit = 1.0 - kPhaseTolerance;
+    const float start = s.segmentStart;
+    const float delta = s.segmentDelta;
+    const float curve = s.segmentCurve;
+    const double rate = s.segmentRate;
+    const int beat = s.beatSamples;
+    double phase = s.phase;
+    int sinceStart = s.samplesSinceStart;
+    int k = 0;
+    for (; k < maxCount; ++k)
+    {
+        if (changesStage && (phase >= phaseLimit || (counting && sinceStart > beat)))
+            break;
+        const float x = static_cast<float>(std::clamp(phase, 0.0, 1.0));
+        out[k] = start + shape(x, curve) * delta;
+        phase += rate;
+        if (counting)
+            ++sinceStart;
+    }
+    s.phase = phase;
+    s.samplesSinceStart = sinceStart;
+    return k;
+}
+
 void CAHREnvelope::start()
 {
     AHREnvelopeState& s = running_;

@@ -63,6 +63,10 @@ public:
 
     // called on the audio thread; no allocation
     float next();
+    // The values next() would give for the coming samples, as long as none of them changes the
+    // stage: at most maxCount, none when the very next sample does (call next() for that one).
+    // called on the audio thread; no allocation
+    int renderRun(float* out, int maxCount);
     // called on the audio thread; no allocation
     void start();
     // called on the audio thread; no allocation

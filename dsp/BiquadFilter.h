@@ -70,7 +70,6 @@ private:
     };
 
     void computeCoefficients();
-    static float step(const Coefficients& c, ChannelState& state, float input);
 
     BiquadType m_type = BiquadType::LowPass;
     float m_frequency = 0.0f;

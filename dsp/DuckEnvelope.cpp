@@ -223,28 +223,69 @@ void CDuckEnvelope::process(float* left, float* right, float* displayOut, int co
 {
     if (count <= 0)
         return;
-    Block block;
-    beginBlock(block);
-    float average = averageGain_;
+    // The gains go through displayOut, which then takes the display values.
+    renderGains(displayOut, count);
     for (int i = 0; i < count; ++i)
     {
-        const float gain = nextGain(block);
-        average = averageStep(average, gain);
+        const float gain = displayOut[i];
         left[i] *= gain;
         right[i] *= gain;
         displayOut[i] = 1.0f - 2.0f * gain;
     }
-    averageGain_ = average;
+}
+
+int CDuckEnvelope::quietSamples() const
+{
+    // Samples from now on in which nothing but the staged envelope moves: no parameter read, no
+    // restart, note-off or crossfade start, no crossfade running.
+    if (fade_.active)
+        return 0;
+    int quiet = std::max(0, kReadInterval - readCounter_);
+    for (int position : {restartPosition_, noteOffPosition_, fadePosition_})
+    {
+        if (position >= 0)
+            quiet = std::min(quiet, position);
+    }
+    return quiet;
+}
+
+void CDuckEnvelope::renderGainsOnly(float* gainOut, int count)
+{
+    Block block;
+    beginBlock(block);
+    int i = 0;
+    while (i < count)
+    {
+        const int quiet = std::min(quietSamples(), count - i);
+        const int run = quiet > 0 ? envelope_.renderRun(gainOut + i, quiet) : 0;
+        if (run == 0)
+        {
+            gainOut[i++] = nextGain(block);
+            continue;
+        }
+        // The envelope values become gains exactly as nextGain computes them with b = 1.
+        const float b = 1.0f;
+        const float s = envelope_.snapshotValue();
+        const float depth = block.depth;
+        const float volume = block.volume;
+        float* gains = gainOut + i;
+        for (int k = 0; k < run; ++k)
+            gains[k] = (1.0f - depth + ((1.0f - gains[k]) * b + (1.0f - b) * (1.0f - s)) * depth) * volume;
+        readCounter_ += run;
+        for (int* position : {&restartPosition_, &noteOffPosition_, &fadePosition_})
+        {
+            if (*position >= 0)
+                *position -= run;
+        }
+        i += run;
+    }
 }
 
 void CDuckEnvelope::renderGains(float* gainOut, int count)
 {
     if (count <= 0)
         return;
-    Block block;
-    beginBlock(block);
-    for (int i = 0; i < count; ++i)
-        gainOut[i] = nextGain(block);
+    renderGainsOnly(gainOut, count);
     float average = averageGain_;
     for (int i = 0; i < count; ++i)
         average = averageStep(average, gainOut[i]);
@@ -256,17 +297,10 @@ void CDuckEnvelope::renderGainPair(CDuckEnvelope& first, float* firstGains, CDuc
 {
     if (count <= 0)
         return;
-    // One sample of each in turn, then both averages side by side: the envelopes' serial work
-    // overlaps, and the averages' long chains run in registers without calls in between.
-    Block a;
-    Block b;
-    first.beginBlock(a);
-    second.beginBlock(b);
-    for (int i = 0; i < count; ++i)
-    {
-        firstGains[i] = first.nextGain(a);
-        secondGains[i] = second.nextGain(b);
-    }
+    // Each envelope's gains, then both meter averages side by side: their long serial chains
+    // overlap and run in registers without calls in between.
+    first.renderGainsOnly(firstGains, count);
+    second.renderGainsOnly(secondGains, count);
     float firstAverage = first.averageGain_;
     float secondAverage = second.averageGain_;
     for (int i = 0; i < count; ++i)

@@ -86,6 +86,10 @@ private:
     void beginBlock(Block& block);
     // One sample: advances the envelope and answers the gain.
     float nextGain(Block& block);
+    // The samples from now on in which only the staged envelope moves.
+    int quietSamples() const;
+    // The gains of count samples, without the meter average.
+    void renderGainsOnly(float* gainOut, int count);
 
     void readParameters(float& depth, float& volume);
     void handOn(int index, float& depth, float& volume);
