@@ -3,6 +3,7 @@
 
 #include "framework/EditorRecords.h"
 #include "framework/ModuleExport.h"
+#include "framework/ModuleExport.h"
 
 namespace Tarsel
 {

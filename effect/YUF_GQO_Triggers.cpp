@@ -439,8 +439,11 @@ void CYUF_GQO::reResolve(ChannelSlot& slot, bool audioOnly)
         {
             std::memcpy(name, slot.name, sizeof(name));
             slot.nameBusy.clear(std::memory_order_release);
-            // Found by the stored name, so the name stays as it is.
-            connectSlot(slot, registry.findByName(name), audioOnly, false);
+            CSharedChannel* found = registry.findByName(name);
+            // Found by the stored name, so the name stays as it is. While there is no channel of
+            // that name and none connected, there is nothing to change.
+            if (found != nullptr || channel != nullptr || index >= 0)
+                connectSlot(slot, found, audioOnly, false);
         }
     }
     unlockConnections();
