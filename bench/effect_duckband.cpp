@@ -1,6 +1,7 @@
 // Cost per stereo frame of the ducking effect's process at 48 kHz, by block size and trigger
 // mode, with a signal and triggers as in use: a bass-and-pad mix, a kick on every beat.
 
+#include "effect/SharedAudioChannel.h"
 #include "effect/SharedChannelRegistry.h"
 #include "effect/YUF_GQO.h"
 #include "effect/YUF_Transmitter.h"
@@ -9,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -22,9 +24,10 @@ constexpr int64_t kLoop = 8 * kBeat;
 
 enum Source
 {
-    kSideChain,   // Audio mode, the host's second input pair
-    kTransmitter, // Audio mode, a Transmitter's channel
-    kMidiNotes,   // MIDI mode, a note on every beat
+    kSideChain,          // Audio mode, the host's second input pair
+    kTransmitterChannel, // Audio mode, blocks published on a Transmitter's channel
+    kTransmitterPlugin,  // the same from a Transmitter plug-in, whose own work is timed too
+    kMidiNotes,          // MIDI mode, a note on every beat
     kHostSync,
 };
 
@@ -74,12 +77,19 @@ void run(benchmark::State& state, Source source, int32_t filterType)
     effect.setAuxInput(source == kSideChain);
 
     std::unique_ptr<CYUF_Transmitter> transmitter;
-    if (source == kTransmitter)
+    CSharedAudioChannel* channel = nullptr;
+    if (source == kTransmitterPlugin)
     {
         transmitter = std::make_unique<CYUF_Transmitter>(nullptr);
         transmitter->setSampleRate(kRate);
         transmitter->setBlockSize(frames);
         effect.connectTransmitter(transmitter->getChannel());
+    }
+    if (source == kTransmitterChannel)
+    {
+        channel = static_cast<CSharedAudioChannel*>(CSharedChannelRegistry::instance().create(kSharedChannelAudio));
+        channel->prepare(frames);
+        effect.connectTransmitter(channel);
     }
 
     const Signals& s = signals();
@@ -101,10 +111,18 @@ void run(benchmark::State& state, Source source, int32_t filterType)
             continue;
         }
         float* kick = const_cast<float*>(s.kick.data()) + at;
+        if (channel != nullptr)
+        {
+            // What a Transmitter publishes; the effect's detection runs inside the notification.
+            std::memcpy(channel->getBuffer()->getLeft(), kick, sizeof(float) * size_t(frames));
+            std::memcpy(channel->getBuffer()->getRight(), kick, sizeof(float) * size_t(frames));
+            channel->setTimeStamp(double(position));
+            channel->setSampleCount(frames);
+            channel->notify(kSharedChannelAudioBlock);
+            channel->setSampleCount(0);
+        }
         if (transmitter)
         {
-            // Timed with the effect: the detection on the Transmitter's audio is the effect's work
-            // and runs inside the Transmitter's notification.
             float* inputs[2] = {kick, kick};
             float* outputs[2] = {txLeft.data(), txRight.data()};
             Tarsel::ProcessBlock track;
@@ -130,6 +148,11 @@ void run(benchmark::State& state, Source source, int32_t filterType)
         benchmark::DoNotOptimize(outLeft.data());
         position += frames;
     }
+    if (channel != nullptr)
+    {
+        effect.connectTransmitter(nullptr);
+        CSharedChannelRegistry::instance().remove(channel);
+    }
     const double total = double(state.iterations()) * frames;
     state.SetItemsProcessed(int64_t(total));
     state.counters["per_frame"] = benchmark::Counter(total, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -139,9 +162,13 @@ void BM_DuckbandSideChain(benchmark::State& state)
 {
     run(state, kSideChain, kFilterDigital);
 }
-void BM_DuckbandTransmitter(benchmark::State& state)
+void BM_DuckbandTransmitterChannel(benchmark::State& state)
 {
-    run(state, kTransmitter, kFilterDigital);
+    run(state, kTransmitterChannel, kFilterDigital);
+}
+void BM_DuckbandWithTransmitterPlugin(benchmark::State& state)
+{
+    run(state, kTransmitterPlugin, kFilterDigital);
 }
 void BM_DuckbandMidi(benchmark::State& state)
 {
@@ -162,7 +189,8 @@ void BM_DuckbandSideChainSteep(benchmark::State& state)
 }
 
 BENCHMARK(BM_DuckbandSideChain)->Arg(32)->Arg(128)->Arg(512);
-BENCHMARK(BM_DuckbandTransmitter)->Arg(32)->Arg(128)->Arg(512);
+BENCHMARK(BM_DuckbandTransmitterChannel)->Arg(32)->Arg(128)->Arg(512);
+BENCHMARK(BM_DuckbandWithTransmitterPlugin)->Arg(32)->Arg(128)->Arg(512);
 BENCHMARK(BM_DuckbandMidi)->Arg(32)->Arg(128)->Arg(512);
 BENCHMARK(BM_DuckbandHostSync)->Arg(32)->Arg(128)->Arg(512);
 BENCHMARK(BM_DuckbandHostSyncSteep)->Arg(32)->Arg(128)->Arg(512);

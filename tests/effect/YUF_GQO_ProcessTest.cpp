@@ -373,3 +373,26 @@ TEST(YUF_GQO_Instance, ScopeProvidersAndEditorAccessWithoutAnEditor)
     EXPECT_EQ(fx.getDisplayBuffer(4, &count).left, nullptr);
     EXPECT_EQ(count, -5);
 }
+
+TEST(YUF_GQO_Process, TheFirstBlockAppliesTheHostTempoAndEqualTempiReannounceNothing)
+{
+    struct Counter : Tarsel::ParameterChangeListener
+    {
+        void parameterChanged(Tarsel::ParameterProperty*) override { ++calls; }
+        int calls = 0;
+    } counter;
+    EffectRig rig(128);
+    rig.effect.getPropertyById(kParamAttackTime)->addListener(&counter, false);
+    rig.tempo = 10.0f; // as construction left it: nothing to announce
+    rig.run(StereoSignal(256));
+    EXPECT_EQ(counter.calls, 0);
+    rig.tempo = 97.0f;
+    rig.run(StereoSignal(384));
+    EXPECT_EQ(counter.calls, 1);
+    EXPECT_EQ(rig.effect.getTempo(), 97.0f);
+    EXPECT_EQ(rig.effect.getPropertyById(kParamTempo)->getValue(), 97.0f);
+    // A host without a tempo (0) leaves the last one in place.
+    rig.tempo = 0.0f;
+    rig.run(StereoSignal(128));
+    EXPECT_EQ(rig.effect.getTempo(), 97.0f);
+}

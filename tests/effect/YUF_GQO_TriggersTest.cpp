@@ -431,3 +431,33 @@ TEST(YUF_GQO_Triggers, ReconnectsByNameWhenTheChannelReturns)
     registry.remove(midi);
     registry.remove(second);
 }
+
+TEST(YUF_GQO_Triggers, OnlyLevelDetectionKeepsTheLockOut)
+{
+    // Two side-chain clicks 200 ms apart with LOCKTIME 400 ms: levels fire once, transients
+    // (which have no lock-out of their own beyond the detector's) twice.
+    struct Case
+    {
+        int32_t audioMode;
+        size_t restarts;
+    };
+    for (const Case& c : {Case{kAudioTriggerLevel, 1}, Case{kAudioTriggerTransient, 2}})
+    {
+        EffectRig rig(256);
+        rig.set(kParamTriggerMode, kTriggerAudio);
+        rig.set(kParamLockTime, 400.0f);
+        rig.set(kParamStrength, 0.5f); // half depth, so that a retrigger shows as a new start
+        rig.set(kParamStrengthHi, 0.5f);
+        rig.effect.setAudioTriggerMode(c.audioMode);
+        rig.effect.setAuxInput(true);
+        StereoSignal side(22050);
+        side.left[1000] = 1.0f;
+        side.left[1000 + 8820] = 1.0f;
+        CurveRecorder curves(rig, side.size());
+        rig.run(StereoSignal(side.size(), 0.5f), &side);
+        size_t starts = 0;
+        for (size_t i = 1; i < curves.low.size(); ++i)
+            starts += curves.low[i] >= -0.0001f && curves.low[i - 1] < -0.0001f ? 1 : 0;
+        EXPECT_EQ(starts, c.restarts) << c.audioMode;
+    }
+}
