@@ -1,0 +1,180 @@
+#pragma once
+// The anti-aliased 2D canvas every pixel of the GUI is drawn through, over Anti-Grain Geometry.
+// It draws into a 32-bit buffer it does not own (see PixelBufferDesc.h: blue, green, red,
+// alpha bytes; ours are top-down). Shapes and text blend straight colours; images are
+// premultiplied (c x a >> 8). Coordinates are doubles in pixels, x to the right, y downwards;
+// the transform stays the identity, so world and device coordinates coincide.
+//
+// State persists between calls: colours (or gradients), line width, clip box, blend mode,
+// master alpha, the current path and the font. Setting a colour scales its alpha by the master
+// alpha at that moment. Used on the user-interface thread only; no lock of its own.
+
+#include "gui/Color.h"
+#include "gui/PixelBufferDesc.h"
+
+#include <memory>
+
+class AggCanvas
+{
+public:
+    // Blend modes 0..27 are compositing operations (see CompositeOps.h: 12 plus, 19 colour
+    // dodge, ...); 28 is plain alpha blending.
+    static constexpr int kBlendAlpha = 28;
+    static constexpr int kBlendPlus = 12;
+
+    AggCanvas();
+    ~AggCanvas();
+    AggCanvas(const AggCanvas&) = delete;
+    AggCanvas& operator=(const AggCanvas&) = delete;
+
+    // ---- State and attachment
+
+    // Draws into the buffer from now on; resets the clip box to the whole buffer, line width 1,
+    // colours (white fill, black line, with the master alpha in force before the call), round
+    // caps and joins, text alignment (left, top), bilinear image filter, master alpha 1, gamma
+    // 1 and blend mode 28. The path, gradients tables and font stay. Writes no pixels.
+    void attach(const PixelBufferDesc* desc);
+    void attach(uint8_t* pixels, unsigned width, unsigned height, int stride);
+    void getBuffer(PixelBufferDesc* out) const;
+
+    // Inclusive pixel box: each value truncated toward zero and normalised; clipBox(0, 0, w, h)
+    // admits every pixel of a w x h buffer.
+    void clipBox(double x1, double y1, double x2, double y2);
+    // Every pixel of the buffer, whatever the clip box; alpha x master alpha.
+    void clearAll(int r, int g, int b, int a);
+    void clearAll(CColorRGBA c);
+    // The same inside the clip box only.
+    void clearClipBox(int r, int g, int b, int a);
+    void clearClipBox(CColorRGBA c);
+
+    void masterAlpha(double alpha);
+    double masterAlpha() const;
+    void antiAliasGamma(double gamma);
+
+    // Solid colours (replacing a gradient of the same part); byte values, alpha x master alpha.
+    void fillColor(CColorRGBA c);
+    void fillColor(int r, int g, int b, int a);
+    CColorRGBA fillColor() const;
+    void lineColor(CColorRGBA c);
+    void lineColor(int r, int g, int b, int a);
+    CColorRGBA lineColor() const;
+    void noFill();
+    void noLine();
+    void lineWidth(double width);
+    // 0..27 a compositing operation, 28 plain blending; other values count as 28.
+    void blendMode(int mode);
+    // Snaps a point to the centre of its pixel.
+    void alignPoint(double* x, double* y) const;
+    // One straight colour into pixel (x, y) when it lies inside the clip box: the colour's
+    // alpha taken with the master alpha as its coverage.
+    void blendPixel(int x, int y, const CColorRGBA* colour);
+
+    // ---- Paths and shapes
+
+    void resetPath();
+    void moveTo(double x, double y);
+    void lineTo(double x, double y);
+    // Closes the sub-path when the path ends in a vertex.
+    void closePolygon();
+    // An SVG-style elliptic arc from the last vertex to (x, y).
+    void arcTo(double rx, double ry, double angle, int largeArc, int sweep, double x, double y);
+    void arcRel(double rx, double ry, double angle, int largeArc, int sweep, double dx, double dy);
+    // A whole ellipse, counter-clockwise on screen for direction 1, the other way otherwise.
+    void addEllipse(double cx, double cy, double rx, double ry, int direction);
+    // 0 fill, 1 outline, 2 fill then outline, 3 the fill area in the line colour or gradient;
+    // a part whose colour is transparent (or outline of width 0) is skipped. The path stays.
+    void drawPath(int flag);
+
+    // Each shape replaces the path with itself and draws it (fill and outline, or outline).
+    void line(double x1, double y1, double x2, double y2);
+    void triangle(double x1, double y1, double x2, double y2, double x3, double y3);
+    void rectangle(double x1, double y1, double x2, double y2);
+    void roundedRect(double x1, double y1, double x2, double y2, double r);
+    void roundedRect(double x1, double y1, double x2, double y2, double rx, double ry);
+    // Corner radii top-left, top-right, bottom-right, bottom-left.
+    void roundedRect(double x1, double y1, double x2, double y2, double r1, double r2, double r3, double r4);
+    void ellipse(double cx, double cy, double rx, double ry);
+    // Angles in radians from the x axis towards y; the fill covers arc and chord.
+    void arc(double cx, double cy, double rx, double ry, double start, double sweep);
+    void ringSector(double cx, double cy, double rx1, double ry1, double rx2, double ry2, double start,
+                    double sweep);
+    void star(double cx, double cy, double r1, double r2, double startAngle, int rays);
+    void curve(double x1, double y1, double cx, double cy, double x2, double y2);
+    void curve(double x1, double y1, double c1x, double c1y, double c2x, double c2y, double x2, double y2);
+    // count points as x, y pairs.
+    void polygon(const double* xy, int count);
+    void polyline(const double* xy, int count);
+
+    // ---- Gradients (fill until the next fillColor, line until the next lineColor)
+
+    // Two colours along (x1, y1)-(x2, y2); profile 1 blends over the whole length, smaller
+    // values sharpen the step in the middle.
+    void fillLinearGradient(double x1, double y1, double x2, double y2, CColorRGBA c1, CColorRGBA c2,
+                            double profile);
+    // c1 to c2 over the first half of the line, c2 to c3 over the second.
+    void fillLinearGradient3(double x1, double y1, double x2, double y2, CColorRGBA c1, CColorRGBA c2,
+                             CColorRGBA c3);
+    void lineLinearGradient(double x1, double y1, double x2, double y2, CColorRGBA c1, CColorRGBA c2,
+                            double profile);
+    void fillRadialGradient(double x, double y, double r, CColorRGBA c1, CColorRGBA c2, double profile);
+    void fillRadialGradient3(double x, double y, double r, CColorRGBA c1, CColorRGBA c2, CColorRGBA c3);
+    void lineRadialGradient(double x, double y, double r, CColorRGBA c1, CColorRGBA c2, double profile);
+    void lineRadialGradient3(double x, double y, double r, CColorRGBA c1, CColorRGBA c2, CColorRGBA c3);
+
+    // ---- Images (premultiplied 32-bit buffers) and blur
+
+    // 0 nearest, 1 bilinear, 2 Hanning, 3 Hermite, 4 quadric, 5 bicubic, 6 Catmull-Rom,
+    // 7 spline16, 8 spline36, 9 Blackman.
+    void imageFilter(int filter);
+    int imageResample() const;
+    // A compositing operation (0..27) applied to transformed image spans with the image blend
+    // colour; 2 means none. The blend colour's alpha scales the spans.
+    void imageBlendMode(int mode);
+    void imageBlendColor(CColorRGBA c);
+    // The source rectangle resampled into the destination rectangle; outside the image the
+    // source reads as opaque black. The path becomes the destination rectangle.
+    void transformImage(const PixelBufferDesc* img, int srcX1, int srcY1, int srcX2, int srcY2, double dstX1,
+                        double dstY1, double dstX2, double dstY2);
+    // The source rectangle (corners inclusive) unscaled at the destination point, with
+    // alpha x master alpha.
+    void blendImage(const PixelBufferDesc* img, int srcX1, int srcY1, int srcX2, int srcY2, double dstX,
+                    double dstY, unsigned alpha);
+    void blendImageAt(const PixelBufferDesc* img, double dstX, double dstY, unsigned alpha);
+    // Plain copies of the pixels, inside the clip box.
+    void copyImage(const PixelBufferDesc* img, int srcX1, int srcY1, int srcX2, int srcY2, double dstX,
+                   double dstY);
+    void copyImageAt(const PixelBufferDesc* img, double dstX, double dstY);
+    // Stack blur of the rectangle (inclusive) in place, radii rounded and at most 254; pixels
+    // outside it are neither read nor written.
+    void blurRect(int x1, int y1, int x2, int y2, double radiusX, double radiusY);
+
+    // ---- Text
+
+    // Selects a face from a font file in memory (which must outlive the canvas), loaded once per
+    // name. Render types: 0 one-bit, 1 grey, 2 LCD sub-pixel, 3 outlines drawn as paths.
+    void font(const char* name, const char* data, long size, double height, int renderType, double angle);
+    double fontHeight() const;
+    // Horizontal 0 left, 1 right, 2 centre; vertical 0 baseline, 1 top of a capital H, 2 centre.
+    void textAlignment(int horizontal, int vertical);
+    // 0 none, 1 the font's own hinting, 2 automatic hinting; used from the next font().
+    void textHints(int mode);
+    // Glyph thickening in pixels (0 none, negative thins); width scale narrows by 1 / s.
+    void fontWeight(double weight);
+    void fontWidthScale(double scale);
+    // Advance width of UTF-8 text in pixels, kerned.
+    double textWidth(const char* utf8);
+    // Draws UTF-8 text at (x, y) by the alignment with the fill colour (render type 3 also
+    // outlines with the line colour); roundOff truncates the start point, then (ddx, ddy) is
+    // added.
+    void text(double x, double y, const char* utf8, bool roundOff = false, double ddx = 0.0,
+              double ddy = 0.0);
+
+    // The engine's current font signature (the glyph cache key); for diagnostics and tests.
+    const char* fontSignature() const;
+
+    // The state behind the operations; defined with the canvas's sources only.
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};

@@ -1,0 +1,195 @@
+#pragma once
+// The state of an AggCanvas and the rendering helpers its operations share. Internal to the
+// canvas's sources.
+
+#include "gui/AggCanvas.h"
+#include "gui/CanvasPixelFormat.h"
+#include "gui/FontEngine.h"
+
+#include <agg_conv_curve.h>
+#include <agg_conv_stroke.h>
+#include <agg_conv_transform.h>
+#include <agg_font_cache_manager.h>
+#include <agg_image_filters.h>
+#include <agg_path_storage.h>
+#include <agg_rasterizer_scanline_aa.h>
+#include <agg_renderer_base.h>
+#include <agg_renderer_scanline.h>
+#include <agg_rendering_buffer.h>
+#include <agg_scanline_u.h>
+#include <agg_span_allocator.h>
+#include <agg_span_gradient.h>
+#include <agg_span_interpolator_linear.h>
+#include <agg_trans_affine.h>
+
+#include <array>
+
+namespace CanvasDetail
+{
+
+// An inclusive pixel (or sub-pixel column) box; x1 > x2 admits nothing.
+struct ClipBoxI
+{
+    int x1 = 1, y1 = 1, x2 = 0, y2 = 0;
+    bool contains(int x, int y) const { return x >= x1 && x <= x2 && y >= y1 && y <= y2; }
+};
+
+enum GradientKind
+{
+    kSolid = 0,
+    kLinear = 1,
+    kRadial = 2,
+};
+
+// The 256 colours a gradient span indexes, in the shape AGG's gradient span expects.
+struct ColorTable
+{
+    std::array<agg::rgba8, 256> colours{};
+    static unsigned size() { return 256; }
+    const agg::rgba8& operator[](unsigned i) const { return colours[i]; }
+};
+
+struct GradientPart
+{
+    ColorTable table;
+    int kind = kSolid;
+    agg::trans_affine matrix; // device point -> gradient space
+    double d1 = 0.0;
+    double d2 = 100.0;
+};
+
+inline agg::rgba8 toAgg(const CColorRGBA& c)
+{
+    return agg::rgba8(c.red, c.green, c.blue, c.alpha);
+}
+
+// A byte from an int, clamped.
+inline uint8_t toByte(int v)
+{
+    return uint8_t(v < 0 ? 0 : (v > 255 ? 255 : v));
+}
+
+// trunc(alpha x factor) as a byte.
+uint8_t scaleAlpha(int alpha, double factor);
+
+// A double coordinate as an int, truncated toward zero, without overflow.
+int truncateCoordinate(double v);
+
+} // namespace CanvasDetail
+
+struct AggCanvas::Impl
+{
+    using StraightBase = agg::renderer_base<CanvasPixels::StraightPixels>;
+    using CompositeBase = agg::renderer_base<CanvasPixels::CompositePixels>;
+    using PremultipliedBase = agg::renderer_base<CanvasPixels::PremultipliedPixels>;
+    using CurveChain = agg::conv_curve<agg::path_storage>;
+    using StrokeChain = agg::conv_stroke<CurveChain>;
+
+    Impl();
+
+    // The plain (blend mode 28) or compositing renderer of straight colours.
+    bool plainBlending() const { return blendMode == kBlendAlpha; }
+    // Renders what the rasterizer holds with a part's gradient or solid colour.
+    void renderPart(CanvasDetail::GradientPart& gradient, const CColorRGBA& colour);
+    template <class Base, class SpanGenerator> void renderSpans(Base& base, SpanGenerator& generator)
+    {
+        agg::render_scanlines_aa(rasterizer, scanline, base, spans, generator);
+    }
+    void setClipBox(double x1, double y1, double x2, double y2);
+    // The world-to-device factor of a length (exactly the length with the identity transform).
+    double worldToDevice(double length) const;
+
+    agg::rendering_buffer buffer;
+    CanvasPixels::StraightPixels plainPixels{buffer};
+    CanvasPixels::CompositePixels compositePixels{buffer};
+    CanvasPixels::PremultipliedPixels premultipliedPixels{buffer};
+    CanvasPixels::CompositePixels premultipliedCompositePixels{buffer};
+    StraightBase plainBase{plainPixels};
+    CompositeBase compositeBase{compositePixels};
+    PremultipliedBase premultipliedBase{premultipliedPixels};
+    CompositeBase premultipliedCompositeBase{premultipliedCompositePixels};
+    CanvasDetail::ClipBoxI lcdClip;
+    agg::renderer_scanline_aa_solid<StraightBase> plainSolid{plainBase};
+    agg::renderer_scanline_aa_solid<CompositeBase> compositeSolid{compositeBase};
+    agg::span_allocator<agg::rgba8> spans;
+
+    double clip[4] = {0, 0, 0, 0};
+    int blendMode = kBlendAlpha;
+    int imageBlendMode = CanvasCompositing::kDestination;
+    CColorRGBA imageBlendColour{0, 0, 0, 0};
+    agg::scanline_u8 scanline;
+    agg::rasterizer_scanline_aa<> rasterizer;
+    double masterAlpha = 1.0;
+    double gamma = 1.0;
+    CColorRGBA fill{255, 255, 255, 255};
+    CColorRGBA line{0, 0, 0, 255};
+    CanvasDetail::GradientPart fillGradient;
+    CanvasDetail::GradientPart lineGradient;
+    double textAngle = 0.0;
+    int alignHorizontal = 0;
+    int alignVertical = 1;
+    int textHints = 1;
+    double fontHeight = 0.0;
+    int renderType = 2;
+    int imageFilter = 0;
+    int imageResample = 0;
+    agg::image_filter_lut filterTable;
+    double lineWidth = 1.0;
+    agg::path_storage path;
+    agg::trans_affine transform;
+    CurveChain curves{path};
+    StrokeChain stroke{curves};
+    agg::conv_transform<CurveChain> fillChain{curves, transform};
+    agg::conv_transform<StrokeChain> strokeChain{stroke, transform};
+    FontEngine fontEngine{32};
+    agg::font_cache_manager<FontEngine> glyphs{fontEngine, 32};
+    PixelBufferDesc attached;
+    double fontWeight = 0.0;
+    double fontWidthScale = 1.0;
+};
+
+namespace CanvasDetail
+{
+
+// Paints the coverage a scanline source (the rasterizer, or a cached glyph) delivers with a
+// gradient of kind linear or radial, or else with the solid colour, through the plain
+// renderer (blend mode 28) or the compositing one.
+template <class Source, class Scanline, class Base, class Solid>
+void renderCoverage(AggCanvas::Impl& s, Source& source, Scanline& line, Base& base, Solid& solid,
+                    GradientPart& gradient, const CColorRGBA& colour)
+{
+    using Interpolator = agg::span_interpolator_linear<>;
+    if (gradient.kind == kLinear || gradient.kind == kRadial)
+    {
+        Interpolator interpolator(gradient.matrix);
+        if (gradient.kind == kLinear)
+        {
+            agg::gradient_x shape;
+            agg::span_gradient<agg::rgba8, Interpolator, agg::gradient_x, ColorTable> generator(
+                interpolator, shape, gradient.table, gradient.d1, gradient.d2);
+            agg::render_scanlines_aa(source, line, base, s.spans, generator);
+        }
+        else
+        {
+            agg::gradient_radial shape;
+            agg::span_gradient<agg::rgba8, Interpolator, agg::gradient_radial, ColorTable> generator(
+                interpolator, shape, gradient.table, gradient.d1, gradient.d2);
+            agg::render_scanlines_aa(source, line, base, s.spans, generator);
+        }
+        return;
+    }
+    solid.color(toAgg(colour));
+    agg::render_scanlines(source, line, solid);
+}
+
+template <class Source, class Scanline>
+void renderCoverage(AggCanvas::Impl& s, Source& source, Scanline& line, GradientPart& gradient,
+                    const CColorRGBA& colour)
+{
+    if (s.plainBlending())
+        renderCoverage(s, source, line, s.plainBase, s.plainSolid, gradient, colour);
+    else
+        renderCoverage(s, source, line, s.compositeBase, s.compositeSolid, gradient, colour);
+}
+
+} // namespace CanvasDetail

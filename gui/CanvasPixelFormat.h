@@ -1,0 +1,228 @@
+#pragma once
+// The canvas's views of a 32-bit blue, green, red, alpha buffer, in the shape AGG's renderers
+// expect of a pixel format. The blending arithmetic is ours, so that the canvas's integer
+// formulas hold whatever AGG version is installed.
+
+#include "gui/CompositeOps.h"
+
+#include <agg_basics.h>
+#include <agg_color_rgba.h>
+#include <agg_rendering_buffer.h>
+
+#include <cstdint>
+#include <cstring>
+
+namespace CanvasPixels
+{
+
+enum Byte
+{
+    kBlue = 0,
+    kGreen = 1,
+    kRed = 2,
+    kAlpha = 3
+};
+
+// Straight (not premultiplied) colours blended with their alpha and the coverage.
+struct StraightBlender
+{
+    void blend(uint8_t* p, const agg::rgba8& c, unsigned cover) const
+    {
+        const unsigned alpha = cover == agg::cover_full ? c.a : (c.a * (cover + 1)) >> 8;
+        if (alpha == 0)
+            return;
+        if (alpha == 255)
+        {
+            p[kBlue] = c.b;
+            p[kGreen] = c.g;
+            p[kRed] = c.r;
+            p[kAlpha] = 255;
+            return;
+        }
+        auto channel = [alpha](unsigned d, unsigned s)
+        { return uint8_t(((int(s) - int(d)) * int(alpha) + int(d << 8)) >> 8); };
+        p[kBlue] = channel(p[kBlue], c.b);
+        p[kGreen] = channel(p[kGreen], c.g);
+        p[kRed] = channel(p[kRed], c.r);
+        const unsigned da = p[kAlpha];
+        p[kAlpha] = uint8_t(alpha + da - ((alpha * da + 255) >> 8));
+    }
+};
+
+// Premultiplied pixels (images) blended with the coverage as their extra alpha.
+struct PremultipliedBlender
+{
+    void blend(uint8_t* p, const agg::rgba8& c, unsigned cover) const
+    {
+        if (c.a == 0)
+            return;
+        if (cover == agg::cover_full)
+        {
+            if (c.a == 255)
+            {
+                copy(p, c);
+                return;
+            }
+            const unsigned s1a = 255u - c.a;
+            p[kBlue] = uint8_t(((p[kBlue] * s1a) >> 8) + c.b);
+            p[kGreen] = uint8_t(((p[kGreen] * s1a) >> 8) + c.g);
+            p[kRed] = uint8_t(((p[kRed] * s1a) >> 8) + c.r);
+            p[kAlpha] = uint8_t(255 - (((255 - p[kAlpha]) * s1a) >> 8));
+            return;
+        }
+        const unsigned k = cover + 1;
+        const unsigned sa = (k * c.a) >> 8;
+        if (sa == 255)
+        {
+            copy(p, c);
+            return;
+        }
+        const unsigned s1a = 255 - sa;
+        p[kBlue] = uint8_t((k * c.b + p[kBlue] * s1a) >> 8);
+        p[kGreen] = uint8_t((k * c.g + p[kGreen] * s1a) >> 8);
+        p[kRed] = uint8_t((k * c.r + p[kRed] * s1a) >> 8);
+        p[kAlpha] = uint8_t(255 - (((255 - p[kAlpha]) * s1a) >> 8));
+    }
+
+    static void copy(uint8_t* p, const agg::rgba8& c)
+    {
+        p[kBlue] = c.b;
+        p[kGreen] = c.g;
+        p[kRed] = c.r;
+        p[kAlpha] = c.a;
+    }
+};
+
+// One of the compositing operations; straight sources are premultiplied by their alpha first.
+struct CompositeBlender
+{
+    CanvasCompositing::Operation op = CanvasCompositing::operation(3);
+    bool premultipliedSource = false;
+
+    void blend(uint8_t* p, const agg::rgba8& c, unsigned cover) const
+    {
+        if (premultipliedSource)
+        {
+            op(p, c.r, c.g, c.b, c.a, cover);
+            return;
+        }
+        auto pre = [&c](unsigned v) { return (v * c.a + 255) >> 8; };
+        op(p, pre(c.r), pre(c.g), pre(c.b), c.a, cover);
+    }
+};
+
+template <class Blender> class PixelFormat
+{
+public:
+    using color_type = agg::rgba8;
+    using order_type = agg::order_bgra;
+    using value_type = agg::int8u;
+    using row_data = agg::rendering_buffer::row_data;
+    enum
+    {
+        pix_width = 4,
+        pix_step = 4
+    };
+
+    explicit PixelFormat(agg::rendering_buffer& buffer) : buffer_(&buffer) {}
+
+    Blender& blender() { return blender_; }
+    const Blender& blender() const { return blender_; }
+
+    unsigned width() const { return buffer_->width(); }
+    unsigned height() const { return buffer_->height(); }
+    int stride() const { return buffer_->stride(); }
+    agg::int8u* row_ptr(int y) { return buffer_->row_ptr(y); }
+    const agg::int8u* row_ptr(int y) const { return buffer_->row_ptr(y); }
+    row_data row(int y) const { return buffer_->row(y); }
+    agg::int8u* pix_ptr(int x, int y) { return buffer_->row_ptr(y) + x * pix_width; }
+    const agg::int8u* pix_ptr(int x, int y) const { return buffer_->row_ptr(y) + x * pix_width; }
+
+    color_type pixel(int x, int y) const
+    {
+        const agg::int8u* p = pix_ptr(x, y);
+        return color_type(p[kRed], p[kGreen], p[kBlue], p[kAlpha]);
+    }
+
+    void copy_pixel(int x, int y, const color_type& c) { put(pix_ptr(x, y), c); }
+    void blend_pixel(int x, int y, const color_type& c, agg::cover_type cover)
+    {
+        blender_.blend(pix_ptr(x, y), c, cover);
+    }
+
+    void copy_hline(int x, int y, unsigned len, const color_type& c)
+    {
+        agg::int8u* p = pix_ptr(x, y);
+        for (unsigned i = 0; i < len; ++i, p += pix_width)
+            put(p, c);
+    }
+    void copy_vline(int x, int y, unsigned len, const color_type& c)
+    {
+        for (unsigned i = 0; i < len; ++i)
+            put(pix_ptr(x, y + int(i)), c);
+    }
+    void blend_hline(int x, int y, unsigned len, const color_type& c, agg::cover_type cover)
+    {
+        agg::int8u* p = pix_ptr(x, y);
+        for (unsigned i = 0; i < len; ++i, p += pix_width)
+            blender_.blend(p, c, cover);
+    }
+    void blend_vline(int x, int y, unsigned len, const color_type& c, agg::cover_type cover)
+    {
+        for (unsigned i = 0; i < len; ++i)
+            blender_.blend(pix_ptr(x, y + int(i)), c, cover);
+    }
+    void blend_solid_hspan(int x, int y, unsigned len, const color_type& c, const agg::cover_type* covers)
+    {
+        agg::int8u* p = pix_ptr(x, y);
+        for (unsigned i = 0; i < len; ++i, p += pix_width)
+            blender_.blend(p, c, covers[i]);
+    }
+    void blend_solid_vspan(int x, int y, unsigned len, const color_type& c, const agg::cover_type* covers)
+    {
+        for (unsigned i = 0; i < len; ++i)
+            blender_.blend(pix_ptr(x, y + int(i)), c, covers[i]);
+    }
+    void copy_color_hspan(int x, int y, unsigned len, const color_type* colors)
+    {
+        agg::int8u* p = pix_ptr(x, y);
+        for (unsigned i = 0; i < len; ++i, p += pix_width)
+            put(p, colors[i]);
+    }
+    void copy_color_vspan(int x, int y, unsigned len, const color_type* colors)
+    {
+        for (unsigned i = 0; i < len; ++i)
+            put(pix_ptr(x, y + int(i)), colors[i]);
+    }
+    void blend_color_hspan(int x, int y, unsigned len, const color_type* colors,
+                           const agg::cover_type* covers, agg::cover_type cover)
+    {
+        agg::int8u* p = pix_ptr(x, y);
+        for (unsigned i = 0; i < len; ++i, p += pix_width)
+            blender_.blend(p, colors[i], covers ? covers[i] : cover);
+    }
+    void blend_color_vspan(int x, int y, unsigned len, const color_type* colors,
+                           const agg::cover_type* covers, agg::cover_type cover)
+    {
+        for (unsigned i = 0; i < len; ++i)
+            blender_.blend(pix_ptr(x, y + int(i)), colors[i], covers ? covers[i] : cover);
+    }
+
+private:
+    static void put(agg::int8u* p, const color_type& c)
+    {
+        p[kBlue] = c.b;
+        p[kGreen] = c.g;
+        p[kRed] = c.r;
+        p[kAlpha] = c.a;
+    }
+
+    agg::rendering_buffer* buffer_;
+    Blender blender_{};
+};
+
+using StraightPixels = PixelFormat<StraightBlender>;
+using PremultipliedPixels = PixelFormat<PremultipliedBlender>;
+using CompositePixels = PixelFormat<CompositeBlender>;
+
+} // namespace CanvasPixels
