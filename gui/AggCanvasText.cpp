@@ -88,31 +88,41 @@ public:
     template <class Scanline> void render(const Scanline& line)
     {
         const int y = line.y();
-        if (colour_.alpha == 0 || y < clip_.y1 || y > clip_.y2)
+        if (colour_.alpha == 0 || y < clip_.y1 || y > clip_.y2 || line.num_spans() == 0)
             return;
         uint8_t* row = buffer_.row_ptr(y);
-        const uint8_t value[3] = {colour_.red, colour_.green, colour_.blue};
-        const unsigned a = colour_.alpha;
         auto span = line.begin();
-        for (unsigned n = line.num_spans(); n > 0; --n, ++span)
+        // A serialised scanline's iterator reads the next span's header when it advances, so it
+        // must not advance past the last span.
+        for (unsigned left = line.num_spans();;)
         {
-            const int length = std::abs(int(span->len));
-            const bool solid = span->len < 0; // one coverage for the whole run
-            // Shapes reach the clip box's right column; LCD text stops one short of it.
-            const int first = std::max(int(span->x), clip_.x1);
-            const int end = std::min(int(span->x) + length, clip_.x2);
-            for (int column = first; column < end; ++column)
-            {
-                const unsigned c = solid ? span->covers[0] : span->covers[column - span->x];
-                const unsigned k = (a * (c + 1)) >> 8;
-                const int component = column % 3;
-                uint8_t& byte = row[4 * (column / 3) + 2 - component];
-                byte = uint8_t((byte * (256 - k) + value[component] * k) >> 8);
-            }
+            blendSpan(row, span->x, span->len, span->covers);
+            if (--left == 0)
+                break;
+            ++span;
         }
     }
 
 private:
+    // A negative length is a run of one coverage.
+    void blendSpan(uint8_t* row, int x, int length, const agg::int8u* covers) const
+    {
+        const bool solid = length < 0;
+        // Shapes reach the clip box's right column; LCD text stops one short of it.
+        const int first = std::max(x, clip_.x1);
+        const int end = std::min(x + std::abs(length), clip_.x2);
+        const uint8_t value[3] = {colour_.red, colour_.green, colour_.blue};
+        const unsigned a = colour_.alpha;
+        for (int column = first; column < end; ++column)
+        {
+            const unsigned c = solid ? covers[0] : covers[column - x];
+            const unsigned k = (a * (c + 1)) >> 8;
+            const int component = column % 3;
+            uint8_t& byte = row[4 * (column / 3) + 2 - component];
+            byte = uint8_t((byte * (256 - k) + value[component] * k) >> 8);
+        }
+    }
+
     agg::rendering_buffer& buffer_;
     const ClipBoxI& clip_;
     CColorRGBA colour_;

@@ -48,9 +48,13 @@ double coverageOf(FontEngine& engine)
         while (adaptor.sweep_scanline(line))
         {
             auto span = line.begin();
-            for (unsigned n = line.num_spans(); n > 0; --n, ++span)
+            for (unsigned n = line.num_spans(); n > 0; --n)
+            {
                 for (int i = 0; i < span->len; ++i)
                     total += span->covers[i];
+                if (n > 1)
+                    ++span; // advancing reads the next span's header
+            }
         }
     }
     return total;
