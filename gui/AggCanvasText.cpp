@@ -243,12 +243,11 @@ void AggCanvas::text(double x, double y, const char* utf8, bool roundOff, double
     if (!utf8 || !s.fontEngine.hasFace())
         return;
     const int type = s.renderType;
-    const double width = textWidth(utf8);
     double dx = 0.0;
     if (s.alignHorizontal == 2)
-        dx = -width / 2;
+        dx = -textWidth(utf8) / 2;
     else if (s.alignHorizontal == 1)
-        dx = -width;
+        dx = -textWidth(utf8);
 
     double ascent = 0.0;
     if (const agg::glyph_cache* capital = findGlyph(s, 'H'))
