@@ -6,6 +6,7 @@
 #include "framework/ByteOrder.h"
 #include "framework/ChunkStore.h"
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -120,7 +121,9 @@ float plainValueOf(int32_t id, float v)
         return v * 1.75f;
     case kParamTriggerMode:
     case kParamListenTo:
-        return float(int32_t(double(v * 3.0f) + 0.5));
+        // Truncated toward zero as a whole number; out-of-range values stay out of range (and
+        // are clamped when read) rather than overflowing an integer.
+        return float(std::trunc(double(v * 3.0f) + 0.5));
     default:
         return v;
     }

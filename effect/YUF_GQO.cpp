@@ -57,18 +57,11 @@ CYUF_GQO::CYUF_GQO(Tarsel::TarselCallback* host) : Tarsel::TarselOS(host)
     // The editor object joins here once the effect has one; without it every display feed
     // does nothing.
 
-    // Reset the host-visible envelope, routing and link rows to their defaults; the factory
-    // program would then be applied over them.
-    setLinkSuppressed(true);
-    for (int32_t position = 0; position <= kParamLinkEnvelopes; ++position)
-    {
-        if (Tarsel::ParameterProperty* property = properties.getPropertyByIndex(position))
-            property->resetToDefault();
-    }
-    std::strcpy(programName, "Init");
-    programNameProperty.notifyListeners();
-    reset();
-    setLinkSuppressed(false);
+    presetStore.setFileExtension(".gqo");
+    presetStore.setPresetFolder(getPresetFolder());
+
+    // The init program over the defaults of the host-visible envelope, routing and link rows.
+    applyInitProgram();
 
     if (host != nullptr)
         setTempo(host->getTempo());

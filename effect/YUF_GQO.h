@@ -18,10 +18,12 @@
 #include "dsp/Splitter.h"
 #include "dsp/TransientDetector.h"
 #include "effect/LookAheadDelay.h"
+#include "effect/PresetStore.h"
 #include "effect/SamplerEffect.h"
 #include "effect/SharedChannel.h"
 #include "effect/TriggerPositions.h"
 #include "effect/YUF_GQO_Parameters.h"
+#include "framework/ChunkStore.h"
 #include "framework/MidiEvent.h"
 #include "framework/ProcessBlock.h"
 #include "framework/PropertyManager.h"
@@ -32,6 +34,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class IYUF_GQO_EditorLink;
@@ -117,9 +120,45 @@ public:
     void propagateEnvelopeLinksGuarded(int32_t id);
     Tarsel::CPropertyManager& getPropertyManager() { return properties; }
 
-    // --- program name (the property the editor shows)
+    // --- state (YUF_GQO_State.cpp). Hosts, the preset store and the init program go through
+    // getChunk and setChunk, on the user-interface thread.
+    // The program chunk "YUF_GQO_PRESET": every parameter, the time multiplier and, outside
+    // preset-file mode, the system records (channels, AUX input, audio trigger mode and the
+    // routing, trigger and display parameters). Valid until the next getChunk or setChunk.
+    int32_t getChunk(void** data) override;
+    // Takes a program chunk, a bank chunk ("YUF_GQO_BANK": its current program) or a chunk of
+    // the older layouts. The whole chunk is checked first: one that is rejected, or that
+    // yields no program, changes nothing.
+    void setChunk(const void* data, int32_t size) override;
+    // While on, program chunks leave the system records out and setChunk leaves them alone.
+    void setPresetFileMode(int32_t on) { presetFileMode = on; }
+    int32_t getPresetFileMode() const { return presetFileMode; }
+    void writeSystemData(Tarsel::CChunkStore& store);
+    void readSystemData(Tarsel::CChunkStore& store);
+    // The bank road of setChunk alone.
+    void loadBankChunk(const void* data, int32_t size);
+    // Plain values for list positions 0 to 30 (TRIGGERMODE and TRIGGERSENSE keep theirs), set
+    // with notifications muted, then every listener told once.
+    void applyParameterValues(const float* values);
+
+    // --- programs and the preset folder (YUF_GQO_Programs.cpp)
+    // The name without its number prefix ("05-Kick" gives "Kick"); null is ignored.
+    void setProgramName(const char* name) override;
+    // The name in a 28-byte field (at most 27 bytes); 1.
+    int32_t getProgramName(char* out) override;
+    int32_t getProgramNameIndexed(int32_t index, char* out) override;
     const char* getCurrentProgramName() const { return programName; }
     Tarsel::ParameterProperty* getProgramNameProperty() { return &programNameProperty; }
+    // The envelope, routing and link rows to their defaults, then the module's init program,
+    // named "Init".
+    virtual void resetToInitPreset();
+    // Writes the factory bank's programs as preset files into the preset folder.
+    virtual void loadDefaultBank();
+    // The preset folder ('/' separators, a final '/'), read from the settings on first use.
+    const char* getPresetFolder();
+    // Takes the folder and stores it in the settings; the preset store keeps its own.
+    void setPresetFolder(const char* path);
+    CPresetInterface& getPresetStore() { return presetStore; }
 
     // --- editor access; the read-outs run on the audio thread inside the display hand-over
     CMultiLayerScopeDataProvider_SyncFlow* getScopeDataProvider(int32_t band);
@@ -223,6 +262,17 @@ private:
     void applySplitFrequency(float hz);
     void reserveDelayLine();
 
+    // state (YUF_GQO_State.cpp)
+    bool isAcceptableProgram(const void* data, int32_t size) const;
+    bool isAcceptableBank(const void* data, int32_t size) const;
+    void resetUnkeptParameters();
+    void applyProgramChunk(const void* data, int32_t size);
+    void applyBankChunk(const void* data, int32_t size);
+    void reconnectSlot(ChannelSlot& slot, bool audioOnly);
+
+    // programs (YUF_GQO_Programs.cpp)
+    void applyInitProgram();
+
     IYUF_GQO_EditorLink* editorLink = nullptr;
     Tarsel::CPropertyManager properties;
     COnePoleSplitter onePoleSplitter;
@@ -305,4 +355,16 @@ private:
     CTransientDetector transientDetector; // under the instance lock
     std::atomic<int32_t> audioTriggerMode{kAudioTriggerTransient};
     Tarsel::ParameterProperty* triggerSenseProperty = nullptr;
+
+    Tarsel::CChunkStore chunkStore; // the chunk last written or read
+    int32_t presetFileMode = 0;
+    std::string presetFolder;
+    CPresetInterface presetStore{this};
 };
+
+// The name after its number prefix: a third character '-' after two characters that read as a
+// number from 1 to 999 ("05-Kick" gives "Kick"; "00-Kick" and "5-Kick" stay). Null stays null.
+const char* skipPresetNumberPrefix(const char* name);
+
+// The default preset folder: the data folder followed by "Orlesta/YUF Duckband/".
+std::string makeDefaultPresetFolder();

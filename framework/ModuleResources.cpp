@@ -91,4 +91,18 @@ void freeResourceBundles()
     gBundle.reset();
 }
 
+std::vector<uint8_t> copyModuleResource(const char* name)
+{
+    const EmbeddedArchive archive = moduleResourceArchive();
+    loadResourceBundle(archive.data, archive.size);
+    uint32_t size = 0;
+    const char* found = findResource(name, &size);
+    std::vector<uint8_t> copy;
+    if (found != nullptr)
+        copy.assign(found, found + size);
+    releaseResource(found);
+    freeResourceBundles();
+    return copy;
+}
+
 } // namespace Tarsel

@@ -3,6 +3,7 @@
 // by member name, then freed. Every load-find-free sequence runs to its end on one thread.
 
 #include <cstdint>
+#include <vector>
 
 namespace Tarsel
 {
@@ -20,6 +21,10 @@ void releaseResource(const char* data);
 
 // Deletes the archives and the bundle with every copy they still hold.
 void freeResourceBundles();
+
+// A copy of the named member of the module's first archive, empty when it has none: loads the
+// archive, copies the member and frees the archives again (one whole load-find-free sequence).
+std::vector<uint8_t> copyModuleResource(const char* name);
 
 // The two archives compiled into the module.
 struct EmbeddedArchive

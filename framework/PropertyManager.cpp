@@ -304,6 +304,12 @@ void CPropertyManager::applyChunk(const void* data, int32_t size, std::vector<in
         applyEntries(entries, false, 0, excludedIds);
 }
 
+bool CPropertyManager::isChunkReadable(const void* data, int32_t size) const
+{
+    std::vector<ChunkEntry> entries;
+    return readChunk(data, size, entries);
+}
+
 void CPropertyManager::applyChunkWithIndex(const void* data, int32_t size, int32_t index)
 {
     std::vector<ChunkEntry> entries;

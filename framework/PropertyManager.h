@@ -82,6 +82,8 @@ public:
     void applyChunk(const void* data, int32_t size, std::vector<int32_t> excludedIds);
     // The same with the first non-zero number in each entry's identifier replaced by index.
     void applyChunkWithIndex(const void* data, int32_t size, int32_t index);
+    // Whether data holds a chunk that applyChunk would take (rather than apply nothing).
+    bool isChunkReadable(const void* data, int32_t size) const;
 
     void setCompress(bool on) { compress = on; }
     void setCheckVersion(bool on) { checkVersion = on; }

@@ -44,3 +44,33 @@ struct ProgramChunkProbe
     }
     float operator[](int32_t id) const { return values[size_t(id)]; }
 };
+
+#include "framework/ByteOrder.h"
+#include "framework/ZlibPayload.h"
+
+#include <vector>
+
+// The names of a container's records in their stored order (empty when it does not restore).
+inline std::vector<std::string> recordNames(const void* data, int32_t size)
+{
+    std::vector<std::string> names;
+    if (data == nullptr || size < Tarsel::CChunkStore::kHeaderSize)
+        return names;
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    const uint32_t headerSize = Tarsel::readLE32(bytes + 24);
+    const uint32_t compressed = Tarsel::readLE32(bytes + 32);
+    const uint32_t stored = Tarsel::readLE32(bytes + 36);
+    const uint32_t raw = Tarsel::readLE32(bytes + 40);
+    std::vector<uint8_t> records;
+    if (compressed != 0)
+        Tarsel::inflateBounded(bytes + headerSize, stored, raw, records);
+    else
+        records.assign(bytes + headerSize, bytes + headerSize + stored);
+    for (size_t at = 0; at + 40 <= records.size();)
+    {
+        const char* name = reinterpret_cast<const char*>(records.data() + at + 5);
+        names.emplace_back(name, strnlen(name, 20));
+        at += Tarsel::readLE32(records.data() + at + 28) + Tarsel::readLE32(records.data() + at + 36);
+    }
+    return names;
+}

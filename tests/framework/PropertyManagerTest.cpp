@@ -368,10 +368,14 @@ TEST(PropertyManager, DamagedChunksApplyNothing)
         addRows(reader, 4);
         for (int32_t i = 0; i < 4; ++i)
             reader.getPropertyByIndex(i)->setValue(7);
+        EXPECT_FALSE(reader.isChunkReadable(bytes.data(), int32_t(bytes.size()))) << c.what;
         reader.applyChunk(bytes.data(), int32_t(bytes.size()), {});
         EXPECT_EQ(valuesOf(reader), std::vector<float>(4, 7.0f)) << c.what;
     }
     CPropertyManager reader;
+    EXPECT_TRUE(reader.isChunkReadable(raw.data(), int32_t(raw.size())));
+    EXPECT_TRUE(reader.isChunkReadable(compressed.data(), int32_t(compressed.size())));
+    EXPECT_FALSE(reader.isChunkReadable(nullptr, 100));
     reader.applyChunk(nullptr, 100, {});
     reader.applyChunk(raw.data(), 0, {});
 }

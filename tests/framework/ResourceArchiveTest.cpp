@@ -330,6 +330,19 @@ TEST_F(ResourceArchiveTest, ModuleFontArchiveHoldsTheTwoFaces)
     EXPECT_EQ(reader.status(), ResourceArchiveStatus::ok);
 }
 
+TEST_F(ResourceArchiveTest, ModuleResourceCopiesLeaveNothingLoaded)
+{
+    const Bytes init = copyModuleResource("initPreset");
+    ASSERT_GT(init.size(), 60u);
+    EXPECT_EQ(Bytes(init.begin(), init.begin() + 4), text("CcnK"));
+    EXPECT_GT(copyModuleResource("defaultBank").size(), 160u);
+    EXPECT_TRUE(copyModuleResource("no such member").empty());
+    EXPECT_TRUE(copyModuleResource(nullptr).empty());
+    uint32_t size = 1;
+    EXPECT_EQ(findResource("initPreset", &size), nullptr);
+    EXPECT_EQ(size, 0u);
+}
+
 TEST_F(ResourceArchiveTest, DamagedArchivesAnswerNullWithAReason)
 {
     const Bytes good = threeMemberArchive();
