@@ -113,6 +113,7 @@ TEST(YUF_GQO_Links, TempoAndTimeBaseReannounceTheTimeRows)
         int changes = 0;
     } host;
     CYUF_GQO fx(&host);
+    host.changes = 0; // the init program, applied at construction, sets the multiplier too
     Counter holdSeen;
     fx.getPropertyById(kParamHoldTimeHi)->addListener(&holdSeen, false);
     fx.setTempo(140.0f);

@@ -1,5 +1,5 @@
-// Every test of this suite runs with settings and data folders of its own: constructing an
-// effect reads and stores its preset folder, which must never touch the user's.
+// Every test of a suite that links this runs with settings and data folders of its own:
+// constructing an effect reads and stores its preset folder, which must never touch the user's.
 
 #include <gtest/gtest.h>
 
