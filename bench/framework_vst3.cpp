@@ -42,7 +42,10 @@ private:
     Tarsel::ParameterProperty parameters[31];
 };
 
-Tarsel::TarselOS* createCopyPlugin(Tarsel::TarselCallback* host, int32_t) { return new CopyPlugin(host); }
+Tarsel::TarselOS* createCopyPlugin(Tarsel::TarselCallback* host, int32_t)
+{
+    return new CopyPlugin(host);
+}
 
 void runBlocks(benchmark::State& state, int32_t changes, int32_t notes, bool monoInput)
 {
@@ -89,10 +92,22 @@ void runBlocks(benchmark::State& state, int32_t changes, int32_t notes, bool mon
     component->release();
 }
 
-void BM_Vst3BlockQuiet(benchmark::State& state) { runBlocks(state, 0, 0, false); }
-void BM_Vst3BlockWithChanges(benchmark::State& state) { runBlocks(state, int32_t(state.range(0)), 0, false); }
-void BM_Vst3BlockWithNotes(benchmark::State& state) { runBlocks(state, 0, int32_t(state.range(0)), false); }
-void BM_Vst3BlockMonoInput(benchmark::State& state) { runBlocks(state, 0, 0, true); }
+void BM_Vst3BlockQuiet(benchmark::State& state)
+{
+    runBlocks(state, 0, 0, false);
+}
+void BM_Vst3BlockWithChanges(benchmark::State& state)
+{
+    runBlocks(state, int32_t(state.range(0)), 0, false);
+}
+void BM_Vst3BlockWithNotes(benchmark::State& state)
+{
+    runBlocks(state, 0, int32_t(state.range(0)), false);
+}
+void BM_Vst3BlockMonoInput(benchmark::State& state)
+{
+    runBlocks(state, 0, 0, true);
+}
 
 } // namespace
 

@@ -14,8 +14,14 @@ extern "C"
     }
 
     // Called once after the host loaded the module, before GetPluginFactory.
-    YUF_EXPORT bool ModuleEntry(void*) { return Tarsel::initVST3Module(); }
+    YUF_EXPORT bool ModuleEntry(void*)
+    {
+        return Tarsel::initVST3Module();
+    }
 
     // Called before the host unloads the module; instances are gone by then.
-    YUF_EXPORT bool ModuleExit() { return true; }
+    YUF_EXPORT bool ModuleExit()
+    {
+        return true;
+    }
 }

@@ -35,8 +35,7 @@ std::string quoted(const char* text, size_t capacity)
     return out + "\"";
 }
 
-template <size_t N>
-std::string quoted(const char (&field)[N])
+template <size_t N> std::string quoted(const char (&field)[N])
 {
     return quoted(field, N);
 }
@@ -61,7 +60,8 @@ std::string subCategories(const char (&field)[Vst3::PClassInfo2::kSubCategoriesS
     while (start <= all.size() && !all.empty())
     {
         const size_t bar = all.find('|', start);
-        const std::string part = all.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
+        const std::string part =
+            all.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
         out += (out.size() > 1 ? ", " : "") + quoted(part.c_str(), part.size());
         if (bar == std::string::npos)
             break;

@@ -149,7 +149,8 @@ void Tarsel_VST3::registerPluginParameters()
     }
     // N programs are N - 1 steps; one program still gets a two-valued list.
     const int32_t steps = entry.numPrograms > 1 ? entry.numPrograms - 1 : 1;
-    auto programs = std::make_unique<TarselVST3Parameter>(&programChange, int32_t(kProgramListId), true, steps, false);
+    auto programs =
+        std::make_unique<TarselVST3Parameter>(&programChange, int32_t(kProgramListId), true, steps, false);
     programChangeParameter = programs.get();
     parameters.add(std::move(programs));
     programChange.addListener(this, false);
@@ -172,8 +173,8 @@ void Tarsel_VST3::registerMidiControllerParameters()
             midiControllerIds[size_t(slot)] = int32_t(kFirstControllerId) + slot;
             const std::string title = CoreFormatString("kMidiCC%i-Channel %i", cc, ch);
             parameters.add(std::make_unique<Vst3::Parameter>(Tarsel::utf8ToVst3String(title.c_str()),
-                                                             kFirstControllerId + Vst3::ParamID(slot), u"", 0.0, 0,
-                                                             Vst3::kNoFlags, Vst3::kRootUnitId));
+                                                             kFirstControllerId + Vst3::ParamID(slot), u"",
+                                                             0.0, 0, Vst3::kNoFlags, Vst3::kRootUnitId));
         }
     }
 }
@@ -262,9 +263,15 @@ Vst3::tresult Tarsel_VST3::setupProcessing(Vst3::ProcessSetup& setup)
     return SingleComponentEffect::setupProcessing(setup);
 }
 
-uint32_t Tarsel_VST3::getLatencySamples() { return uint32_t(latency.load(std::memory_order_relaxed)); }
+uint32_t Tarsel_VST3::getLatencySamples()
+{
+    return uint32_t(latency.load(std::memory_order_relaxed));
+}
 
-uint32_t Tarsel_VST3::getTailSamples() { return 44100; }
+uint32_t Tarsel_VST3::getTailSamples()
+{
+    return 44100;
+}
 
 void Tarsel_VST3::parameterChanged(Tarsel::ParameterProperty*) {}
 

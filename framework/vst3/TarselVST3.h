@@ -41,8 +41,8 @@ public:
 
     // Parameter identifiers of the program list, the adapter's own bypass and the first MIDI
     // controller ('C000' + channel * 130 + controller; 128 aftertouch, 129 pitch bend).
-    static constexpr Vst3::ParamID kProgramListId = 0x506C7374;      // 'Plst'
-    static constexpr Vst3::ParamID kBypassId = 0x4D427970;           // 'MByp'
+    static constexpr Vst3::ParamID kProgramListId = 0x506C7374;     // 'Plst'
+    static constexpr Vst3::ParamID kBypassId = 0x4D427970;          // 'MByp'
     static constexpr Vst3::ParamID kFirstControllerId = 0x43303030; // 'C000'
     static constexpr int32_t kControllersPerChannel = 130;
     static constexpr int32_t kMidiChannels = 16;
@@ -107,26 +107,31 @@ public:
     Vst3::tresult getUnitInfo(int32_t unitIndex, Vst3::UnitInfo& info) override;
     int32_t getProgramListCount() override;
     Vst3::tresult getProgramListInfo(int32_t listIndex, Vst3::ProgramListInfo& info) override;
-    Vst3::tresult getProgramName(Vst3::ProgramListID listId, int32_t programIndex, Vst3::String128 name) override;
-    Vst3::tresult getProgramInfo(Vst3::ProgramListID listId, int32_t programIndex, Vst3::FIDString attributeId,
-                                 Vst3::String128 attributeValue) override;
+    Vst3::tresult getProgramName(Vst3::ProgramListID listId, int32_t programIndex,
+                                 Vst3::String128 name) override;
+    Vst3::tresult getProgramInfo(Vst3::ProgramListID listId, int32_t programIndex,
+                                 Vst3::FIDString attributeId, Vst3::String128 attributeValue) override;
     Vst3::tresult hasProgramPitchNames(Vst3::ProgramListID listId, int32_t programIndex) override;
     Vst3::tresult getProgramPitchName(Vst3::ProgramListID listId, int32_t programIndex, int16_t midiPitch,
                                       Vst3::String128 name) override;
     Vst3::UnitID getSelectedUnit() override;
     Vst3::tresult selectUnit(Vst3::UnitID unitId) override;
-    Vst3::tresult getUnitByBus(Vst3::MediaType type, Vst3::BusDirection dir, int32_t busIndex, int32_t channel,
-                               Vst3::UnitID& unitId) override;
-    Vst3::tresult setUnitProgramData(int32_t listOrUnitId, int32_t programIndex, Vst3::IBStream* data) override;
+    Vst3::tresult getUnitByBus(Vst3::MediaType type, Vst3::BusDirection dir, int32_t busIndex,
+                               int32_t channel, Vst3::UnitID& unitId) override;
+    Vst3::tresult setUnitProgramData(int32_t listOrUnitId, int32_t programIndex,
+                                     Vst3::IBStream* data) override;
 
     // Vst3::IProgramListData: supported in name only.
     Vst3::tresult programDataSupported(Vst3::ProgramListID listId) override;
-    Vst3::tresult getProgramData(Vst3::ProgramListID listId, int32_t programIndex, Vst3::IBStream* data) override;
-    Vst3::tresult setProgramData(Vst3::ProgramListID listId, int32_t programIndex, Vst3::IBStream* data) override;
+    Vst3::tresult getProgramData(Vst3::ProgramListID listId, int32_t programIndex,
+                                 Vst3::IBStream* data) override;
+    Vst3::tresult setProgramData(Vst3::ProgramListID listId, int32_t programIndex,
+                                 Vst3::IBStream* data) override;
 
     // Vst3::IMidiMapping: controllers 0..127, aftertouch (128) and pitch bend (129) of MIDI
     // channels 0..15 on event bus 0, for plug-ins that take MIDI.
-    Vst3::tresult getMidiControllerAssignment(int32_t busIndex, int16_t channel, Vst3::CtrlNumber midiControllerNumber,
+    Vst3::tresult getMidiControllerAssignment(int32_t busIndex, int16_t channel,
+                                              Vst3::CtrlNumber midiControllerNumber,
                                               Vst3::ParamID& id) override;
 
     Tarsel::TarselOS* getPlugin() const { return plugin; }
@@ -153,7 +158,8 @@ private:
     // called on the audio thread; no allocation (unless more MIDI arrives than ever before)
     void readEvents(Vst3::IEventList* events);
     // called on the audio thread; no allocation
-    void makeControllerEvent(Vst3::ParamID id, int32_t sampleOffset, double value, Tarsel::MidiEvent& event) const;
+    void makeControllerEvent(Vst3::ParamID id, int32_t sampleOffset, double value,
+                             Tarsel::MidiEvent& event) const;
     // called on the audio thread; no allocation
     bool isControllerParameter(Vst3::ParamID id) const;
     // called on the audio thread; no allocation

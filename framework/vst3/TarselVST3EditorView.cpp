@@ -45,7 +45,10 @@ Vst3::tresult Tarsel_VST3_EditorView::queryInterface(const Vst3::TUID iid, void*
     return Vst3::kNoInterface;
 }
 
-uint32_t Tarsel_VST3_EditorView::addRef() { return references.fetch_add(1) + 1; }
+uint32_t Tarsel_VST3_EditorView::addRef()
+{
+    return references.fetch_add(1) + 1;
+}
 
 uint32_t Tarsel_VST3_EditorView::release()
 {
@@ -64,7 +67,7 @@ Tarsel::IPluginEditor* Tarsel_VST3_EditorView::editor() const
 Vst3::tresult Tarsel_VST3_EditorView::isPlatformTypeSupported(Vst3::FIDString type)
 {
     return type && std::strcmp(type, Vst3::kPlatformTypeX11EmbedWindowID) == 0 ? Vst3::kResultOk
-                                                                                 : Vst3::kResultFalse;
+                                                                               : Vst3::kResultFalse;
 }
 
 Vst3::tresult Tarsel_VST3_EditorView::attached(void* parent, Vst3::FIDString type)
@@ -77,8 +80,8 @@ Vst3::tresult Tarsel_VST3_EditorView::attached(void* parent, Vst3::FIDString typ
     if (!shown->open(parent))
         return Vst3::kResultFalse;
     attachedNow = true;
-    auto loop = frame ? Vst3::queryInterfaceOf<Vst3::Linux::IRunLoop>(frame)
-                      : Vst3::RefPtr<Vst3::Linux::IRunLoop>();
+    auto loop =
+        frame ? Vst3::queryInterfaceOf<Vst3::Linux::IRunLoop>(frame) : Vst3::RefPtr<Vst3::Linux::IRunLoop>();
     if (!loop)
         loop = Vst3::queryInterfaceOf<Vst3::Linux::IRunLoop>(controller->getHostContext());
     if (loop && loop->registerTimer(this, kTimerPeriodMs) == Vst3::kResultOk)
@@ -185,7 +188,10 @@ Vst3::tresult Tarsel_VST3_EditorView::onSize(Vst3::ViewRect* newSize)
     return Vst3::kResultOk;
 }
 
-Vst3::tresult Tarsel_VST3_EditorView::onFocus(Vst3::TBool) { return Vst3::kResultFalse; }
+Vst3::tresult Tarsel_VST3_EditorView::onFocus(Vst3::TBool)
+{
+    return Vst3::kResultFalse;
+}
 
 Vst3::tresult Tarsel_VST3_EditorView::setFrame(Vst3::IPlugFrame* newFrame)
 {
@@ -197,8 +203,17 @@ Vst3::tresult Tarsel_VST3_EditorView::setFrame(Vst3::IPlugFrame* newFrame)
     return Vst3::kResultOk;
 }
 
-Vst3::tresult Tarsel_VST3_EditorView::canResize() { return Vst3::kResultFalse; }
+Vst3::tresult Tarsel_VST3_EditorView::canResize()
+{
+    return Vst3::kResultFalse;
+}
 
-Vst3::tresult Tarsel_VST3_EditorView::checkSizeConstraint(Vst3::ViewRect*) { return Vst3::kResultFalse; }
+Vst3::tresult Tarsel_VST3_EditorView::checkSizeConstraint(Vst3::ViewRect*)
+{
+    return Vst3::kResultFalse;
+}
 
-void Tarsel_VST3_EditorView::onTimer() { Os::pumpUiTimers(); }
+void Tarsel_VST3_EditorView::onTimer()
+{
+    Os::pumpUiTimers();
+}

@@ -35,8 +35,7 @@ public:
 };
 
 // The create function of list index I: the host's factory passes no index.
-template <int32_t I>
-Vst3::FUnknown* createTarselVST3Instance(void*)
+template <int32_t I> Vst3::FUnknown* createTarselVST3Instance(void*)
 {
     try
     {
@@ -57,7 +56,7 @@ Vst3::FUnknown* createTarselVST3Instance(void*)
 
 template <int32_t... I>
 constexpr std::array<Vst3::PluginFactory::CreateFunction, sizeof...(I)>
-    createFunctions(std::integer_sequence<int32_t, I...>)
+createFunctions(std::integer_sequence<int32_t, I...>)
 {
     return {&createTarselVST3Instance<I>...};
 }
@@ -152,6 +151,9 @@ Vst3::IPluginFactory* getVst3PluginFactory(PluginListFiller fill, Tarsel_VST3::I
     }
 }
 
-bool initVST3Module() { return true; }
+bool initVST3Module()
+{
+    return true;
+}
 
 } // namespace Tarsel

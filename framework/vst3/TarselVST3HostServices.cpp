@@ -55,9 +55,15 @@ void Tarsel_VST3::automate(int32_t index, float normalized)
     performEdit(Vst3::ParamID(index), double(normalized));
 }
 
-float Tarsel_VST3::getTempo() { return tempo.load(std::memory_order_relaxed); }
+float Tarsel_VST3::getTempo()
+{
+    return tempo.load(std::memory_order_relaxed);
+}
 
-int32_t Tarsel_VST3::getHostFormat() { return Tarsel::kHostFormatVst3; }
+int32_t Tarsel_VST3::getHostFormat()
+{
+    return Tarsel::kHostFormatVst3;
+}
 
 void Tarsel_VST3::parametersChanged(const char*)
 {

@@ -29,7 +29,10 @@ TarselVST3Parameter::TarselVST3Parameter(Tarsel::ParameterProperty* property, in
     setFlags(flags);
 }
 
-TarselVST3Parameter::~TarselVST3Parameter() { property->removeListener(this); }
+TarselVST3Parameter::~TarselVST3Parameter()
+{
+    property->removeListener(this);
+}
 
 bool TarselVST3Parameter::setNormalized(double value)
 {
@@ -58,9 +61,15 @@ bool TarselVST3Parameter::fromString(const char16_t* text, double& normalized)
     return true;
 }
 
-double TarselVST3Parameter::toPlain(double normalized) const { return property->fromNormalized(normalized); }
+double TarselVST3Parameter::toPlain(double normalized) const
+{
+    return property->fromNormalized(normalized);
+}
 
-double TarselVST3Parameter::toNormalized(double plain) const { return property->toNormalized(plain); }
+double TarselVST3Parameter::toNormalized(double plain) const
+{
+    return property->toNormalized(plain);
+}
 
 void TarselVST3Parameter::parameterChanged(Tarsel::ParameterProperty* changed)
 {

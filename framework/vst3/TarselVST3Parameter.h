@@ -13,8 +13,8 @@ class TarselVST3Parameter : public Vst3::Parameter, public Tarsel::ParameterChan
 public:
     // Registers with the property (told at once). programChange: default 0, flags program change
     // and list; bypass: default 0 and the bypass flag added.
-    TarselVST3Parameter(Tarsel::ParameterProperty* property, int32_t id, bool programChange, int32_t stepCount,
-                        bool bypass);
+    TarselVST3Parameter(Tarsel::ParameterProperty* property, int32_t id, bool programChange,
+                        int32_t stepCount, bool bypass);
     // Leaves the property's listeners; the property must still exist.
     ~TarselVST3Parameter() override;
 

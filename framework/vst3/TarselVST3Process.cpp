@@ -16,7 +16,10 @@ namespace
 
 constexpr int32_t kMaxPairs = Tarsel::ProcessBlock::kMaxPairs;
 
-uint8_t toDataByte(int32_t value) { return uint8_t(value & 0x7F); }
+uint8_t toDataByte(int32_t value)
+{
+    return uint8_t(value & 0x7F);
+}
 
 } // namespace
 
@@ -190,10 +193,12 @@ Vst3::tresult Tarsel_VST3::process(Vst3::ProcessData& data)
     readParameterChanges(data.inputParameterChanges);
 
     const int32_t numInputs =
-        data.inputs ? std::min({data.numInputs, audioInputs.count(), int32_t(inputScratch.size()), kMaxPairs}) : 0;
+        data.inputs ? std::min({data.numInputs, audioInputs.count(), int32_t(inputScratch.size()), kMaxPairs})
+                    : 0;
     const int32_t numOutputs =
-        data.outputs ? std::min({data.numOutputs, audioOutputs.count(), int32_t(outputScratch.size()), kMaxPairs})
-                     : 0;
+        data.outputs
+            ? std::min({data.numOutputs, audioOutputs.count(), int32_t(outputScratch.size()), kMaxPairs})
+            : 0;
     // Without buses the gathered events and queued changes wait for the next call.
     if ((numInputs <= 0 && entry.numInputPairs > 0) || numOutputs <= 0)
         return Vst3::kResultOk;

@@ -31,7 +31,10 @@ Vst3::tresult Tarsel_VST3::setParamNormalized(Vst3::ParamID id, Vst3::ParamValue
     return Vst3::kResultOk;
 }
 
-int32_t Tarsel_VST3::getUnitCount() { return int32_t(units.size()); }
+int32_t Tarsel_VST3::getUnitCount()
+{
+    return int32_t(units.size());
+}
 
 Vst3::tresult Tarsel_VST3::getUnitInfo(int32_t unitIndex, Vst3::UnitInfo& info)
 {
@@ -41,7 +44,10 @@ Vst3::tresult Tarsel_VST3::getUnitInfo(int32_t unitIndex, Vst3::UnitInfo& info)
     return Vst3::kResultOk;
 }
 
-int32_t Tarsel_VST3::getProgramListCount() { return entry.numPrograms > 1 ? 1 : 0; }
+int32_t Tarsel_VST3::getProgramListCount()
+{
+    return entry.numPrograms > 1 ? 1 : 0;
+}
 
 Vst3::tresult Tarsel_VST3::getProgramListInfo(int32_t listIndex, Vst3::ProgramListInfo& info)
 {
@@ -53,7 +59,8 @@ Vst3::tresult Tarsel_VST3::getProgramListInfo(int32_t listIndex, Vst3::ProgramLi
     return Vst3::kResultOk;
 }
 
-Vst3::tresult Tarsel_VST3::getProgramName(Vst3::ProgramListID listId, int32_t programIndex, Vst3::String128 name)
+Vst3::tresult Tarsel_VST3::getProgramName(Vst3::ProgramListID listId, int32_t programIndex,
+                                          Vst3::String128 name)
 {
     if (listId != Vst3::ProgramListID(kProgramListId) || !plugin || !name || programIndex < 0 ||
         programIndex >= entry.numPrograms)
@@ -74,19 +81,25 @@ Vst3::tresult Tarsel_VST3::getProgramInfo(Vst3::ProgramListID, int32_t, Vst3::FI
     return Vst3::kResultOk;
 }
 
-Vst3::tresult Tarsel_VST3::hasProgramPitchNames(Vst3::ProgramListID, int32_t) { return Vst3::kResultFalse; }
+Vst3::tresult Tarsel_VST3::hasProgramPitchNames(Vst3::ProgramListID, int32_t)
+{
+    return Vst3::kResultFalse;
+}
 
 Vst3::tresult Tarsel_VST3::getProgramPitchName(Vst3::ProgramListID, int32_t, int16_t, Vst3::String128)
 {
     return Vst3::kResultFalse;
 }
 
-Vst3::UnitID Tarsel_VST3::getSelectedUnit() { return selectedUnit; }
+Vst3::UnitID Tarsel_VST3::getSelectedUnit()
+{
+    return selectedUnit;
+}
 
 Vst3::tresult Tarsel_VST3::selectUnit(Vst3::UnitID unitId)
 {
-    const bool known = std::any_of(units.begin(), units.end(), [unitId](const Vst3::Unit& unit)
-                                   { return unit.id == unitId; });
+    const bool known = std::any_of(units.begin(), units.end(),
+                                   [unitId](const Vst3::Unit& unit) { return unit.id == unitId; });
     if (!known)
         return Vst3::kResultFalse;
     selectedUnit = unitId;
@@ -98,9 +111,15 @@ Vst3::tresult Tarsel_VST3::getUnitByBus(Vst3::MediaType, Vst3::BusDirection, int
     return Vst3::kResultFalse;
 }
 
-Vst3::tresult Tarsel_VST3::setUnitProgramData(int32_t, int32_t, Vst3::IBStream*) { return Vst3::kResultFalse; }
+Vst3::tresult Tarsel_VST3::setUnitProgramData(int32_t, int32_t, Vst3::IBStream*)
+{
+    return Vst3::kResultFalse;
+}
 
-Vst3::tresult Tarsel_VST3::programDataSupported(Vst3::ProgramListID) { return Vst3::kResultOk; }
+Vst3::tresult Tarsel_VST3::programDataSupported(Vst3::ProgramListID)
+{
+    return Vst3::kResultOk;
+}
 
 Vst3::tresult Tarsel_VST3::getProgramData(Vst3::ProgramListID, int32_t, Vst3::IBStream*)
 {
@@ -113,12 +132,14 @@ Vst3::tresult Tarsel_VST3::setProgramData(Vst3::ProgramListID, int32_t, Vst3::IB
 }
 
 Vst3::tresult Tarsel_VST3::getMidiControllerAssignment(int32_t busIndex, int16_t channel,
-                                                       Vst3::CtrlNumber midiControllerNumber, Vst3::ParamID& id)
+                                                       Vst3::CtrlNumber midiControllerNumber,
+                                                       Vst3::ParamID& id)
 {
     if (busIndex != 0 || midiControllerNumber < 0 || midiControllerNumber >= kControllersPerChannel ||
         entry.kind == kPluginKindAudioEffect || channel < 0 || channel >= kMidiChannels)
         return Vst3::kResultFalse;
-    const int32_t assigned = midiControllerIds[size_t(channel * kControllersPerChannel + midiControllerNumber)];
+    const int32_t assigned =
+        midiControllerIds[size_t(channel * kControllersPerChannel + midiControllerNumber)];
     if (assigned == 0)
         return Vst3::kResultFalse;
     id = Vst3::ParamID(assigned);

@@ -42,8 +42,8 @@ private:
 };
 
 // A main-or-aux stereo audio bus, active by default.
-Bus makeAudioBus(std::u16string_view name, BusType busType, SpeakerArrangement arrangement = SpeakerArr::kStereo,
-                 uint32_t flags = kDefaultActive);
+Bus makeAudioBus(std::u16string_view name, BusType busType,
+                 SpeakerArrangement arrangement = SpeakerArr::kStereo, uint32_t flags = kDefaultActive);
 Bus makeEventBus(std::u16string_view name, int32_t channels, BusType busType = kMain,
                  uint32_t flags = kDefaultActive);
 

@@ -154,8 +154,8 @@ class IMidiMapping : public FUnknown
 public:
     static constexpr Uid iid = Uid::fromWords(0xDF0FF9F7, 0x49B74669, 0xB63AB732, 0x7ADBF5E5);
 
-    virtual tresult getMidiControllerAssignment(int32_t busIndex, int16_t channel, CtrlNumber midiControllerNumber,
-                                                ParamID& id) = 0;
+    virtual tresult getMidiControllerAssignment(int32_t busIndex, int16_t channel,
+                                                CtrlNumber midiControllerNumber, ParamID& id) = 0;
 
 protected:
     ~IMidiMapping() = default;

@@ -16,8 +16,7 @@ namespace Vst3
 
 // Shared reference counting of the host objects: they are owned by their creator, so the last
 // release does not delete them.
-template <class Interface>
-class HostObject : public Interface
+template <class Interface> class HostObject : public Interface
 {
 public:
     tresult queryInterface(const TUID iid, void** obj) override

@@ -9,8 +9,9 @@
 namespace Vst3
 {
 
-Parameter::Parameter(std::u16string_view title, ParamID id, std::u16string_view units, ParamValue defaultNormalized,
-                     int32_t stepCount, int32_t flags, UnitID unitId, std::u16string_view shortTitle)
+Parameter::Parameter(std::u16string_view title, ParamID id, std::u16string_view units,
+                     ParamValue defaultNormalized, int32_t stepCount, int32_t flags, UnitID unitId,
+                     std::u16string_view shortTitle)
     : valueNormalized(defaultNormalized), id(id), title(title), shortTitle(shortTitle), units(units),
       stepCount(stepCount), defaultNormalized(defaultNormalized), unitId(unitId), flags(flags)
 {

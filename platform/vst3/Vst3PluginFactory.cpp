@@ -13,8 +13,8 @@ PluginFactory::~PluginFactory()
         hostContext->release();
 }
 
-bool PluginFactory::registerClass(const PClassInfo2& info, const PClassInfoW& unicodeInfo, CreateFunction create,
-                                  void* context)
+bool PluginFactory::registerClass(const PClassInfo2& info, const PClassInfoW& unicodeInfo,
+                                  CreateFunction create, void* context)
 {
     for (const ClassEntry& entry : classes)
         if (std::memcmp(entry.info.cid, info.cid, sizeof(TUID)) == 0)
@@ -38,7 +38,10 @@ tresult PluginFactory::queryInterface(const TUID iid, void** obj)
     return kNoInterface;
 }
 
-uint32_t PluginFactory::addRef() { return referenceCount.fetch_add(1, std::memory_order_relaxed) + 1; }
+uint32_t PluginFactory::addRef()
+{
+    return referenceCount.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 uint32_t PluginFactory::release()
 {
@@ -56,7 +59,10 @@ tresult PluginFactory::getFactoryInfo(PFactoryInfo* info)
     return kResultOk;
 }
 
-int32_t PluginFactory::countClasses() { return int32_t(classes.size()); }
+int32_t PluginFactory::countClasses()
+{
+    return int32_t(classes.size());
+}
 
 const PluginFactory::ClassEntry* PluginFactory::entryAt(int32_t index) const
 {

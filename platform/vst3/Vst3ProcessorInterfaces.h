@@ -281,8 +281,8 @@ class IAudioProcessor : public FUnknown
 public:
     static constexpr Uid iid = Uid::fromWords(0x42043F99, 0xB7DA453C, 0xA569E79D, 0x9AAEC33D);
 
-    virtual tresult setBusArrangements(SpeakerArrangement* inputs, int32_t numIns, SpeakerArrangement* outputs,
-                                       int32_t numOuts) = 0;
+    virtual tresult setBusArrangements(SpeakerArrangement* inputs, int32_t numIns,
+                                       SpeakerArrangement* outputs, int32_t numOuts) = 0;
     virtual tresult getBusArrangement(BusDirection dir, int32_t index, SpeakerArrangement& arr) = 0;
     virtual tresult canProcessSampleSize(int32_t symbolicSampleSize) = 0;
     virtual uint32_t getLatencySamples() = 0;

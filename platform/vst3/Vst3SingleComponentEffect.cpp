@@ -37,7 +37,10 @@ tresult SingleComponentEffect::queryInterface(const TUID iid, void** obj)
     return kNoInterface;
 }
 
-uint32_t SingleComponentEffect::addRef() { return referenceCount.fetch_add(1, std::memory_order_relaxed) + 1; }
+uint32_t SingleComponentEffect::addRef()
+{
+    return referenceCount.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 uint32_t SingleComponentEffect::release()
 {
@@ -79,9 +82,15 @@ tresult SingleComponentEffect::terminate()
     return kResultOk;
 }
 
-tresult SingleComponentEffect::getControllerClassId(TUID) { return kNotImplemented; }
+tresult SingleComponentEffect::getControllerClassId(TUID)
+{
+    return kNotImplemented;
+}
 
-tresult SingleComponentEffect::setIoMode(IoMode) { return kNotImplemented; }
+tresult SingleComponentEffect::setIoMode(IoMode)
+{
+    return kNotImplemented;
+}
 
 BusList* SingleComponentEffect::getBusList(MediaType type, BusDirection dir)
 {
@@ -104,7 +113,10 @@ tresult SingleComponentEffect::getBusInfo(MediaType type, BusDirection dir, int3
     return list ? list->getInfo(index, bus) : kInvalidArgument;
 }
 
-tresult SingleComponentEffect::getRoutingInfo(RoutingInfo&, RoutingInfo&) { return kNotImplemented; }
+tresult SingleComponentEffect::getRoutingInfo(RoutingInfo&, RoutingInfo&)
+{
+    return kNotImplemented;
+}
 
 tresult SingleComponentEffect::activateBus(MediaType type, BusDirection dir, int32_t index, TBool state)
 {
@@ -116,11 +128,20 @@ tresult SingleComponentEffect::activateBus(MediaType type, BusDirection dir, int
     return kResultOk;
 }
 
-tresult SingleComponentEffect::setActive(TBool) { return kResultOk; }
+tresult SingleComponentEffect::setActive(TBool)
+{
+    return kResultOk;
+}
 
-tresult SingleComponentEffect::setState(IBStream*) { return kNotImplemented; }
+tresult SingleComponentEffect::setState(IBStream*)
+{
+    return kNotImplemented;
+}
 
-tresult SingleComponentEffect::getState(IBStream*) { return kNotImplemented; }
+tresult SingleComponentEffect::getState(IBStream*)
+{
+    return kNotImplemented;
+}
 
 tresult SingleComponentEffect::setBusArrangements(SpeakerArrangement* inputs, int32_t numIns,
                                                   SpeakerArrangement* outputs, int32_t numOuts)
@@ -151,7 +172,10 @@ tresult SingleComponentEffect::canProcessSampleSize(int32_t symbolicSampleSize)
     return symbolicSampleSize == kSample32 ? kResultOk : kResultFalse;
 }
 
-uint32_t SingleComponentEffect::getLatencySamples() { return 0; }
+uint32_t SingleComponentEffect::getLatencySamples()
+{
+    return 0;
+}
 
 tresult SingleComponentEffect::setupProcessing(ProcessSetup& setup)
 {
@@ -161,15 +185,30 @@ tresult SingleComponentEffect::setupProcessing(ProcessSetup& setup)
     return kResultOk;
 }
 
-tresult SingleComponentEffect::setProcessing(TBool) { return kNotImplemented; }
+tresult SingleComponentEffect::setProcessing(TBool)
+{
+    return kNotImplemented;
+}
 
-tresult SingleComponentEffect::process(ProcessData&) { return kResultOk; }
+tresult SingleComponentEffect::process(ProcessData&)
+{
+    return kResultOk;
+}
 
-uint32_t SingleComponentEffect::getTailSamples() { return 0; }
+uint32_t SingleComponentEffect::getTailSamples()
+{
+    return 0;
+}
 
-tresult SingleComponentEffect::setComponentState(IBStream*) { return kNotImplemented; }
+tresult SingleComponentEffect::setComponentState(IBStream*)
+{
+    return kNotImplemented;
+}
 
-int32_t SingleComponentEffect::getParameterCount() { return parameters.count(); }
+int32_t SingleComponentEffect::getParameterCount()
+{
+    return parameters.count();
+}
 
 tresult SingleComponentEffect::getParameterInfo(int32_t paramIndex, ParameterInfo& info)
 {
@@ -236,13 +275,25 @@ tresult SingleComponentEffect::setComponentHandler(IComponentHandler* handler)
     return kResultOk;
 }
 
-IPlugView* SingleComponentEffect::createView(FIDString) { return nullptr; }
+IPlugView* SingleComponentEffect::createView(FIDString)
+{
+    return nullptr;
+}
 
-tresult SingleComponentEffect::setKnobMode(KnobMode) { return kResultFalse; }
+tresult SingleComponentEffect::setKnobMode(KnobMode)
+{
+    return kResultFalse;
+}
 
-tresult SingleComponentEffect::openHelp(TBool) { return kResultFalse; }
+tresult SingleComponentEffect::openHelp(TBool)
+{
+    return kResultFalse;
+}
 
-tresult SingleComponentEffect::openAboutBox(TBool) { return kResultFalse; }
+tresult SingleComponentEffect::openAboutBox(TBool)
+{
+    return kResultFalse;
+}
 
 tresult SingleComponentEffect::beginEdit(ParamID id)
 {

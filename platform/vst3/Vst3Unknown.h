@@ -50,8 +50,7 @@ protected:
 
 // Answers obj with the interface when iid names it (adding a reference); the caller has checked
 // every identifier it knows before.
-template <class Interface, class Object>
-bool answerInterface(Object* object, const TUID iid, void** obj)
+template <class Interface, class Object> bool answerInterface(Object* object, const TUID iid, void** obj)
 {
     if (!Interface::iid.matches(iid))
         return false;
@@ -62,8 +61,7 @@ bool answerInterface(Object* object, const TUID iid, void** obj)
 }
 
 // Holds one reference on an interface and releases it when it goes.
-template <class Interface>
-class RefPtr
+template <class Interface> class RefPtr
 {
 public:
     RefPtr() = default;
@@ -107,8 +105,7 @@ private:
 };
 
 // Asks object for another of its interfaces; empty when it has none.
-template <class Interface>
-RefPtr<Interface> queryInterfaceOf(FUnknown* object)
+template <class Interface> RefPtr<Interface> queryInterfaceOf(FUnknown* object)
 {
     void* answer = nullptr;
     if (!object || object->queryInterface(Interface::iid.data(), &answer) != kResultOk || !answer)

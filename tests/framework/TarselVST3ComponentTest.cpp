@@ -117,7 +117,8 @@ TEST(TarselVST3Component, ParameterListAndFlags)
         EXPECT_EQ(info.unitId, 0) << c.id;
     }
     EXPECT_EQ(text16(infoOf(effect.object, 0).title), u"Gain");
-    EXPECT_EQ(text16(infoOf(effect.object, Tarsel_VST3::kFirstControllerId + 7).title), u"kMidiCC7-Channel 0");
+    EXPECT_EQ(text16(infoOf(effect.object, Tarsel_VST3::kFirstControllerId + 7).title),
+              u"kMidiCC7-Channel 0");
     EXPECT_EQ(text16(infoOf(effect.object, Tarsel_VST3::kFirstControllerId + 130 + 129).title),
               u"kMidiCC129-Channel 1");
     Vst3::ParameterInfo none{};
@@ -233,9 +234,10 @@ TEST(TarselVST3Component, ProcessingSetUpReachesThePlugIn)
 TEST(TarselVST3Component, QueryInterfaceAnswersEveryInterfaceOfTheObject)
 {
     Component component(effectEntry());
-    const Vst3::Uid known[] = {Vst3::FUnknown::iid,        Vst3::IPluginBase::iid,     Vst3::IComponent::iid,
-                               Vst3::IAudioProcessor::iid, Vst3::IEditController::iid, Vst3::IEditController2::iid,
-                               Vst3::IUnitInfo::iid,       Vst3::IProgramListData::iid, Vst3::IMidiMapping::iid};
+    const Vst3::Uid known[] = {
+        Vst3::FUnknown::iid,        Vst3::IPluginBase::iid,      Vst3::IComponent::iid,
+        Vst3::IAudioProcessor::iid, Vst3::IEditController::iid,  Vst3::IEditController2::iid,
+        Vst3::IUnitInfo::iid,       Vst3::IProgramListData::iid, Vst3::IMidiMapping::iid};
     for (const Vst3::Uid& iid : known)
     {
         void* answer = nullptr;
@@ -276,9 +278,9 @@ TEST(TarselVST3Component, HostServices)
     component->ioChanged();
     component->parametersChanged("");
     component->programListChanged();
-    EXPECT_EQ(handler.calls,
-              (std::vector<std::string>{"begin 1", "perform 1 0.250", "end 1", "restart 26", "restart 20", "unit 0",
-                                        "programs " + std::to_string(Tarsel_VST3::kProgramListId) + " -1"}));
+    EXPECT_EQ(handler.calls, (std::vector<std::string>{
+                                 "begin 1", "perform 1 0.250", "end 1", "restart 26", "restart 20", "unit 0",
+                                 "programs " + std::to_string(Tarsel_VST3::kProgramListId) + " -1"}));
 
     // The unit handler is optional.
     handler.calls.clear();

@@ -133,12 +133,11 @@ TEST_F(TarselVST3EditorView, KeysAndWheel)
         uint8_t expectedModifiers;
     };
     const Case cases[] = {
-        {0, 131, 1, '3', 131, 1},      // a digit by key code, with Shift
-        {u'a', 0, 0, 'a', 0, 0},
-        {u'\u00e9', 0, 0, 0, 0, 0},    // two UTF-8 bytes: no single character
-        {u'x', 0, 4 | 1, 'x', 0, 9},   // the host's Command is our Control
-        {u'x', 0, 8 | 2, 'x', 0, 6},   // the host's Control and Alt
-        {0, 4, 0, 0, 4, 0},            // Return
+        {0, 131, 1, '3', 131, 1},                                // a digit by key code, with Shift
+        {u'a', 0, 0, 'a', 0, 0},     {u'\u00e9', 0, 0, 0, 0, 0}, // two UTF-8 bytes: no single character
+        {u'x', 0, 4 | 1, 'x', 0, 9},                             // the host's Command is our Control
+        {u'x', 0, 8 | 2, 'x', 0, 6},                             // the host's Control and Alt
+        {0, 4, 0, 0, 4, 0},                                      // Return
     };
     for (const Case& c : cases)
     {

@@ -29,7 +29,10 @@ void fillTwelve(Tarsel::PluginList* list)
     }
 }
 
-std::string bytesOf(const char* data, size_t count) { return std::string(data, count); }
+std::string bytesOf(const char* data, size_t count)
+{
+    return std::string(data, count);
+}
 
 } // namespace
 
@@ -75,7 +78,8 @@ TEST(TarselVST3Factory, ListsOneClassPerEntry)
         Vst3::PClassInfoW wide;
         ASSERT_EQ(factory3->getClassInfoUnicode(i, &wide), Vst3::kResultOk);
         EXPECT_EQ(bytesOf(wide.cid, 16), bytesOf(info2.cid, 16));
-        EXPECT_EQ(text16(wide.name), std::u16string(cases[i].name, cases[i].name + std::strlen(cases[i].name)));
+        EXPECT_EQ(text16(wide.name),
+                  std::u16string(cases[i].name, cases[i].name + std::strlen(cases[i].name)));
         EXPECT_EQ(text16(wide.sdkVersion), u"VST 3.1.0");
         EXPECT_STREQ(wide.subCategories, cases[i].subCategories);
     }

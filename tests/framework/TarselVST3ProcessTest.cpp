@@ -155,10 +155,10 @@ TEST(TarselVST3Process, ControllerParametersBecomeMidi)
     FakePlugin& plugin = component.plugin();
     Harness host(128);
     const Vst3::ParamID first = Tarsel_VST3::kFirstControllerId;
-    host.changes.add(first + 7, 5, 1.0);                // controller 7, channel 0
-    host.changes.add(first + 3 * 130 + 129, 6, 0.5);    // pitch bend, channel 3
-    host.changes.add(first + 4 * 130 + 129, 7, 1.0);    // pitch bend, channel 4
-    host.changes.add(first + 2 * 130 + 128, 8, 0.5);    // aftertouch: no message
+    host.changes.add(first + 7, 5, 1.0);             // controller 7, channel 0
+    host.changes.add(first + 3 * 130 + 129, 6, 0.5); // pitch bend, channel 3
+    host.changes.add(first + 4 * 130 + 129, 7, 1.0); // pitch bend, channel 4
+    host.changes.add(first + 2 * 130 + 128, 8, 0.5); // aftertouch: no message
     host.events.addNoteOn(9, 1, 60, 0.5f);
     host.events.addNoteOff(10, 1, 60);
     const uint8_t sysex[] = {0xF0, 0x7E, 0x01, 0x02, 0xF7};

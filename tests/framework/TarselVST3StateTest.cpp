@@ -34,7 +34,10 @@ public:
     {
         return inner.write(buffer, numBytes, written);
     }
-    Vst3::tresult seek(int64_t pos, int32_t mode, int64_t* result) override { return inner.seek(pos, mode, result); }
+    Vst3::tresult seek(int64_t pos, int32_t mode, int64_t* result) override
+    {
+        return inner.seek(pos, mode, result);
+    }
     Vst3::tresult tell(int64_t* pos) override { return inner.tell(pos); }
 
 private:
@@ -106,7 +109,8 @@ TEST(TarselVST3State, EmptyChunkStillAppliesTheProgram)
     Component component(effectEntry());
     Vst3::MemoryStream eight(stream(0, 5, {}));
     EXPECT_EQ(component->setState(&eight), Vst3::kResultOk);
-    EXPECT_EQ(component.plugin().log, (std::vector<std::string>{"rate 44100", "block 1024", "program 5", "chunk 0"}));
+    EXPECT_EQ(component.plugin().log,
+              (std::vector<std::string>{"rate 44100", "block 1024", "program 5", "chunk 0"}));
 }
 
 TEST(TarselVST3State, NothingIsWrittenWithoutAChunk)

@@ -24,18 +24,48 @@ constexpr int32_t kFailingCode = 0x4641494C;     // 'FAIL': the factory makes no
 
 inline PluginListEntry effectEntry()
 {
-    return {kEffectCode, "YUF Duckband", "Orlesta YUF", "Orlesta", 1, 1, 32, "3.0.5",
-            kPluginKindMidiAudioEffect, 1, 0x30005, 1};
+    return {kEffectCode,
+            "YUF Duckband",
+            "Orlesta YUF",
+            "Orlesta",
+            1,
+            1,
+            32,
+            "3.0.5",
+            kPluginKindMidiAudioEffect,
+            1,
+            0x30005,
+            1};
 }
 inline PluginListEntry transmitterEntry()
 {
-    return {kTransmitterCode, "YUF Transmitter", "Orlesta YUF", "Orlesta", 1, 1, 1, "3.0.5",
-            kPluginKindAudioEffect, 0, 0x30005, 1};
+    return {kTransmitterCode,
+            "YUF Transmitter",
+            "Orlesta YUF",
+            "Orlesta",
+            1,
+            1,
+            1,
+            "3.0.5",
+            kPluginKindAudioEffect,
+            0,
+            0x30005,
+            1};
 }
 inline PluginListEntry keyrelayEntry()
 {
-    return {kKeyrelayCode, "YUF Keyrelay", "Orlesta YUF", "Orlesta", 1, 1, 1, "3.0.5", kPluginKindInstrument, 0,
-            0x30005, 1};
+    return {kKeyrelayCode,
+            "YUF Keyrelay",
+            "Orlesta YUF",
+            "Orlesta",
+            1,
+            1,
+            1,
+            "3.0.5",
+            kPluginKindInstrument,
+            0,
+            0x30005,
+            1};
 }
 
 // What one sub-block saw.
@@ -126,7 +156,8 @@ public:
     void process(Tarsel::ProcessBlock* block) override
     {
         const float gain = parameters[0]->getValue();
-        subBlocks.push_back({block->numSamples, gain, block->numInputPairs, block->numOutputPairs, block->transport});
+        subBlocks.push_back(
+            {block->numSamples, gain, block->numInputPairs, block->numOutputPairs, block->transport});
         for (int32_t pair = 0; pair < block->numOutputPairs; ++pair)
         {
             const Tarsel::StereoBuffer& in = block->inputs[pair < block->numInputPairs ? pair : 0];
@@ -140,7 +171,8 @@ public:
         if (sideChainCopy && block->numInputPairs > 1)
         {
             sideChainLeft.assign(block->inputs[1].getLeft(), block->inputs[1].getLeft() + block->numSamples);
-            sideChainRight.assign(block->inputs[1].getRight(), block->inputs[1].getRight() + block->numSamples);
+            sideChainRight.assign(block->inputs[1].getRight(),
+                                  block->inputs[1].getRight() + block->numSamples);
             mainRight.assign(block->inputs[0].getRight(), block->inputs[0].getRight() + block->numSamples);
         }
     }
@@ -284,8 +316,14 @@ public:
         return record(text);
     }
     Vst3::tresult endEdit(Vst3::ParamID id) override { return record("end " + std::to_string(id)); }
-    Vst3::tresult restartComponent(int32_t flags) override { return record("restart " + std::to_string(flags)); }
-    Vst3::tresult notifyUnitSelection(Vst3::UnitID unit) override { return record("unit " + std::to_string(unit)); }
+    Vst3::tresult restartComponent(int32_t flags) override
+    {
+        return record("restart " + std::to_string(flags));
+    }
+    Vst3::tresult notifyUnitSelection(Vst3::UnitID unit) override
+    {
+        return record("unit " + std::to_string(unit));
+    }
     Vst3::tresult notifyProgramListChange(Vst3::ProgramListID list, int32_t program) override
     {
         return record("programs " + std::to_string(list) + " " + std::to_string(program));
@@ -303,6 +341,9 @@ private:
     }
 };
 
-inline std::u16string text16(const char16_t* value) { return std::u16string(value); }
+inline std::u16string text16(const char16_t* value)
+{
+    return std::u16string(value);
+}
 
 } // namespace vst3test

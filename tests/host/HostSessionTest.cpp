@@ -1,8 +1,7 @@
 // The built module loaded with dlopen and driven through its in-house entry points, as the
 // test host does from the command line.
 
-#include "HostSession.h"
-#include "HostArguments.h"
+#include "HostRun.h"
 #include "WavFile.h"
 #include "core/TempFolder.h"
 
@@ -12,42 +11,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace
 {
-
-std::string modulePath()
-{
-    return YUF_MODULE_PATH;
-}
-
-struct HostRun
-{
-    int code = -1;
-    std::string report;
-    std::string errors;
-};
-
-HostRun runHost(std::vector<std::string> arguments)
-{
-    arguments.insert(arguments.begin(), {"--module", modulePath()});
-    const host::ParsedArguments parsed = host::parseArguments(arguments);
-    HostRun run;
-    if (!parsed.error.empty())
-    {
-        run.code = 2;
-        run.errors = parsed.error;
-        return run;
-    }
-    std::ostringstream report, errors;
-    run.code = host::runSession(parsed.session, report, errors);
-    run.report = report.str();
-    run.errors = errors.str();
-    return run;
-}
 
 // n frames of silence with single-sample impulses at the given frames.
 std::string writeImpulses(const TempFolder& folder, const std::string& name, size_t n,

@@ -18,8 +18,7 @@ namespace
 {
 
 // g++ represents a pointer to a virtual member as 1 + the byte offset of its table slot.
-template <class Member>
-int slotOf(Member member)
+template <class Member> int slotOf(Member member)
 {
     uintptr_t raw = 0;
     static_assert(sizeof(Member) >= sizeof raw);

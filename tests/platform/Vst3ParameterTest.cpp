@@ -13,7 +13,10 @@ using namespace Vst3;
 namespace
 {
 
-std::u16string text(const String128 value) { return std::u16string(textView16(value)); }
+std::u16string text(const String128 value)
+{
+    return std::u16string(textView16(value));
+}
 
 } // namespace
 
@@ -73,7 +76,8 @@ TEST(Vst3Parameter, StringListMapsChoicesToEqualSteps)
         double plain;
         const char16_t* shown;
     };
-    const Case cases[] = {{0.0, 0, u"Off"}, {0.33, 0, u"Off"}, {0.34, 1, u"Low"}, {0.5, 1, u"Low"}, {1.0, 2, u"High"}};
+    const Case cases[] = {
+        {0.0, 0, u"Off"}, {0.33, 0, u"Off"}, {0.34, 1, u"Low"}, {0.5, 1, u"Low"}, {1.0, 2, u"High"}};
     for (const Case& c : cases)
     {
         String128 out;

@@ -57,7 +57,10 @@ private:
     uint32_t references = 1;
 };
 
-FUnknown* createCounted(void*) { return new CountedComponent; }
+FUnknown* createCounted(void*)
+{
+    return new CountedComponent;
+}
 
 PClassInfo2 classInfo(const char* id16, const char* name)
 {
@@ -118,7 +121,8 @@ TEST(Vst3PluginFactory, ClassTableAnswersInRangeAndRefusesDuplicates)
 {
     PluginFactory* factory = makeFactory();
     PClassInfoW unicode{};
-    EXPECT_FALSE(factory->registerClass(classInfo("0123456789ABCDEF", "Again"), unicode, &createCounted, nullptr));
+    EXPECT_FALSE(
+        factory->registerClass(classInfo("0123456789ABCDEF", "Again"), unicode, &createCounted, nullptr));
     EXPECT_EQ(factory->countClasses(), 1);
     PClassInfo info;
     ASSERT_EQ(factory->getClassInfo(0, &info), kResultOk);

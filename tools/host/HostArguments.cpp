@@ -264,7 +264,7 @@ const char* usageText()
            "\n"
            "session options:\n"
            "  --module PATH        the module (.so) to load\n"
-           "  --road inhouse       the entry points to use (default inhouse)\n"
+           "  --road ROAD          the entry points to use: inhouse (default) or vst3\n"
            "  --list               list the module's plug-ins and stop\n"
            "  --sample-rate HZ     default: the first input file's rate, else 44100\n"
            "  --block N            samples per block (default 512)\n"

@@ -20,6 +20,8 @@ public:
     // The exported symbol, or null.
     void* symbol(const char* name) const;
     const std::string& getPath() const { return path; }
+    // The loader's handle, which VST 3 modules take in ModuleEntry.
+    void* getHandle() const { return handle; }
 
 private:
     void* handle = nullptr;

@@ -6,12 +6,15 @@ namespace host
 {
 
 std::unique_ptr<IPluginRoad> openInHouseRoad(const PluginModule& module, std::string* error);
+std::unique_ptr<IPluginRoad> openVst3Road(const PluginModule& module, std::string* error);
 
 std::unique_ptr<IPluginRoad> openRoad(const std::string& road, const PluginModule& module, std::string* error)
 {
     if (road == "inhouse")
         return openInHouseRoad(module, error);
-    *error = "unknown road \"" + road + "\" (known: inhouse)";
+    if (road == "vst3")
+        return openVst3Road(module, error);
+    *error = "unknown road \"" + road + "\" (known: inhouse, vst3)";
     return nullptr;
 }
 
