@@ -3,10 +3,14 @@
 #include "gui/AggCanvasImpl.h"
 
 // g++ 12 takes the buffer regrowth in AGG's pod_vector for a use after free.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuse-after-free"
+#endif
 #include <agg_blur.h>
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 #include <agg_image_accessors.h>
 #include <agg_pixfmt_rgba.h>
 #include <agg_span_converter.h>
