@@ -146,35 +146,75 @@ float CAHREnvelope::next()
     return out;
 }
 
-int CAHREnvelope::renderRun(float* out, int maxCount)
+void CAHREnvelope::shapeSegment(const AHREnvelopeState& s, float* out, int count)
 {
-    // next() without its transitions: the value of the segment under way, the phase moving on
-    // and the beat count growing. It stops where next() would change the stage.
-    AHREnvelopeState& s = running_;
-    const bool changesStage = s.stage != AHROff;
-    const bool counting = s.stage <= AHRRest;
-    const double phaseLimit = 1.0 - kPhaseTolerance;
     const float start = s.segmentStart;
     const float delta = s.segmentDelta;
     const float curve = s.segmentCurve;
-    const double rate = s.segmentRate;
-    const int beat = s.beatSamples;
-    double phase = s.phase;
-    int sinceStart = s.samplesSinceStart;
-    int k = 0;
-    for (; k < maxCount; ++k)
+    if (curve == 0.0f)
     {
-        if (changesStage && (phase >= phaseLimit || (counting && sinceStart > beat)))
-            break;
-        const float x = static_cast<float>(std::clamp(phase, 0.0, 1.0));
-        out[k] = start + shape(x, curve) * delta;
-        phase += rate;
-        if (counting)
-            ++sinceStart;
+        for (int i = 0; i < count; ++i)
+            out[i] = start + out[i] * delta;
     }
+    else
+    {
+        for (int i = 0; i < count; ++i)
+            out[i] = start + shape(out[i], curve) * delta;
+    }
+}
+
+int CAHREnvelope::renderRun(float* out, int maxCount)
+{
+    if (maxCount <= 0)
+        return 0;
+    AHREnvelopeState& s = running_;
+    const double end = 1.0 - kPhaseTolerance;
+    if (s.stage == AHRHold && s.held && s.phase >= end)
+    {
+        // Pinned at the end of the hold: the same value on every sample, no count, no cut-off
+        // unless it has already come (next() then takes the glide).
+        if (s.samplesSinceStart > s.beatSamples || !(1.0 + s.segmentRate >= end))
+            return 0;
+        s.phase = 1.0;
+        std::fill_n(out, maxCount, segmentValue(s));
+        s.phase = 1.0 + s.segmentRate;
+        return maxCount;
+    }
+    // Off never changes stage; the others change at the end of their segment, and all up to the
+    // rest stage also at the beat cut-off.
+    const bool off = s.stage == AHROff;
+    const bool maxCounted = s.stage <= AHRRest;
+    int limit = maxCount;
+    if (maxCounted)
+    {
+        const long long beforeCutOff = static_cast<long long>(s.beatSamples) - s.samplesSinceStart + 1;
+        limit = static_cast<int>(std::clamp<long long>(beforeCutOff, 0, maxCount));
+    }
+    double phase = s.phase;
+    const double rate = s.segmentRate;
+    int n = 0;
+    while (n < limit && (off || !(phase >= end)))
+    {
+        out[n++] = static_cast<float>(std::clamp(phase, 0.0, 1.0));
+        phase += rate;
+    }
+    shapeSegment(s, out, n);
     s.phase = phase;
-    s.samplesSinceStart = sinceStart;
-    return k;
+    if (maxCounted)
+        s.samplesSinceStart += n;
+    return n;
+}
+
+void CAHREnvelope::render(float* out, int count)
+{
+    int i = 0;
+    while (i < count)
+    {
+        i += renderRun(out + i, count - i);
+        // The sample with the stage change takes the full step.
+        if (i < count)
+            out[i++] = next();
+    }
 }
 
 void CAHREnvelope::start()
@@ -256,4 +296,3 @@ void CAHREnvelope::noteOff()
 {
     running_.held = false;
 }
-

@@ -67,6 +67,9 @@ public:
     // stage: at most maxCount, none when the very next sample does (call next() for that one).
     // called on the audio thread; no allocation
     int renderRun(float* out, int maxCount);
+    // Steps count samples into out: the very values of count calls of next(), with the samples
+    // between stage changes worked out in one loop. called on the audio thread; no allocation
+    void render(float* out, int count);
     // called on the audio thread; no allocation
     void start();
     // called on the audio thread; no allocation
@@ -95,6 +98,8 @@ private:
     static void computeRates(AHREnvelopeState& s);
     static void enterStage(AHREnvelopeState& s, int stage);
     void refresh();
+    // out[i] holds the clamped phase on entry and the segment value on return.
+    static void shapeSegment(const AHREnvelopeState& s, float* out, int count);
 
     AHREnvelopeState running_;
     AHREnvelopeState snapshot_;

@@ -1,7 +1,10 @@
 #include "dsp/DuckEnvelope.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <numbers>
 
 namespace
@@ -17,11 +20,66 @@ float crossfadeCosine(float t)
     return 1.0f + t * (-0.5f + t * (0.04166664f + t * (-0.0013888397f + t * (2.47609e-5f - 2.605e-7f * t))));
 }
 
-void countDown(int& position)
+// The longest run of samples worked out at once.
+constexpr int kRunLength = 128;
+
+// Four lanes that each do exactly the scalar operations, in the same order.
+using Float4 = float __attribute__((vector_size(16)));
+
+Float4 load4(const float* p)
+{
+    Float4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+void store4(float* p, Float4 v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
+// Envelope values e in gain become gains: (1 - depth + ((1 - e) b + (1 - b)(1 - s)) depth) volume,
+// with b the crossfade weight and s the level at which the restarted envelope begins.
+void toGains(float* gain, const float* weight, int count, float depth, float volume, float s)
+{
+    const float dry = 1.0f - depth;
+    const float restart = 1.0f - s;
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        const Float4 b = load4(weight + i);
+        store4(gain + i, (dry + ((1.0f - load4(gain + i)) * b + (1.0f - b) * restart) * depth) * volume);
+    }
+    for (; i < count; ++i)
+    {
+        const float b = weight[i];
+        gain[i] = (dry + ((1.0f - gain[i]) * b + (1.0f - b) * restart) * depth) * volume;
+    }
+}
+
+void applyGains(const float* gain, float* left, float* right, float* displayOut, int count)
+{
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        const Float4 g = load4(gain + i);
+        store4(left + i, load4(left + i) * g);
+        store4(right + i, load4(right + i) * g);
+        store4(displayOut + i, 1.0f - 2.0f * g);
+    }
+    for (; i < count; ++i)
+    {
+        left[i] *= gain[i];
+        right[i] *= gain[i];
+        displayOut[i] = 1.0f - 2.0f * gain[i];
+    }
+}
+
+void countDown(int& position, int samples)
 {
     // Positions stop at -1 so that they can never wrap round and come due again.
     if (position >= 0)
-        --position;
+        position = std::max(-1, position - samples);
 }
 } // namespace
 
@@ -113,6 +171,7 @@ void CDuckEnvelope::reset()
     noteOffPosition_ = -1;
     fadePosition_ = -1;
     averageGain_ = 0.0f;
+    averageGainState_ = 0.0;
     for (SmoothedParam& p : params_)
         p.current = p.target;
     float depth = 0.0f;
@@ -155,159 +214,161 @@ void CDuckEnvelope::readParameters(float& depth, float& volume)
     initialised_ = true;
 }
 
-float CDuckEnvelope::fadeWeight()
-{
-    if (!fade_.active)
-        return 1.0f;
-    // Once the ramp has run out it rests at 0 until the restart comes.
-    fade_.position = fade_.remaining < 0 ? 0.0f : std::max(0.0f, fade_.position - fade_.step);
-    fade_.remaining -= 1;
-    const float x = static_cast<float>(std::numbers::pi * static_cast<double>(fade_.position));
-    const float b = 0.5f - 0.5f * crossfadeCosine(x * x);
-    return std::clamp(b, 0.0f, 1.0f);
-}
-
-void CDuckEnvelope::beginBlock(Block& block)
+bool CDuckEnvelope::parametersSettled() const
 {
     if (!initialised_)
-        readCounter_ = kReadNow;
-    block.depth = params_[DuckStrength].current * appliedVelocity_;
-    block.volume = params_[DuckBandVolume].current;
+        return false;
+    // Bit for bit: a read still hands on a NaN, and a target of -0 replaces a current +0.
+    for (const SmoothedParam& p : params_)
+        if (std::isnan(p.current) ||
+            std::bit_cast<std::uint32_t>(p.current) != std::bit_cast<std::uint32_t>(p.target))
+            return false;
+    return true;
 }
 
-inline float CDuckEnvelope::nextGain(Block& block)
+void CDuckEnvelope::advanceReadCounter(int samples)
 {
-    if (++readCounter_ > kReadInterval)
-        readParameters(block.depth, block.volume);
-    if (restartPosition_ == 0)
-    {
-        fade_.active = false;
-        envelope_.start();
-    }
-    if (noteOffPosition_ == 0)
-        envelope_.noteOff();
-    const float e = envelope_.next();
-    if (fadePosition_ == 0)
-    {
-        // A look-ahead of 0 leaves no room for a crossfade: the restart follows at once.
-        if (lookAhead_ > 0)
-        {
-            fade_.step = 1.0f / static_cast<float>(lookAhead_);
-            fade_.remaining = lookAhead_;
-            fade_.position = 1.0f;
-            fade_.active = true;
-        }
-        appliedVelocity_ = pendingVelocity_;
-        block.depth = params_[DuckStrength].current * appliedVelocity_;
-    }
-    const float b = fadeWeight();
-    const float s = envelope_.snapshotValue();
-    const float depth = block.depth;
-    const float gain = (1.0f - depth + ((1.0f - e) * b + (1.0f - b) * (1.0f - s)) * depth) * block.volume;
-    countDown(restartPosition_);
-    countDown(noteOffPosition_);
-    countDown(fadePosition_);
-    return gain;
-}
-
-namespace
-{
-// The meters' average: 1 % of the way to each sample's gain, in double, stored as float.
-inline float averageStep(float average, float gain)
-{
-    return static_cast<float>(average + (static_cast<double>(gain) - average) * 0.01);
-}
-} // namespace
-
-void CDuckEnvelope::process(float* left, float* right, float* displayOut, int count)
-{
-    if (count <= 0)
+    if (samples <= 0)
         return;
-    // The gains go through displayOut, which then takes the display values.
-    renderGains(displayOut, count);
+    const int untilRead = std::max(1, kReadInterval + 1 - readCounter_);
+    if (samples < untilRead)
+        readCounter_ += samples;
+    else
+        readCounter_ = (samples - untilRead) % (kReadInterval + 1);
+}
+
+void CDuckEnvelope::startCrossfade(float& depth)
+{
+    // A look-ahead of 0 leaves no room for a crossfade: the restart follows at once.
+    if (lookAhead_ > 0)
+    {
+        fade_.step = 1.0f / static_cast<float>(lookAhead_);
+        fade_.remaining = lookAhead_;
+        fade_.position = 1.0f;
+        fade_.active = true;
+    }
+    appliedVelocity_ = pendingVelocity_;
+    depth = params_[DuckStrength].current * appliedVelocity_;
+}
+
+void CDuckEnvelope::crossfadeWeights(float* weight, int count)
+{
+    if (!fade_.active)
+    {
+        std::fill_n(weight, count, 1.0f);
+        return;
+    }
+    // Once the ramp has run out it rests at 0 until the restart comes; remaining stops at -1.
+    float position = fade_.position;
+    int remaining = fade_.remaining;
     for (int i = 0; i < count; ++i)
     {
-        const float gain = displayOut[i];
-        left[i] *= gain;
-        right[i] *= gain;
-        displayOut[i] = 1.0f - 2.0f * gain;
+        position = remaining < 0 ? 0.0f : std::max(0.0f, position - fade_.step);
+        remaining = remaining < 0 ? -1 : remaining - 1;
+        weight[i] = position;
     }
-}
-
-int CDuckEnvelope::quietSamples() const
-{
-    // Samples from now on in which nothing but the staged envelope moves: no parameter read, no
-    // restart, note-off or crossfade start, no crossfade running.
-    if (fade_.active)
-        return 0;
-    int quiet = std::max(0, kReadInterval - readCounter_);
-    for (int position : {restartPosition_, noteOffPosition_, fadePosition_})
+    fade_.position = position;
+    fade_.remaining = remaining;
+    for (int i = 0; i < count; ++i)
     {
-        if (position >= 0)
-            quiet = std::min(quiet, position);
+        const float x = static_cast<float>(std::numbers::pi * static_cast<double>(weight[i]));
+        weight[i] = std::clamp(0.5f - 0.5f * crossfadeCosine(x * x), 0.0f, 1.0f);
     }
-    return quiet;
 }
 
-void CDuckEnvelope::renderGainsOnly(float* gainOut, int count)
+void CDuckEnvelope::averageGains(const float* gain, int count)
 {
-    Block block;
-    beginBlock(block);
+    // A one-pole of 1 % per sample, four samples per step so that the chain of dependent
+    // operations stays short: a' = r^4 a + 0.01 (r^3 g0 + r^2 g1 + r g2 + g3).
+    constexpr double r = 0.99;
+    constexpr double r2 = r * r;
+    constexpr double r3 = r2 * r;
+    constexpr double r4 = r2 * r2;
+    double a = averageGainState_;
     int i = 0;
-    while (i < count)
-    {
-        const int quiet = std::min(quietSamples(), count - i);
-        const int run = quiet > 0 ? envelope_.renderRun(gainOut + i, quiet) : 0;
-        if (run == 0)
-        {
-            gainOut[i++] = nextGain(block);
-            continue;
-        }
-        // The envelope values become gains exactly as nextGain computes them with b = 1.
-        const float b = 1.0f;
-        const float s = envelope_.snapshotValue();
-        const float depth = block.depth;
-        const float volume = block.volume;
-        float* gains = gainOut + i;
-        for (int k = 0; k < run; ++k)
-            gains[k] = (1.0f - depth + ((1.0f - gains[k]) * b + (1.0f - b) * (1.0f - s)) * depth) * volume;
-        readCounter_ += run;
-        for (int* position : {&restartPosition_, &noteOffPosition_, &fadePosition_})
-        {
-            if (*position >= 0)
-                *position -= run;
-        }
-        i += run;
-    }
+    for (; i + 4 <= count; i += 4)
+        a = r4 * a + 0.01 * ((r3 * gain[i] + r2 * gain[i + 1]) + (r * gain[i + 2] + gain[i + 3]));
+    for (; i < count; ++i)
+        a = r * a + 0.01 * gain[i];
+    averageGainState_ = a;
 }
 
 void CDuckEnvelope::renderGains(float* gainOut, int count)
 {
     if (count <= 0)
         return;
-    renderGainsOnly(gainOut, count);
-    float average = averageGain_;
-    for (int i = 0; i < count; ++i)
-        average = averageStep(average, gainOut[i]);
-    averageGain_ = average;
+    if (!initialised_)
+        readCounter_ = kReadNow;
+    float depth = params_[DuckStrength].current * appliedVelocity_;
+    float volume = params_[DuckBandVolume].current;
+    // Targets do not move during a call: once settled, the reads left in it change nothing
+    // and only their count is kept.
+    bool settled = parametersSettled();
+    int uncountedSamples = 0;
+
+    float weight[kRunLength];
+    for (int start = 0; start < count;)
+    {
+        // What falls due at this sample, in the order of the per-sample steps.
+        if (settled)
+            ++uncountedSamples;
+        else if (++readCounter_ > kReadInterval)
+        {
+            readParameters(depth, volume);
+            settled = parametersSettled();
+        }
+        if (restartPosition_ == 0)
+        {
+            fade_.active = false;
+            envelope_.start();
+        }
+        if (noteOffPosition_ == 0)
+            envelope_.noteOff();
+        // The envelope step does not see the crossfade, so it may start before it.
+        if (fadePosition_ == 0)
+            startCrossfade(depth);
+
+        // A run up to the next sample at which anything falls due.
+        int n = std::min(count - start, kRunLength);
+        if (!settled)
+            n = std::min(n, kReadInterval + 1 - readCounter_);
+        for (int position : {restartPosition_, noteOffPosition_, fadePosition_})
+            if (position > 0)
+                n = std::min(n, position);
+
+        float* gain = gainOut + start;
+        envelope_.render(gain, n);
+        crossfadeWeights(weight, n);
+        toGains(gain, weight, n, depth, volume, envelope_.snapshotValue());
+        averageGains(gain, n);
+
+        countDown(restartPosition_, n);
+        countDown(noteOffPosition_, n);
+        countDown(fadePosition_, n);
+        if (settled)
+            uncountedSamples += n - 1;
+        else
+            readCounter_ += n - 1;
+        start += n;
+    }
+    advanceReadCounter(uncountedSamples);
+    averageGain_ = static_cast<float>(averageGainState_);
 }
 
 void CDuckEnvelope::renderGainPair(CDuckEnvelope& first, float* firstGains, CDuckEnvelope& second,
                                    float* secondGains, int count)
 {
-    if (count <= 0)
-        return;
-    // Each envelope's gains, then both meter averages side by side: their long serial chains
-    // overlap and run in registers without calls in between.
-    first.renderGainsOnly(firstGains, count);
-    second.renderGainsOnly(secondGains, count);
-    float firstAverage = first.averageGain_;
-    float secondAverage = second.averageGain_;
-    for (int i = 0; i < count; ++i)
+    first.renderGains(firstGains, count);
+    second.renderGains(secondGains, count);
+}
+
+void CDuckEnvelope::process(float* left, float* right, float* displayOut, int count)
+{
+    float gain[kRunLength];
+    for (int start = 0; start < count; start += kRunLength)
     {
-        firstAverage = averageStep(firstAverage, firstGains[i]);
-        secondAverage = averageStep(secondAverage, secondGains[i]);
+        const int n = std::min(count - start, kRunLength);
+        renderGains(gain, n);
+        applyGains(gain, left + start, right + start, displayOut + start, n);
     }
-    first.averageGain_ = firstAverage;
-    second.averageGain_ = secondAverage;
 }

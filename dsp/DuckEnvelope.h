@@ -47,20 +47,22 @@ public:
     // Multiplies count samples of both channels by the gain and writes 1 - 2 x gain per sample
     // into displayOut. called on the audio thread; no allocation
     void process(float* left, float* right, float* displayOut, int count);
-    // The per-sample gains alone, without touching audio. called on the audio thread; no allocation
-    void renderGains(float* gainOut, int count);
-    // Both envelopes' gains, sample by sample in turn, so that their serial work overlaps; the
-    // same results as two renderGains calls. called on the audio thread; no allocation
-    static void renderGainPair(CDuckEnvelope& first, float* firstGains, CDuckEnvelope& second,
-                               float* secondGains, int count);
     // The same on a band buffer, which must hold count samples.
     // called on the audio thread; no allocation
     void process(Tarsel::StereoBuffer& band, float* displayOut, int count)
     {
         process(band.getLeft(), band.getRight(), displayOut, count);
     }
+    // The per-sample gains alone, without touching audio; the meter average follows them.
+    // called on the audio thread; no allocation
+    void renderGains(float* gainOut, int count);
+    // Both envelopes' gains: the same results as a renderGains call on each.
+    // called on the audio thread; no allocation
+    static void renderGainPair(CDuckEnvelope& first, float* firstGains, CDuckEnvelope& second,
+                               float* secondGains, int count);
 
-    // Smoothed gain for the meters (1 = no ducking).
+    // Smoothed gain for the meters (1 = no ducking): each sample moves it 1 % of the way to that
+    // sample's gain, worked in double and read as float.
     float getAverageGain() const { return averageGain_; }
 
 private:
@@ -77,23 +79,16 @@ private:
         bool active = false;
     };
 
-    // What one block carries from sample to sample, in registers rather than in the object.
-    struct Block
-    {
-        float depth = 0.0f;
-        float volume = 0.0f;
-    };
-    void beginBlock(Block& block);
-    // One sample: advances the envelope and answers the gain.
-    float nextGain(Block& block);
-    // The samples from now on in which only the staged envelope moves.
-    int quietSamples() const;
-    // The gains of count samples, without the meter average.
-    void renderGainsOnly(float* gainOut, int count);
-
     void readParameters(float& depth, float& volume);
     void handOn(int index, float& depth, float& volume);
-    float fadeWeight();
+    // True when a parameter read would change nothing: every value at its target.
+    bool parametersSettled() const;
+    // Counts samples on readCounter_ as if each ran the read check (reads that change nothing).
+    void advanceReadCounter(int samples);
+    void startCrossfade(float& depth);
+    // The crossfade weight of each of the next count samples (1 without a crossfade).
+    void crossfadeWeights(float* weight, int count);
+    void averageGains(const float* gain, int count);
 
     SmoothedParam params_[DuckParamCount];
     int readCounter_ = 22;
@@ -101,6 +96,8 @@ private:
     float appliedVelocity_ = 1.0f;
     float pendingVelocity_ = 1.0f;
     float averageGain_ = 0.0f;
+    // The average in double; averageGain_ is its value after the last process call.
+    double averageGainState_ = 0.0;
     int restartPosition_ = -1;
     int fadePosition_ = -1;
     int lookAhead_ = -1;

@@ -16,6 +16,13 @@ int msToSamples(float ms, float hz)
 }
 
 constexpr float kSensitivityScale = 0.65f;
+
+using Float4 = float __attribute__((vector_size(16)));
+
+Float4 maxOf(Float4 a, Float4 b)
+{
+    return a > b ? a : b;
+}
 } // namespace
 
 CBufferMaxEnvelope::CBufferMaxEnvelope()
@@ -57,16 +64,28 @@ void CBufferMaxEnvelope::clearMaxima()
     roundMax_ = writeIndex_ > 0 ? 0.0f : kNone;
 }
 
-void CBufferMaxEnvelope::startRound()
+void CBufferMaxEnvelope::keepOlderMaxima()
 {
-    writeIndex_ = 0;
-    roundMax_ = kNone;
-    float m = kNone;
-    // Slot 0 is written first in the new round, so the older part never starts there.
-    for (int i = lengthSamples_ - 1; i >= 1; --i)
+    // Slot 0 is written first in the new round, so the older part never starts there. Four
+    // slots at a time: the maxima within the group, then with everything after it.
+    const float* ring = ring_.get();
+    float* older = olderMax_.get();
+    float after = kNone;
+    int i = lengthSamples_;
+    for (; i - 4 >= 1; i -= 4)
     {
-        m = ring_[i] > m ? ring_[i] : m;
-        olderMax_[i] = m;
+        Float4 v;
+        std::memcpy(&v, ring + i - 4, sizeof v);
+        v = maxOf(v, __builtin_shufflevector(v, v, 1, 2, 3, 3));
+        v = maxOf(v, __builtin_shufflevector(v, v, 2, 3, 3, 3));
+        v = maxOf(v, Float4{after, after, after, after});
+        std::memcpy(older + i - 4, &v, sizeof v);
+        after = v[0];
+    }
+    for (--i; i >= 1; --i)
+    {
+        after = ring[i] > after ? ring[i] : after;
+        older[i] = after;
     }
 }
 
@@ -152,7 +171,14 @@ int CTransientDetector::detect(const float* left, const float* right, int count)
 {
     if (count <= 0 || !peaks_.hasRing())
         return -1;
-    for (int i = 0; i < count; ++i)
+    // Working copies, so that the followers' state stays in registers through the loop.
+    CEnvelopeFollower fast = fast_;
+    CEnvelopeFollower slow = slow_;
+    int sinceTrigger = samplesSinceTrigger_;
+    const int holdOff = holdOffSamples_;
+    const float threshold = 1.0f - sensitivity_;
+    int hit = -1;
+    auto peakAt = [left, right](int i)
     {
         // A NaN sample counts as silence on either side.
         float peak = kLevelFloor;
@@ -162,20 +188,29 @@ int CTransientDetector::detect(const float* left, const float* right, int count)
             peak = l;
         if (r > peak)
             peak = r;
-        const float m = peaks_.push(peak);
-        const float fast = fast_.step(m);
-        const float slow = slow_.step(m);
-        const float ratio = fast > kLevelFloor ? std::max(0.0f, fast - slow) / fast : 0.0f;
+        return peak;
+    };
+    auto take = [&](int i, float m)
+    {
+        const float f = fast.step(m);
+        const float s = slow.step(m);
+        const float ratio = f > kLevelFloor ? std::max(0.0f, f - s) / f : 0.0f;
         // Saturates rather than wrapping after a few hours without a transient.
-        if (samplesSinceTrigger_ < INT_MAX)
-            ++samplesSinceTrigger_;
-        if (samplesSinceTrigger_ > holdOffSamples_ && ratio > 1.0f - sensitivity_)
+        if (sinceTrigger < INT_MAX)
+            ++sinceTrigger;
+        if (sinceTrigger > holdOff && ratio > threshold)
         {
-            samplesSinceTrigger_ = 0;
-            return i;
+            sinceTrigger = 0;
+            hit = i;
+            return true;
         }
-    }
-    return -1;
+        return false;
+    };
+    peaks_.pushEach(count, peakAt, take);
+    fast_ = fast;
+    slow_ = slow;
+    samplesSinceTrigger_ = sinceTrigger;
+    return hit;
 }
 
 void CTransientDetector::setSensitivity(float setting)

@@ -24,14 +24,46 @@ public:
     // called on the audio thread; no allocation
     float push(float peak)
     {
-        const int slot = writeIndex_;
-        ring_[slot] = peak;
-        roundMax_ = peak > roundMax_ ? peak : roundMax_;
-        const float older = olderMax_[slot + 1];
-        const float m = older > roundMax_ ? older : roundMax_;
-        if (++writeIndex_ >= lengthSamples_)
-            startRound();
+        float m = 0.0f;
+        pushEach(
+            1, [peak](int) { return peak; },
+            [&m](int, float maximum)
+            {
+                m = maximum;
+                return false;
+            });
         return m;
+    }
+    // Pushes peakAt(i) for i = 0, 1, ... and hands each maximum to take(i, maximum) until take
+    // answers true or count peaks are in; returns how many went in. The ring's running state
+    // stays in registers meanwhile. called on the audio thread; no allocation
+    template <class PeakAt, class Take> int pushEach(int count, PeakAt peakAt, Take take)
+    {
+        float* const ring = ring_.get();
+        const float* const older = olderMax_.get();
+        const int length = lengthSamples_;
+        int slot = writeIndex_;
+        float roundMax = roundMax_;
+        int i = 0;
+        while (i < count)
+        {
+            const float peak = peakAt(i);
+            ring[slot] = peak == peak ? peak : kNone; // NaN is stored as the lowest value
+            roundMax = peak > roundMax ? peak : roundMax;
+            const float olderMax = older[slot + 1];
+            const float m = olderMax > roundMax ? olderMax : roundMax;
+            if (++slot >= length)
+            {
+                keepOlderMaxima();
+                slot = 0;
+                roundMax = kNone;
+            }
+            if (take(i++, m))
+                break;
+        }
+        writeIndex_ = slot;
+        roundMax_ = roundMax;
+        return i;
     }
     void reset();
 
@@ -44,7 +76,7 @@ private:
 
     void allocate(float hz);
     // At the wrap of the write position: the maxima of the full ring become the older part.
-    void startRound();
+    void keepOlderMaxima();
     // The maxima of an all-zero ring with the write position where it stands.
     void clearMaxima();
 

@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -287,4 +288,116 @@ TEST(AHREnvelope, TempoOfZeroNeverCutsTheShape)
     setUpDuckShape(env, 10, 20, 100);
     env.setTempo(0.0f);
     EXPECT_EQ(env.state().beatSamples, INT_MAX);
+}
+
+TEST(AHREnvelope, RenderGivesTheValuesOfNextInBlocksOfAnySize)
+{
+    // Two envelopes take the same random changes between blocks; one is stepped sample by
+    // sample, the other renders blocks of 1, odd, 128 and thousands of samples, so stage ends,
+    // cut-offs, pinned holds and restarts land on and inside block edges.
+    const float times[] = {0.0f, 0.005f, 0.5f, 2.0f, 10.0f, 50.0f, 300.0f, 1000.0f};
+    const float curves[] = {0.0f, 1.5f, -1.0f, 0.3f, -0.0f};
+    const float startPoints[] = {1.0f, 0.75f, 0.4f, 0.0f};
+    const int blockSizes[] = {1, 2, 3, 7, 64, 128, 501, 5000};
+    for (unsigned seed = 1; seed <= 6; ++seed)
+    {
+        std::mt19937 rng(seed);
+        auto pick = [&rng](const auto& table) { return table[rng() % std::size(table)]; };
+        CAHREnvelope stepped, rendered;
+        for (CAHREnvelope* env : {&stepped, &rendered})
+        {
+            setUpDuckShape(*env, 10, 50, 200);
+            env->setSampleRate(44100);
+            env->setTempo(128);
+        }
+        std::vector<float> expected, actual;
+        for (int round = 0; round < 300; ++round)
+        {
+            const unsigned action = rng() % 10;
+            const int index = static_cast<int>(rng() % 6);
+            const float time = pick(times), curve = pick(curves), startPoint = pick(startPoints);
+            const float tempo = 60.0f + static_cast<float>(rng() % 120);
+            const bool hold = rng() % 2 == 0;
+            for (CAHREnvelope* env : {&stepped, &rendered})
+            {
+                switch (action)
+                {
+                case 0:
+                case 1:
+                    env->start();
+                    break;
+                case 2:
+                    env->noteOff();
+                    break;
+                case 3:
+                    env->stop(); // the next setter sets up the off segment, or none comes
+                    break;
+                case 4:
+                {
+                    const int timed[] = {AHRAttackTime, AHRHoldTime, AHRReleaseTime};
+                    env->setParameter(timed[index % 3], time);
+                    break;
+                }
+                case 5:
+                    env->setParameter(index % 2 ? AHRAttackCurve : AHRReleaseCurve, curve);
+                    env->setParameter(AHRStartPoint, startPoint);
+                    break;
+                case 6:
+                    env->setTempo(tempo);
+                    break;
+                case 7:
+                    env->setNoteHold(hold);
+                    break;
+                case 8:
+                    env->setTimeMultiplier(hold ? 1.0f : 0.5f);
+                    env->setSampleRate(index % 2 ? 48000.0f : 44100.0f);
+                    break;
+                default:
+                    break;
+                }
+            }
+            const int n = pick(blockSizes);
+            expected.resize(static_cast<size_t>(n));
+            actual.assign(static_cast<size_t>(n), -7.0f);
+            for (float& v : expected)
+                v = stepped.next();
+            rendered.render(actual.data(), n);
+            for (int i = 0; i < n; ++i)
+                ASSERT_EQ(actual[static_cast<size_t>(i)], expected[static_cast<size_t>(i)])
+                    << "seed " << seed << " round " << round << " sample " << i << " of " << n;
+            const AHREnvelopeState& a = rendered.state();
+            const AHREnvelopeState& e = stepped.state();
+            ASSERT_EQ(a.stage, e.stage) << seed << " " << round;
+            ASSERT_EQ(a.phase, e.phase) << seed << " " << round;
+            ASSERT_EQ(a.samplesSinceStart, e.samplesSinceStart) << seed << " " << round;
+            ASSERT_EQ(rendered.snapshotValue(), stepped.snapshotValue()) << seed << " " << round;
+        }
+    }
+}
+
+TEST(AHREnvelope, RenderLeavesAPinnedHoldWhenAFasterTempoHasEndedTheBeat)
+{
+    CAHREnvelope stepped, rendered;
+    std::vector<float> actual(300);
+    for (CAHREnvelope* env : {&stepped, &rendered})
+    {
+        setUpDuckShape(*env, 10, 50, 200);
+        env->setSampleRate(44100);
+        env->setTempo(128);
+        env->setNoteHold(true);
+        env->start();
+    }
+    for (int i = 0; i < 5000; ++i)
+        stepped.next();
+    std::vector<float> skipped(5000);
+    rendered.render(skipped.data(), 5000);
+    ASSERT_EQ(rendered.state().stage, AHRHold);
+    // At 2000 BPM the beat is 1323 samples, fewer than the 2646 counted before the pin.
+    stepped.setTempo(2000);
+    rendered.setTempo(2000);
+    rendered.render(actual.data(), 300);
+    for (size_t i = 0; i < actual.size(); ++i)
+        ASSERT_EQ(actual[i], stepped.next()) << i;
+    EXPECT_EQ(rendered.state().stage, AHROff);
+    EXPECT_LT(actual[100], 1.0f);
 }

@@ -1,10 +1,12 @@
 #include "dsp/DuckEnvelope.h"
+#include "dsp/AHREnvelope.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <random>
 #include <vector>
 
 namespace
@@ -302,4 +304,294 @@ TEST(DuckEnvelopePair, RenderingTwoTogetherMatchesEachAlone)
     }
     CDuckEnvelope::renderGainPair(pairA, gainsA.data(), pairB, gainsB.data(), 0);
     EXPECT_EQ(pairA.getAverageGain(), aloneA.getAverageGain());
+}
+
+namespace
+{
+// The ducking envelope stepped one sample at a time in the plainest form, for comparison.
+class ReferenceDuck
+{
+public:
+    ReferenceDuck()
+    {
+        for (int i = 0; i < DuckParamCount; ++i)
+            target[i] = i == DuckAttackTime || i == DuckHoldTime || i == DuckReleaseTime ? 0.0f : 1.0f;
+        envelope.setParameter(AHRStartLevel, 0.0f);
+        envelope.setParameter(AHRPeakLevel, 1.0f);
+        envelope.setParameter(AHREndLevel, 0.0f);
+        envelope.setParameter(AHRGlideTime, 4.0f);
+        envelope.setTempo(tempo);
+        envelope.setTimeMultiplier(1.0f);
+        envelope.setSampleRate(44100.0f);
+    }
+
+    void setParameter(int index, float value) { target[index] = value; }
+    void setTempo(float bpm)
+    {
+        tempo = bpm;
+        envelope.setTempo(bpm);
+        readCounter = 22;
+    }
+    void trigger(int offset)
+    {
+        fadePosition = offset;
+        restartPosition = offset + std::max(lookAhead, 0);
+    }
+    void reset()
+    {
+        initialised = false;
+        envelope.stop();
+        envelope.setTempo(tempo);
+        fadeActive = false;
+        restartPosition = noteOffPosition = fadePosition = -1;
+        average = 0.0;
+        float depth = 0.0f, volume = 0.0f;
+        for (int i = 0; i < DuckParamCount; ++i)
+            current[i] = target[i];
+        for (int i : {DuckAttackCurve, DuckHoldTime, DuckReleaseTime, DuckReleaseCurve})
+            handOn(i, depth, volume);
+    }
+
+    float nextGain(float& depth, float& volume)
+    {
+        if (++readCounter > 22)
+        {
+            for (int i = 0; i < DuckParamCount; ++i)
+            {
+                const float before = current[i];
+                const double d = static_cast<double>(target[i]) - current[i];
+                if (std::fabs(d) > 0.001 && std::fabs(d) <= 0.002)
+                    current[i] = static_cast<float>(current[i] + 1e-19 + 0.1 * d);
+                else
+                    current[i] = target[i];
+                if (current[i] != before || !initialised)
+                    handOn(i, depth, volume);
+            }
+            readCounter = 0;
+            initialised = true;
+        }
+        if (restartPosition == 0)
+        {
+            fadeActive = false;
+            envelope.start();
+        }
+        if (noteOffPosition == 0)
+            envelope.noteOff();
+        const float e = envelope.next();
+        if (fadePosition == 0)
+        {
+            if (lookAhead > 0)
+            {
+                fadeStep = 1.0f / static_cast<float>(lookAhead);
+                fadeRemaining = lookAhead;
+                fadePositionValue = 1.0f;
+                fadeActive = true;
+            }
+            appliedVelocity = pendingVelocity;
+            depth = current[DuckStrength] * appliedVelocity;
+        }
+        float b = 1.0f;
+        if (fadeActive)
+        {
+            fadePositionValue = fadeRemaining < 0 ? 0.0f : std::max(0.0f, fadePositionValue - fadeStep);
+            fadeRemaining -= 1;
+            const float x = static_cast<float>(std::numbers::pi * static_cast<double>(fadePositionValue));
+            const float t = x * x;
+            const float c =
+                1.0f +
+                t * (-0.5f + t * (0.04166664f + t * (-0.0013888397f + t * (2.47609e-5f - 2.605e-7f * t))));
+            b = std::clamp(0.5f - 0.5f * c, 0.0f, 1.0f);
+        }
+        const float s = envelope.snapshotValue();
+        const float gain = (1.0f - depth + ((1.0f - e) * b + (1.0f - b) * (1.0f - s)) * depth) * volume;
+        for (int* p : {&restartPosition, &noteOffPosition, &fadePosition})
+            if (*p >= 0)
+                --*p;
+        average += (gain - average) * 0.01;
+        return gain;
+    }
+
+    void process(float* left, float* right, float* display, int count)
+    {
+        if (count <= 0)
+            return;
+        if (!initialised)
+            readCounter = 50000;
+        float depth = current[DuckStrength] * appliedVelocity;
+        float volume = current[DuckBandVolume];
+        for (int i = 0; i < count; ++i)
+        {
+            const float gain = nextGain(depth, volume);
+            left[i] *= gain;
+            right[i] *= gain;
+            display[i] = 1.0f - 2.0f * gain;
+        }
+    }
+
+    CAHREnvelope envelope;
+    float pendingVelocity = 1.0f;
+    int lookAhead = -1;
+    int restartPosition = -1, noteOffPosition = -1, fadePosition = -1;
+    double average = 0.0; // the exact one-pole of the gains
+
+private:
+    void handOn(int index, float& depth, float& volume)
+    {
+        static constexpr int kEnvelopeParam[] = {AHRAttackTime, AHRAttackCurve, AHRHoldTime, AHRReleaseTime,
+                                                 AHRReleaseCurve};
+        if (index == DuckStrength)
+            depth = appliedVelocity * current[index];
+        else if (index == DuckBandVolume)
+            volume = current[index];
+        else
+            envelope.setParameter(kEnvelopeParam[index], current[index]);
+    }
+
+    float current[DuckParamCount] = {};
+    float target[DuckParamCount] = {};
+    int readCounter = 22;
+    float appliedVelocity = 1.0f;
+    float tempo = 10.0f;
+    bool initialised = false;
+    bool fadeActive = false;
+    float fadeStep = 1.0f / 150.0f;
+    int fadeRemaining = 150;
+    float fadePositionValue = 1.0f;
+};
+} // namespace
+
+TEST(DuckEnvelopeRuns, BlocksOfAnySizeGiveTheSamplesOfThePlainPerSampleLoop)
+{
+    // Random settings, glides, triggers (inside, at the edge of and beyond the block),
+    // note-offs, cancels and resets; blocks of 1, odd, 23, 128 and thousands of samples, so that
+    // every event lands on and inside the runs. Gains, display values and samples must agree to
+    // the bit; the meter average is the exact one-pole of the gains.
+    const int blockSizes[] = {1, 2, 3, 7, 22, 23, 24, 64, 127, 128, 129, 500, 4096};
+    const float times[] = {0.0f, 0.5f, 3.0f, 10.0f, 40.0f, 150.0f, 600.0f};
+    const float curves[] = {0.0f, 1.0f, -1.0f, 2.5f, -8.0f};
+    const int lookAheads[] = {0, 1, 5, 205};
+    for (unsigned seed = 1; seed <= 8; ++seed)
+    {
+        std::mt19937 rng(seed);
+        auto pick = [&rng](const auto& table) { return table[rng() % std::size(table)]; };
+        CDuckEnvelope env;
+        ReferenceDuck ref;
+        env.setSampleRate(44100);
+        ref.envelope.setSampleRate(44100);
+        for (int i = 0; i < DuckParamCount; ++i)
+        {
+            env.setParameter(i, i == DuckStrength || i == DuckBandVolume ? 0.8f : 20.0f);
+            ref.setParameter(i, i == DuckStrength || i == DuckBandVolume ? 0.8f : 20.0f);
+        }
+        env.setTempo(128);
+        ref.setTempo(128);
+        env.setLookAhead(205);
+        ref.lookAhead = 205;
+        env.reset();
+        ref.reset();
+        std::vector<float> left, right, display, refLeft, refRight, refDisplay, gains;
+        for (int round = 0; round < 400; ++round)
+        {
+            const int n = pick(blockSizes);
+            const unsigned action = rng() % 12;
+            const int offset = static_cast<int>(rng() % static_cast<unsigned>(n + 40));
+            const int index = static_cast<int>(rng() % DuckParamCount);
+            float value = index == DuckAttackCurve || index == DuckReleaseCurve ? pick(curves) : pick(times);
+            if (index == DuckStrength || index == DuckBandVolume)
+                value = static_cast<float>(rng() % 1000) / 1000.0f;
+            switch (action)
+            {
+            case 0:
+            case 1:
+            case 2:
+            {
+                const float velocity = static_cast<float>(rng() % 128) / 127.0f;
+                env.setVelocity(velocity);
+                ref.pendingVelocity = velocity;
+                env.trigger(offset);
+                ref.trigger(offset);
+                break;
+            }
+            case 3:
+                env.noteOff(offset);
+                ref.noteOffPosition = offset;
+                break;
+            case 4:
+                env.setParameter(index, value);
+                ref.setParameter(index, value);
+                break;
+            case 5:
+                // A small change glides by tenths over several reads.
+                env.setParameter(DuckBandVolume, 0.8015f);
+                ref.setParameter(DuckBandVolume, 0.8015f);
+                env.setParameter(DuckStrength, 0.7985f);
+                ref.setParameter(DuckStrength, 0.7985f);
+                break;
+            case 6:
+            {
+                const int lookAhead = pick(lookAheads);
+                env.setLookAhead(lookAhead);
+                ref.lookAhead = lookAhead;
+                break;
+            }
+            case 7:
+            {
+                const bool hold = rng() % 2 == 0;
+                env.setNoteHold(hold);
+                ref.envelope.setNoteHold(hold);
+                const float offsetFraction = static_cast<float>(rng() % 4) / 4.0f;
+                env.setTimeOffset(offsetFraction);
+                ref.envelope.setParameter(AHRStartPoint, 1.0f - offsetFraction);
+                break;
+            }
+            case 8:
+            {
+                const float tempo = 70.0f + static_cast<float>(rng() % 110);
+                env.setTempo(tempo);
+                ref.setTempo(tempo);
+                break;
+            }
+            case 9:
+                env.cancelTrigger();
+                ref.restartPosition = ref.fadePosition = -1;
+                break;
+            case 10:
+                if (rng() % 4 == 0)
+                {
+                    env.reset();
+                    ref.reset();
+                }
+                break;
+            default:
+                break;
+            }
+            left.assign(static_cast<size_t>(n), 0.5f);
+            right.assign(static_cast<size_t>(n), -0.25f);
+            display.assign(static_cast<size_t>(n), 9.0f);
+            refLeft = left;
+            refRight = right;
+            refDisplay = display;
+            env.process(left.data(), right.data(), display.data(), n);
+            ref.process(refLeft.data(), refRight.data(), refDisplay.data(), n);
+            for (size_t i = 0; i < static_cast<size_t>(n); ++i)
+            {
+                ASSERT_EQ(left[i], refLeft[i]) << "seed " << seed << " round " << round << " sample " << i;
+                ASSERT_EQ(right[i], refRight[i]) << "seed " << seed << " round " << round << " sample " << i;
+                ASSERT_EQ(display[i], refDisplay[i])
+                    << "seed " << seed << " round " << round << " sample " << i;
+            }
+            ASSERT_NEAR(env.getAverageGain(), ref.average, 1e-6) << "seed " << seed << " round " << round;
+        }
+    }
+}
+
+TEST(DuckEnvelopeRuns, AverageSettlesExactlyOnASteadyGain)
+{
+    // The old single-precision step could stall up to 50 units in the last place short of it.
+    CDuckEnvelope env;
+    env.setParameter(DuckBandVolume, 0.7f);
+    env.reset();
+    std::vector<float> left(6000, 1.0f), right(6000, 1.0f), display(6000);
+    env.process(left.data(), right.data(), display.data(), 6000);
+    EXPECT_EQ(env.getAverageGain(), 0.7f);
 }

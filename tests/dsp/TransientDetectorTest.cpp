@@ -368,7 +368,8 @@ TEST(TransientDetector, MatchesAFullScanOfThePeakRing)
         float seconds;
         float sensitivity;
     };
-    const Case cases[] = {{8000, 4, 1.0f}, {22050, 3, 0.9f}, {44100, 3, 0.6f}, {48000, 2, 1.0f}, {96000, 1, 0.8f}};
+    const Case cases[] = {
+        {8000, 4, 1.0f}, {22050, 3, 0.9f}, {44100, 3, 0.6f}, {48000, 2, 1.0f}, {96000, 1, 0.8f}};
     std::mt19937 rng(17);
     for (const Case& c : cases)
     {
