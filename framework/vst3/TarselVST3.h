@@ -24,7 +24,8 @@
 namespace Tarsel
 {
 class TarselOS;
-}
+struct TransportState;
+} // namespace Tarsel
 class TarselVST3Parameter;
 class Tarsel_VST3_EditorView;
 
@@ -157,6 +158,12 @@ private:
     void readParameterChanges(Vst3::IParameterChanges* changes);
     // called on the audio thread; no allocation (unless more MIDI arrives than ever before)
     void readEvents(Vst3::IEventList* events);
+    // Reads the event list and hands every gathered event to the plug-in.
+    // called on the audio thread; no allocation (unless more MIDI arrives than ever before)
+    void deliverEvents(Vst3::IEventList* events);
+    // The block's transport from the host's context; answers the context's sample rate.
+    // called on the audio thread; no allocation
+    double fillTransport(const Vst3::ProcessContext* context, Tarsel::TransportState& transport);
     // called on the audio thread; no allocation
     void makeControllerEvent(Vst3::ParamID id, int32_t sampleOffset, double value,
                              Tarsel::MidiEvent& event) const;

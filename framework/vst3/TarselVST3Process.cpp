@@ -183,39 +183,23 @@ void Tarsel_VST3::bindChannels(Vst3::AudioBusBuffers* buses, int32_t count, bool
     }
 }
 
-Vst3::tresult Tarsel_VST3::process(Vst3::ProcessData& data)
+void Tarsel_VST3::deliverEvents(Vst3::IEventList* events)
 {
-    if (!plugin)
-        return Vst3::kResultOk;
-    if (data.symbolicSampleSize != Vst3::kSample32)
-        return Vst3::kResultFalse;
-
-    readParameterChanges(data.inputParameterChanges);
-
-    const int32_t numInputs =
-        data.inputs ? std::min({data.numInputs, audioInputs.count(), int32_t(inputScratch.size()), kMaxPairs})
-                    : 0;
-    const int32_t numOutputs =
-        data.outputs
-            ? std::min({data.numOutputs, audioOutputs.count(), int32_t(outputScratch.size()), kMaxPairs})
-            : 0;
-    // Without buses the gathered events and queued changes wait for the next call.
-    if ((numInputs <= 0 && entry.numInputPairs > 0) || numOutputs <= 0)
-        return Vst3::kResultOk;
-
-    readEvents(data.inputEvents);
+    readEvents(events);
     if (!midiEvents.empty())
     {
         plugin->processMidiEvents(midiEvents);
         midiEvents.clear();
     }
+}
 
-    Tarsel::ProcessBlock block;
-    Tarsel::TransportState& transport = block.transport;
+double Tarsel_VST3::fillTransport(const Vst3::ProcessContext* context, Tarsel::TransportState& transport)
+{
     double contextRate = 44100.0;
     uint32_t flags = 0;
+    transport = Tarsel::TransportState();
     transport.tempo = 1.0f;
-    if (const Vst3::ProcessContext* context = data.processContext)
+    if (context)
     {
         transport.samplePosition = double(context->projectTimeSamples);
         transport.ppqPosition = context->projectTimeMusic;
@@ -233,19 +217,48 @@ Vst3::tresult Tarsel_VST3::process(Vst3::ProcessData& data)
     transport.automationWriting = 1;
     transport.automationReading = 1;
     tempo.store(transport.tempo, std::memory_order_relaxed);
+    return contextRate;
+}
 
-    const int32_t numSamples = data.numSamples;
-    if (numSamples < 0 || numSamples > processSetup.maxSamplesPerBlock || numSamples > scratchSamples)
+Vst3::tresult Tarsel_VST3::process(Vst3::ProcessData& data)
+{
+    if (!plugin)
+        return Vst3::kResultOk;
+    if (data.symbolicSampleSize != Vst3::kSample32)
         return Vst3::kResultFalse;
+
+    readParameterChanges(data.inputParameterChanges);
+
+    const int32_t numInputs =
+        data.inputs ? std::min({data.numInputs, audioInputs.count(), int32_t(inputScratch.size()), kMaxPairs})
+                    : 0;
+    const int32_t numOutputs =
+        data.outputs
+            ? std::min({data.numOutputs, audioOutputs.count(), int32_t(outputScratch.size()), kMaxPairs})
+            : 0;
+    const int32_t numSamples = data.numSamples;
     if (numSamples == 0)
     {
-        // A flush: the host's changes take effect although no audio is rendered.
+        // A flush, with or without buses: the host's events and changes take effect although
+        // no audio is rendered.
+        deliverEvents(data.inputEvents);
+        Tarsel::TransportState transport;
+        fillTransport(data.processContext, transport);
         int32_t length = 1;
         plugin->beginParameterBlock(&transport, 1);
         plugin->applyDueParameterChanges(&length);
         plugin->clearParameterQueue();
         return Vst3::kResultOk;
     }
+    // Without buses the gathered events and queued changes wait for the next call.
+    if ((numInputs <= 0 && entry.numInputPairs > 0) || numOutputs <= 0)
+        return Vst3::kResultOk;
+
+    deliverEvents(data.inputEvents);
+    Tarsel::ProcessBlock block;
+    const double contextRate = fillTransport(data.processContext, block.transport);
+    if (numSamples < 0 || numSamples > processSetup.maxSamplesPerBlock || numSamples > scratchSamples)
+        return Vst3::kResultFalse;
 
     bindChannels(data.inputs, numInputs, true, numSamples);
     bindChannels(data.outputs, numOutputs, false, numSamples);
@@ -255,7 +268,7 @@ Vst3::tresult Tarsel_VST3::process(Vst3::ProcessData& data)
     int32_t longest = plugin->getMaxSubBlockSize();
     if (longest <= 0 || numSamples < 2 * longest)
         longest = numSamples;
-    plugin->beginParameterBlock(&transport, numSamples);
+    plugin->beginParameterBlock(&block.transport, numSamples);
     Tarsel::processSubBlocks(*plugin, block, longest, true, contextRate);
     plugin->clearParameterQueue();
     return Vst3::kResultOk;

@@ -314,6 +314,18 @@ TEST(TarselVST3Process, RefusalsAndEarlyReturns)
     EXPECT_TRUE(plugin.subBlocks.empty());
     EXPECT_FLOAT_EQ(plugin.parameter(0).getValue(), 70.0f);
 
+    // Hosts flush without any bus, too; the changes and notes still arrive.
+    Harness bare(0);
+    bare.data.numInputs = bare.data.numOutputs = 0;
+    bare.data.inputs = bare.data.outputs = nullptr;
+    bare.changes.add(0, 0, 0.9);
+    bare.events.addNoteOn(0, 0, 40, 1.0f);
+    plugin.midi.clear();
+    EXPECT_EQ(component->process(bare.data), Vst3::kResultOk);
+    EXPECT_FLOAT_EQ(plugin.parameter(0).getValue(), 90.0f);
+    EXPECT_EQ(plugin.midi.size(), 1u);
+    EXPECT_TRUE(plugin.subBlocks.empty());
+
     Harness doubles(64);
     doubles.data.symbolicSampleSize = Vst3::kSample64;
     EXPECT_EQ(component->process(doubles.data), Vst3::kResultFalse);
