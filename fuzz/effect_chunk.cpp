@@ -10,13 +10,13 @@
 #include "effect/YUF_GQO.h"
 #include "effect/YUF_GQO_ChunkTags.h"
 #include "framework/ChunkStore.h"
+#include "tests/common/TemporarySettings.h"
 
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <limits>
 #include <string>
 #include <vector>
@@ -25,25 +25,6 @@ namespace
 {
 
 using Bytes = std::vector<uint8_t>;
-
-// Construction reads and stores the preset folder: keep it out of the user's settings.
-void isolateSettings()
-{
-    static std::string folder;
-    if (!folder.empty())
-        return;
-    std::string pattern = (std::filesystem::temp_directory_path() / "yuf-fuzz-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr)
-        std::abort();
-    folder = pattern;
-    ::setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
-    ::setenv("XDG_CONFIG_DIRS", (folder + "/machine").c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
-    std::atexit([] {
-        std::error_code error;
-        std::filesystem::remove_all(folder, error);
-    });
-}
 
 struct State
 {
@@ -167,7 +148,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0 || size > size_t(std::numeric_limits<int32_t>::max() / 2))
         return 0;
-    isolateSettings();
+    // Construction reads and stores the preset folder: keep it out of the user's settings.
+    static const TemporarySettings settings;
     static CYUF_GQO effect(nullptr);
 
     const Bytes chunk = chunkFor(data[0], data + 1, size - 1);
