@@ -370,6 +370,34 @@ TEST(Vst3Bundle, StateStreamRoundTripAndRefusals)
     EXPECT_EQ(again.bytes(), bytes);
 }
 
+TEST(Vst3Bundle, EffectStateCarriesItsParameters)
+{
+    Module module;
+    Vst3::MemoryStream saved;
+    {
+        Plugin source(module, "OKDL");
+        source.changes.add(kOutputGain, 0, 0.3);
+        source.changes.add(kTriggerMode, 0, 0.5);
+        source.flush();
+        ASSERT_EQ(source.component->getState(&saved), Vst3::kResultOk);
+    }
+    Plugin target(module, "OKDL");
+    const double before = target.controller->getParamNormalized(kOutputGain);
+    Vst3::MemoryStream cut(std::vector<uint8_t>(saved.bytes().begin(), saved.bytes().end() - 1));
+    EXPECT_EQ(target.component->setState(&cut), Vst3::kResultFalse);
+    EXPECT_DOUBLE_EQ(target.controller->getParamNormalized(kOutputGain), before);
+
+    saved.rewind();
+    ASSERT_EQ(target.component->setState(&saved), Vst3::kResultOk);
+    saved.rewind();
+    ASSERT_EQ(target.controller->setComponentState(&saved), Vst3::kResultOk);
+    EXPECT_NEAR(target.controller->getParamNormalized(kOutputGain), 0.3, 1e-6);
+    EXPECT_NEAR(target.controller->getParamNormalized(kTriggerMode), 0.5, 1e-6);
+    Vst3::MemoryStream again;
+    ASSERT_EQ(target.component->getState(&again), Vst3::kResultOk);
+    EXPECT_EQ(again.bytes(), saved.bytes());
+}
+
 TEST(Vst3Bundle, ProgramChanges)
 {
     Module module;

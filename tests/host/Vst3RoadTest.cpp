@@ -179,6 +179,35 @@ TEST(Vst3Road, StateSavedThroughVst3IsRestoredThroughVst3)
     EXPECT_EQ(first, TempFolder::readFile(folder / "again.bin"));
 }
 
+TEST(Vst3Road, TheVst3StateWrapsTheSameChunk)
+{
+    TempFolder folder;
+    const Inputs inputs(folder);
+    const std::vector<std::string> settings = {"--plugin", "OKDL",          "--in",  inputs.tones,
+                                               "--set",    "TRIGGERMODE=1", "--set", "STRENGTH=0.5"};
+    std::vector<std::string> inHouse = {"--road", "inhouse"};
+    inHouse.insert(inHouse.end(), settings.begin(), settings.end());
+    inHouse.insert(inHouse.end(), {"--save-state", folder / "chunk.bin"});
+    std::vector<std::string> vst3 = {"--road", "vst3"};
+    vst3.insert(vst3.end(), settings.begin(), settings.end());
+    vst3.insert(vst3.end(), {"--save-state", folder / "state.bin"});
+    ASSERT_EQ(runHost(inHouse, bundleModule()).code, 0);
+    ASSERT_EQ(runHost(vst3, bundleModule()).code, 0);
+    const std::string chunk = TempFolder::readFile(folder / "chunk.bin");
+    const std::string state = TempFolder::readFile(folder / "state.bin");
+    ASSERT_GT(chunk.size(), 0u);
+    ASSERT_EQ(state.size(), chunk.size() + 8);
+    EXPECT_EQ(state.substr(8), chunk) << "size and program number, then the plug-in's own chunk";
+
+    // Restored through the VST 3 road, the settings are back.
+    const HostRun restored = runHost({"--road", "vst3", "--plugin", "OKDL", "--in", inputs.tones,
+                                      "--load-state", folder / "state.bin", "--params"},
+                                     bundleModule());
+    ASSERT_EQ(restored.code, 0) << restored.errors;
+    for (const char* expected : {"now MIDI", "now 50.00%"})
+        EXPECT_NE(restored.report.find(expected), std::string::npos) << expected << "\n" << restored.report;
+}
+
 TEST(Vst3Road, ParametersByTitleNumberOrIdentifier)
 {
     TempFolder folder;
