@@ -80,6 +80,9 @@ public:
     virtual std::unique_ptr<IHostedPlugin> create(const std::string& nameOrCode, std::string* error) = 0;
 };
 
+// A four-character code as text ('OKDL' as "OKDL").
+std::string codeText(int32_t code);
+
 // The road of that name over the module; null with a message for an unknown road or a module
 // without its entry points.
 std::unique_ptr<IPluginRoad> openRoad(const std::string& road, const PluginModule& module,

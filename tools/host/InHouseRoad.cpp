@@ -30,13 +30,6 @@ struct EntryPoints
     GetSamplerInterface samplerInterface = nullptr; // optional
 };
 
-std::string codeText(int32_t code)
-{
-    const char text[] = {char(uint32_t(code) >> 24), char(uint32_t(code) >> 16), char(uint32_t(code) >> 8),
-                         char(code), 0};
-    return text;
-}
-
 class InHouseCallback : public Tarsel::TarselCallback
 {
 public:

@@ -1,0 +1,65 @@
+// The host services the plug-in asks of its AAX wrapper (Tarsel::TarselCallback).
+
+#include "framework/aax/TarselAAXWrapper.h"
+
+#include "platform/aax/AAXString.h"
+
+#include <cstdio>
+
+bool Tarsel_AAX_Wrapper::getHostProductString(char* out)
+{
+    if (!out)
+        return false;
+    AAX_CString name;
+    if (Controller())
+        Controller()->GetHostName(&name);
+    std::snprintf(out, Tarsel::kHostStringSize, "%s", name.Get());
+    return true;
+}
+
+int32_t Tarsel_AAX_Wrapper::setLatency(int32_t samples)
+{
+    if (Controller())
+        Controller()->SetSignalLatency(samples);
+    return 1;
+}
+
+const char* Tarsel_AAX_Wrapper::parameterIdAt(int32_t index) const
+{
+    if (index < 0 || index >= int32_t(parameterIds.size()) || parameterIds[size_t(index)].empty())
+        return nullptr;
+    return parameterIds[size_t(index)].c_str();
+}
+
+int32_t Tarsel_AAX_Wrapper::beginEdit(int32_t index)
+{
+    if (const char* id = parameterIdAt(index))
+        TouchParameter(id);
+    return 0;
+}
+
+int32_t Tarsel_AAX_Wrapper::endEdit(int32_t index)
+{
+    if (const char* id = parameterIdAt(index))
+        ReleaseParameter(id);
+    return 0;
+}
+
+void Tarsel_AAX_Wrapper::automate(int32_t index, float normalized)
+{
+    const char* id = parameterIdAt(index);
+    if (!id)
+        return;
+    // The host may answer with UpdateParameterNormalizedValue at once; the plug-in has the value.
+    forwardingAutomation = true;
+    SetParameterNormalizedValue(id, double(normalized));
+    forwardingAutomation = false;
+}
+
+float Tarsel_AAX_Wrapper::getTempo()
+{
+    double tempo = 10.0;
+    if (AAX_ITransport* transport = Transport())
+        transport->GetCurrentTempo(&tempo);
+    return float(tempo);
+}

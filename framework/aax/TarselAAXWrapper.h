@@ -1,0 +1,96 @@
+#pragma once
+// The AAX effect-parameters object of one plug-in instance. Its initialisation creates the
+// framework plug-in and publishes one AAX parameter per framework parameter (plus a master
+// bypass when the plug-in has no "kBypass" or "Bypass" of its own); it carries host parameter
+// updates into the framework parameters, keeps the plug-in's state as the chunk 'zNOR', answers
+// the plug-in's host requests and hands its own address to the process procedures through the
+// instance context.
+//
+// Threads: the host calls everything here outside the process procedures; the procedures reach
+// the plug-in through the context on the host's real-time thread. No lock is taken: any
+// serialisation with processing is the plug-in's own.
+
+#include "framework/MidiEvent.h"
+#include "framework/PluginList.h"
+#include "framework/TarselCallback.h"
+#include "platform/aax/AAXChunkData.h"
+#include "platform/aax/AAXEffectParameters.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Tarsel
+{
+class ParameterProperty;
+class TarselOS;
+} // namespace Tarsel
+
+class Tarsel_AAX_Wrapper : public AAX_CEffectParameters, public Tarsel::TarselCallback
+{
+public:
+    // Creates the plug-in of a list entry for the given host services (createTarselInstance).
+    using InstanceFactory = Tarsel::TarselOS* (*)(Tarsel::TarselCallback* host, int32_t uniqueId);
+
+    static constexpr AAX_CTypeID kStateChunkID = AAX_TypeID("zNOR");
+    static constexpr const char* kStateChunkName = "TarselOSChunk";
+    // Events one block holds before the list has to grow.
+    static constexpr size_t kReservedMidiEvents = 1024;
+
+    // No plug-in exists until EffectInit.
+    Tarsel_AAX_Wrapper(const PluginListEntry& entry, InstanceFactory factory);
+    // Deletes the plug-in.
+    ~Tarsel_AAX_Wrapper() override;
+
+    // AAX_CEffectParameters
+    AAX_Result GetMasterBypassParameter(AAX_IString* id) const override;
+    AAX_Result UpdateParameterNormalizedValue(AAX_CParamID id, double normalized,
+                                              AAX_EUpdateSource source) override;
+    AAX_Result ResetFieldData(AAX_CFieldIndex field, void* data, uint32_t size) const override;
+    AAX_Result GetNumberOfChunks(int32_t* count) const override;
+    AAX_Result GetChunkIDFromIndex(int32_t index, AAX_CTypeID* id) const override;
+    AAX_Result GetChunkSize(AAX_CTypeID id, uint32_t* size) override;
+    AAX_Result GetChunk(AAX_CTypeID id, AAX_SPlugInChunk* chunk) override;
+    AAX_Result SetChunk(AAX_CTypeID id, const AAX_SPlugInChunk* chunk) override;
+    AAX_Result GetNumberOfChanges(int32_t* count) override;
+
+    // Tarsel::TarselCallback
+    bool getHostProductString(char* out) override;
+    int32_t setLatency(int32_t samples) override;
+    int32_t beginEdit(int32_t index) override;
+    int32_t endEdit(int32_t index) override;
+    void automate(int32_t index, float normalized) override;
+    // called on the audio thread too (the plug-in's tempo queries)
+    float getTempo() override;
+    int32_t getHostFormat() override;
+
+    // What the process procedures read.
+    Tarsel::TarselOS* getPlugin() const { return plugin; }
+    const PluginListEntry& getEntry() const { return entry; }
+    bool hasMidiInput() const { return midiInput; }
+    // The procedures' list of the block's events; its room is reserved up front.
+    std::vector<Tarsel::MidiEvent>& blockMidiEvents() { return midiEvents; }
+
+protected:
+    AAX_Result EffectInit() override;
+
+private:
+    void publishParameter(Tarsel::ParameterProperty* parameter, int32_t index);
+    void addMasterBypass();
+    const char* parameterIdAt(int32_t index) const;
+
+    Tarsel::TarselOS* plugin = nullptr;
+    PluginListEntry entry;
+    InstanceFactory factory;
+    Tarsel::ParameterProperty* bypassParameter = nullptr;
+    std::string bypassId;
+    std::vector<std::string> parameterIds;
+    // The state chunk as GetChunkSize built it.
+    AAX_CBuiltChunk stateChunk;
+    int32_t changeCount = 0;
+    bool midiInput = false;
+    bool forwardingAutomation = false;
+    int32_t stateChunkIndex = 0;
+    std::vector<Tarsel::MidiEvent> midiEvents;
+};
