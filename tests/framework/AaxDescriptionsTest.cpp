@@ -177,7 +177,7 @@ TEST_F(AaxDescriptions, PropertiesProceduresAndNativeIdentifiers)
 
 TEST_F(AaxDescriptions, CreateProceduresByListIndexUpToNine)
 {
-    aaxtest::entries.assign(12, aaxtest::companionEntry());
+    aaxtest::entries.assign(12, aaxtest::transmitterEntry());
     AaxRecordingCollection collection;
     aaxtest::describe(collection);
     ASSERT_EQ(collection.getEffects().size(), 12u);

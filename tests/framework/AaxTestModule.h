@@ -5,6 +5,7 @@
 // descriptions register for them.
 
 #include "AaxRecordingCollection.h"
+#include "ModuleListEntries.h"
 
 #include "framework/PluginList.h"
 #include "framework/ProcessBlock.h"
@@ -130,58 +131,14 @@ inline Tarsel::TarselOS* createFake(Tarsel::TarselCallback* host, int32_t unique
     return lastPlugin;
 }
 
-constexpr int32_t kEffectCode = 0x4F4B444C;     // 'OKDL'
-constexpr int32_t kCompanionCode = 0x4F487077;  // 'OHpw'
-constexpr int32_t kInstrumentCode = 0x4F676E71; // 'Ognq'
-
-inline PluginListEntry effectEntry()
-{
-    return {kEffectCode,
-            "YUF Duckband",
-            "Orlesta YUF",
-            "Orlesta",
-            1,
-            1,
-            32,
-            "3.0.5",
-            kPluginKindMidiAudioEffect,
-            1,
-            0x30005,
-            1};
-}
-inline PluginListEntry companionEntry()
-{
-    return {kCompanionCode,
-            "YUF Transmitter",
-            "Orlesta YUF",
-            "Orlesta",
-            1,
-            1,
-            1,
-            "3.0.5",
-            kPluginKindAudioEffect,
-            0,
-            0x30005,
-            1};
-}
-inline PluginListEntry instrumentEntry()
-{
-    return {kInstrumentCode,
-            "YUF Keyrelay",
-            "Orlesta YUF",
-            "Orlesta",
-            1,
-            1,
-            1,
-            "3.0.5",
-            kPluginKindInstrument,
-            0,
-            0x30005,
-            1};
-}
+using moduleentries::effectEntry;
+using moduleentries::kEffectCode;
+using moduleentries::keyrelayEntry;
+using moduleentries::kTransmitterCode;
+using moduleentries::transmitterEntry;
 
 // The list the create procedures read.
-inline std::vector<PluginListEntry> entries = {effectEntry(), companionEntry(), instrumentEntry()};
+inline std::vector<PluginListEntry> entries = {effectEntry(), transmitterEntry(), keyrelayEntry()};
 
 template <int32_t Index> AAX_IEffectParameters* createProcedure()
 {
@@ -217,7 +174,7 @@ inline AAX_Result describe(host::AaxRecordingCollection& collection)
 // Restores the default list and plug-in settings (each test starts from them).
 inline void resetModule()
 {
-    entries = {effectEntry(), companionEntry(), instrumentEntry()};
+    entries = {effectEntry(), transmitterEntry(), keyrelayEntry()};
     nextRows = {row(1, "GAIN", 0.0f, 2.0f, 1.0f), row(2, "BYPASS", 0.0f, 1.0f, 0.0f),
                 row(3, "MIX", 0.0f, 10.0f, 3.0f)};
     nextMaxSubBlock = -1;

@@ -80,7 +80,7 @@ TEST_F(AaxWrapper, EffectInitCreatesThePluginWithTheHostsRate)
 {
     start(1);
     ASSERT_NE(aaxtest::lastPlugin, nullptr);
-    EXPECT_EQ(aaxtest::lastUniqueId, aaxtest::kCompanionCode);
+    EXPECT_EQ(aaxtest::lastUniqueId, aaxtest::kTransmitterCode);
     EXPECT_EQ(aaxtest::lastPlugin->getSampleRate(), 48000.0f);
     EXPECT_EQ(aaxtest::lastPlugin->getBlockSize(), 1024);
     EXPECT_STREQ(aaxtest::lastPlugin->getHostFormatName(), "AAX");

@@ -2,6 +2,8 @@
 // A fake plug-in behind the VST 3 component, list entries shaped like the module's three, and a
 // host's component handler that records what it is told.
 
+#include "ModuleListEntries.h"
+
 #include "framework/PluginEditor.h"
 #include "framework/ProcessBlock.h"
 #include "framework/TarselOS.h"
@@ -17,56 +19,13 @@
 namespace vst3test
 {
 
-constexpr int32_t kEffectCode = 0x4F4B444C;      // 'OKDL'
-constexpr int32_t kTransmitterCode = 0x4F487077; // 'OHpw'
-constexpr int32_t kKeyrelayCode = 0x4F676E71;    // 'Ognq'
-constexpr int32_t kFailingCode = 0x4641494C;     // 'FAIL': the factory makes nothing
-
-inline PluginListEntry effectEntry()
-{
-    return {kEffectCode,
-            "YUF Duckband",
-            "Orlesta YUF",
-            "Orlesta",
-            1,
-            1,
-            32,
-            "3.0.5",
-            kPluginKindMidiAudioEffect,
-            1,
-            0x30005,
-            1};
-}
-inline PluginListEntry transmitterEntry()
-{
-    return {kTransmitterCode,
-            "YUF Transmitter",
-            "Orlesta YUF",
-            "Orlesta",
-            1,
-            1,
-            1,
-            "3.0.5",
-            kPluginKindAudioEffect,
-            0,
-            0x30005,
-            1};
-}
-inline PluginListEntry keyrelayEntry()
-{
-    return {kKeyrelayCode,
-            "YUF Keyrelay",
-            "Orlesta YUF",
-            "Orlesta",
-            1,
-            1,
-            1,
-            "3.0.5",
-            kPluginKindInstrument,
-            0,
-            0x30005,
-            1};
-}
+using moduleentries::effectEntry;
+using moduleentries::kEffectCode;
+using moduleentries::keyrelayEntry;
+using moduleentries::kKeyrelayCode;
+using moduleentries::kTransmitterCode;
+using moduleentries::transmitterEntry;
+constexpr int32_t kFailingCode = 0x4641494C; // 'FAIL': the factory makes nothing
 
 // What one sub-block saw.
 struct SubBlock
