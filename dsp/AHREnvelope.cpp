@@ -1,5 +1,7 @@
 #include "dsp/AHREnvelope.h"
 
+#include "dsp/Float4.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -18,6 +20,14 @@ double overshoot(double phase)
 {
     return std::max(0.0, phase - std::floor(phase + kPhaseTolerance));
 }
+
+// An exponent of 2 (curves of +-1) squares: the product is the correctly rounded square, as
+// the compiler would make of pow(b, 2) itself, at a tenth of the cost of the call. powf(b, 2)
+// comes out one unit in the last place away from it for about 0.07 % of bases.
+float power(float b, float e)
+{
+    return e == 2.0f ? b * b : std::pow(b, e);
+}
 } // namespace
 
 CAHREnvelope::CAHREnvelope()
@@ -35,8 +45,8 @@ float CAHREnvelope::shape(float x, float curve)
     if (curve == 0.0f)
         return x;
     if (curve > 0.0f)
-        return std::pow(x, curve + 1.0f);
-    return 1.0f - std::pow(1.0f - x, 1.0f - curve);
+        return power(x, curve + 1.0f);
+    return 1.0f - power(1.0f - x, 1.0f - curve);
 }
 
 float CAHREnvelope::segmentValue(const AHREnvelopeState& s)
@@ -151,16 +161,28 @@ void CAHREnvelope::shapeSegment(const AHREnvelopeState& s, float* out, int count
     const float start = s.segmentStart;
     const float delta = s.segmentDelta;
     const float curve = s.segmentCurve;
+    const float exponent = curve > 0.0f ? curve + 1.0f : 1.0f - curve;
+    int i = 0;
     if (curve == 0.0f)
     {
-        for (int i = 0; i < count; ++i)
+        for (; i + 4 <= count; i += 4)
+            storeFloat4(out + i, start + loadFloat4(out + i) * delta);
+        for (; i < count; ++i)
             out[i] = start + out[i] * delta;
     }
-    else
+    else if (exponent == 2.0f)
     {
-        for (int i = 0; i < count; ++i)
-            out[i] = start + shape(out[i], curve) * delta;
+        const bool rising = curve > 0.0f;
+        for (; i + 4 <= count; i += 4)
+        {
+            const Float4 x = loadFloat4(out + i);
+            const Float4 b = rising ? x : 1.0f - x;
+            const Float4 y = b * b;
+            storeFloat4(out + i, start + (rising ? y : 1.0f - y) * delta);
+        }
     }
+    for (; i < count; ++i)
+        out[i] = start + shape(out[i], curve) * delta;
 }
 
 int CAHREnvelope::renderRun(float* out, int maxCount)

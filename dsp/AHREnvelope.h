@@ -90,7 +90,8 @@ public:
     const AHREnvelopeState& state() const { return running_; }
     float parameter(int index) const;
 
-    // The shape of a curved segment: 0 linear, c > 0 x^(c+1), c < 0 1 - (1-x)^(1-c).
+    // The shape of a curved segment: 0 linear, c > 0 x^(c+1), c < 0 1 - (1-x)^(1-c). Powers are
+    // powf, but an exponent of 2 (c = +-1) is the correctly rounded product.
     static float shape(float x, float curve);
 
 private:

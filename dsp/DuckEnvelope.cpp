@@ -1,10 +1,11 @@
 #include "dsp/DuckEnvelope.h"
 
+#include "dsp/Float4.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <numbers>
 
 namespace
@@ -23,21 +24,6 @@ float crossfadeCosine(float t)
 // The longest run of samples worked out at once.
 constexpr int kRunLength = 128;
 
-// Four lanes that each do exactly the scalar operations, in the same order.
-using Float4 = float __attribute__((vector_size(16)));
-
-Float4 load4(const float* p)
-{
-    Float4 v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-void store4(float* p, Float4 v)
-{
-    std::memcpy(p, &v, sizeof v);
-}
-
 // Envelope values e in gain become gains: (1 - depth + ((1 - e) b + (1 - b)(1 - s)) depth) volume,
 // with b the crossfade weight and s the level at which the restarted envelope begins.
 void toGains(float* gain, const float* weight, int count, float depth, float volume, float s)
@@ -47,8 +33,9 @@ void toGains(float* gain, const float* weight, int count, float depth, float vol
     int i = 0;
     for (; i + 4 <= count; i += 4)
     {
-        const Float4 b = load4(weight + i);
-        store4(gain + i, (dry + ((1.0f - load4(gain + i)) * b + (1.0f - b) * restart) * depth) * volume);
+        const Float4 b = loadFloat4(weight + i);
+        storeFloat4(gain + i,
+                    (dry + ((1.0f - loadFloat4(gain + i)) * b + (1.0f - b) * restart) * depth) * volume);
     }
     for (; i < count; ++i)
     {
@@ -62,10 +49,10 @@ void applyGains(const float* gain, float* left, float* right, float* displayOut,
     int i = 0;
     for (; i + 4 <= count; i += 4)
     {
-        const Float4 g = load4(gain + i);
-        store4(left + i, load4(left + i) * g);
-        store4(right + i, load4(right + i) * g);
-        store4(displayOut + i, 1.0f - 2.0f * g);
+        const Float4 g = loadFloat4(gain + i);
+        storeFloat4(left + i, loadFloat4(left + i) * g);
+        storeFloat4(right + i, loadFloat4(right + i) * g);
+        storeFloat4(displayOut + i, 1.0f - 2.0f * g);
     }
     for (; i < count; ++i)
     {

@@ -1,5 +1,7 @@
 #include "dsp/TransientDetector.h"
 
+#include "dsp/Float4.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -16,8 +18,6 @@ int msToSamples(float ms, float hz)
 }
 
 constexpr float kSensitivityScale = 0.65f;
-
-using Float4 = float __attribute__((vector_size(16)));
 
 Float4 maxOf(Float4 a, Float4 b)
 {
@@ -74,12 +74,11 @@ void CBufferMaxEnvelope::keepOlderMaxima()
     int i = lengthSamples_;
     for (; i - 4 >= 1; i -= 4)
     {
-        Float4 v;
-        std::memcpy(&v, ring + i - 4, sizeof v);
+        Float4 v = loadFloat4(ring + i - 4);
         v = maxOf(v, __builtin_shufflevector(v, v, 1, 2, 3, 3));
         v = maxOf(v, __builtin_shufflevector(v, v, 2, 3, 3, 3));
         v = maxOf(v, Float4{after, after, after, after});
-        std::memcpy(older + i - 4, &v, sizeof v);
+        storeFloat4(older + i - 4, v);
         after = v[0];
     }
     for (--i; i >= 1; --i)

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
@@ -400,4 +402,31 @@ TEST(AHREnvelope, RenderLeavesAPinnedHoldWhenAFasterTempoHasEndedTheBeat)
         ASSERT_EQ(actual[i], stepped.next()) << i;
     EXPECT_EQ(rendered.state().stage, AHROff);
     EXPECT_LT(actual[100], 1.0f);
+}
+
+TEST(AHREnvelope, CurvesOfOneSquareWithinOneUnitOfThePowerFunction)
+{
+    // Curves of +-1 square without calling pow. Across a sweep of the floats from 0 to 1,
+    // subnormal squares included, the value is the correctly rounded square: the power
+    // function's result or, for a few in ten thousand, one unit in the last place from it.
+    auto bits = [](float v) { return static_cast<std::int64_t>(std::bit_cast<std::uint32_t>(v)); };
+    auto exactSquare = [](float b) { return static_cast<float>(static_cast<double>(b) * b); };
+    volatile float two = 2.0f; // read at run time, so that the compiler leaves the calls as they are
+    auto power = [&two](float b) { return std::pow(b, two); };
+    const std::int64_t one = bits(1.0f);
+    int checked = 0, apart = 0;
+    for (std::int64_t b = 0; b <= one; b += (b < 0x00800000 ? 4099 : 389))
+    {
+        const float x = std::bit_cast<float>(static_cast<std::uint32_t>(b));
+        const float rising = CAHREnvelope::shape(x, 1.0f);
+        ASSERT_EQ(bits(rising), bits(exactSquare(x))) << x;
+        ASSERT_LE(std::abs(bits(rising) - bits(power(x))), 1) << x;
+        const float falling = CAHREnvelope::shape(x, -1.0f);
+        ASSERT_EQ(bits(falling), bits(1.0f - exactSquare(1.0f - x))) << x;
+        ASSERT_LE(std::fabs(falling - (1.0f - power(1.0f - x))), 6e-8f) << x;
+        apart += rising != power(x);
+        ++checked;
+    }
+    EXPECT_GT(checked, 2000000);
+    EXPECT_LT(apart, checked / 1000);
 }
