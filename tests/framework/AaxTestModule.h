@@ -55,9 +55,15 @@ public:
     int32_t getMaxSubBlockSize() override { return maxSubBlock; }
     int32_t getNumInputPairs() override { return inputPairs; }
 
-    // Records the call; writes 1 to every left and 2 to every right output sample.
+    // Records the call (unless quiet); writes 1 to every left and 2 to every right output sample.
     void process(Tarsel::ProcessBlock* block) override
     {
+        if (quiet)
+        {
+            for (int32_t i = 0; i < block->numOutputPairs; ++i)
+                std::fill_n(block->outputs[i].getLeft(), block->numSamples, 1.0f);
+            return;
+        }
         ProcessCall call{block->numSamples, block->numInputPairs, block->numOutputPairs, {}, {},
                          block->transport};
         for (int32_t i = 0; i < block->numInputPairs; ++i)
@@ -70,7 +76,11 @@ public:
         }
         calls.push_back(std::move(call));
     }
-    void processMidiEvent(Tarsel::MidiEvent* event) override { events.push_back(*event); }
+    void processMidiEvent(Tarsel::MidiEvent* event) override
+    {
+        if (!quiet)
+            events.push_back(*event);
+    }
 
     // A new buffer on every call, so that an old pointer shows up as stale.
     int32_t getChunk(void** data) override
@@ -91,6 +101,8 @@ public:
     Tarsel::CPropertyManager properties;
     int32_t maxSubBlock = -1;
     int32_t inputPairs = 1;
+    // Records nothing, so that processing allocates nothing of its own.
+    bool quiet = false;
     std::vector<uint8_t> chunk;
     std::vector<uint8_t> chunkBuffer;
     std::vector<uint8_t> restored;

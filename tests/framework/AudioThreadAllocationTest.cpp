@@ -7,6 +7,8 @@
 #include "framework/SubBlocks.h"
 #include "framework/TarselOS.h"
 
+#include "AaxHostInstance.h"
+#include "AaxTestModule.h"
 #include "Vst3TestFixture.h"
 
 #include <gtest/gtest.h>
@@ -136,4 +138,35 @@ TEST(AudioThread, Vst3ProcessDoesNotAllocate)
                              component->process(data);
                      }));
     EXPECT_EQ(component.plugin().subBlocks.size() > 3, true);
+}
+
+TEST(AudioThread, AaxProcessProceduresDoNotAllocate)
+{
+    aaxtest::resetModule();
+    aaxtest::nextMaxSubBlock = 64;
+    host::AaxRecordingCollection collection;
+    aaxtest::describe(collection);
+    std::vector<float> samples(5 * 256, 0.25f);
+    float* inputs[3] = {samples.data(), samples.data() + 256, samples.data() + 512};
+    float* outputs[2] = {samples.data() + 768, samples.data() + 1024};
+    std::vector<AAX_CMidiPacket> packets;
+    for (uint32_t i = 0; i < 64; ++i)
+        packets.push_back({4 * i, 3, {0x90, uint8_t(36 + i), 100, 0}, 0});
+    const std::pair<int32_t, int32_t> configurations[] = {{AAX_eStemFormat_Stereo, AAX_eStemFormat_Stereo},
+                                                          {AAX_eStemFormat_Mono, AAX_eStemFormat_Stereo},
+                                                          {AAX_eStemFormat_Mono, AAX_eStemFormat_Mono}};
+    for (const auto& [inputStem, outputStem] : configurations)
+    {
+        host::AaxHostInstance instance(collection.getEffects()[0]);
+        instance.initialize();
+        ASSERT_TRUE(instance.configure(inputStem, outputStem));
+        aaxtest::lastPlugin->quiet = true;
+        instance.setSideChainIndex(AAX_StemFormatChannelCount(inputStem));
+        for (int round = 0; round < 3; ++round)
+        {
+            instance.setMidi(packets);
+            EXPECT_EQ(0, allocationsOf([&] { instance.process(inputs, outputs, 256); }))
+                << inputStem << outputStem;
+        }
+    }
 }
