@@ -1,0 +1,170 @@
+#pragma once
+// Connects one plug-in instance to a VST 2 host. The adapter picks the plug-in to run from the
+// module's plug-in list (or presents itself as a shell over the whole list), creates it, declares
+// it to the host, answers the host's requests by forwarding them to the plug-in, reports the
+// plug-in's parameter changes to the host as automation, and serves the plug-in as its host.
+//
+// Threads: the host calls setParameter and getParameter from any thread, effProcessEvents and
+// processReplacing from its audio thread, everything else from its user-interface thread.
+
+#include "framework/MidiEvent.h"
+#include "framework/NChannelBuffer.h"
+#include "framework/ParameterProperty.h"
+#include "framework/PluginList.h"
+#include "framework/TarselCallback.h"
+#include "platform/vst2/Vst2Constants.h"
+#include "platform/vst2/Vst2EffectInstance.h"
+#include "platform/vst2/Vst2Structures.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace Tarsel
+{
+class TarselOS;
+}
+
+class TarselVST : public Vst2::EffectInstance, public Tarsel::ParameterChangeListener, public Tarsel::TarselCallback
+{
+public:
+    // Creates the plug-in of a list entry for the given host services (createTarselInstance).
+    using InstanceFactory = Tarsel::TarselOS* (*)(Tarsel::TarselCallback* host, int32_t uniqueId);
+
+    // Nothing beyond 24 stereo pairs reaches the plug-in's blocks.
+    static constexpr int32_t kMaxChannels = 48;
+    // Events one block holds before the pending list has to grow.
+    static constexpr size_t kReservedEvents = 1024;
+
+    TarselVST(Vst2::HostCallback host, const Tarsel::PluginList& plugins, InstanceFactory factory);
+    ~TarselVST() override;
+
+    // What the adapter runs; null while a host only scans the shell's members.
+    Tarsel::TarselOS* getPlugin() const { return plugin.get(); }
+    const PluginListEntry& getEntry() const { return entry; }
+
+    // Tarsel::ParameterChangeListener: the echo of a parameter change to the host.
+    void parameterChanged(Tarsel::ParameterProperty* property) override;
+
+    // Tarsel::TarselCallback
+    void idle() override;
+    bool getHostVendorString(char* out) override;
+    bool getHostProductString(char* out) override;
+    int32_t getHostVendorVersion() override;
+    int32_t programListChanged() override;
+    int32_t ioChanged() override;
+    int32_t setNumInputs(int32_t channels) override;
+    int32_t setNumOutputs(int32_t channels) override;
+    int32_t setLatency(int32_t samples) override;
+    int32_t beginEdit(int32_t index) override;
+    int32_t endEdit(int32_t index) override;
+    void automate(int32_t index, float normalized) override;
+    float getTempo() override;
+    int32_t getHostFormat() override;
+    void parametersChanged(const char* text) override;
+
+protected:
+    intptr_t dispatch(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) override;
+    // Any host thread.
+    void setParameter(int32_t index, float normalized) override;
+    // Any host thread.
+    float getParameter(int32_t index) override;
+    // called on the audio thread; no allocation (unless the host's block outgrows the block size)
+    void processReplacing(float** inputs, float** outputs, int32_t sampleFrames) override;
+
+private:
+    // Construction: the shell choice, then the set-up of a chosen plug-in.
+    void choosePlugin(InstanceFactory factory);
+    void setUp(bool runsShellMember);
+    // The side chain is withheld from Cubase before its version 7.
+    bool hostRefusesSideChain();
+
+    // Description and capabilities.
+    intptr_t getPinProperties(bool input, int32_t index, Vst2::PinProperties* properties) const;
+    intptr_t getPlugCategory() const;
+    intptr_t canDo(const char* text) const;
+    intptr_t vendorSpecific(int32_t index, intptr_t value, float opt);
+    intptr_t shellGetNextPlugin(char* name);
+    intptr_t getNumMidiChannels() const;
+    bool receivesMidi() const;
+
+    // Parameters, programs and chunks.
+    intptr_t getParameterText(int32_t opcode, int32_t index, char* text);
+    intptr_t canBeAutomated(int32_t index);
+    intptr_t getParameterProperties(int32_t index, Vst2::ParameterProperties* properties);
+    intptr_t setProgram(intptr_t program);
+    intptr_t getProgramName(char* name);
+    intptr_t getProgramNameIndexed(int32_t index, char* name);
+    intptr_t setProgramName(const char* name);
+    intptr_t getChunk(bool isPreset, void** data);
+    intptr_t setChunk(bool isPreset, intptr_t size, const void* data);
+
+    // State, audio and MIDI.
+    void setSampleRate(float rate);
+    void setBlockSize(intptr_t size);
+    void mainsChanged(bool on);
+    intptr_t setBypass(bool on);
+    // called on the audio thread; no allocation within kReservedEvents
+    intptr_t processEvents(const Vst2::Events* events);
+    intptr_t setSpeakerArrangement(const Vst2::SpeakerArrangement* input, const Vst2::SpeakerArrangement* output);
+    void shapeChannelBuffers();
+    // The host's vendor or product text, cut to kHostStringSize bytes.
+    bool askHostText(int32_t opcode, char* out);
+    // called on the audio thread; no allocation
+    const Vst2::TimeInfo* hostTimeInfo(int32_t filter);
+    // The parameter queue is shared between setParameter's thread and the audio thread: whoever
+    // takes it first uses it, the other never waits. Held for one scope.
+    class QueueHold
+    {
+    public:
+        explicit QueueHold(std::atomic<bool>& inUse);
+        ~QueueHold();
+        QueueHold(const QueueHold&) = delete;
+        QueueHold& operator=(const QueueHold&) = delete;
+        bool held() const { return taken; }
+
+    private:
+        std::atomic<bool>& inUse;
+        bool taken;
+    };
+    // Sets a flag for one scope, also when the scope is left by an exception.
+    class FlagScope
+    {
+    public:
+        explicit FlagScope(std::atomic<bool>& flag) : flag(flag) { flag.store(true); }
+        ~FlagScope() { flag.store(false); }
+        FlagScope(const FlagScope&) = delete;
+        FlagScope& operator=(const FlagScope&) = delete;
+
+    private:
+        std::atomic<bool>& flag;
+    };
+
+    std::unique_ptr<Tarsel::TarselOS> plugin;
+    // Breaks the echo loop between a host calling setParameter from inside audioMasterAutomate
+    // and this adapter's listener.
+    std::atomic<bool> hostSetInProgress{false};
+    std::atomic<bool> automateInProgress{false};
+    std::atomic<bool> queueInUse{false};
+    Vst2::TimeInfo defaultTimeInfo{};
+    bool bypassed = false;
+    int32_t inputPairs = 1;
+    int32_t outputPairs = 1;
+    int32_t shellIndex = 0;
+    int32_t category = Vst2::kPlugCategShell;
+    PluginListEntry entry{};
+    Tarsel::PluginList plugins;
+    std::vector<Tarsel::MidiEvent> pendingEvents;
+    int32_t inputChannels = 2;
+    int32_t outputChannels = 2;
+    Tarsel::CNChannelBuffer inputBuffer;
+    Tarsel::CNChannelBuffer outputBuffer;
+    float sampleRate = 44100.0f;
+    int32_t blockSize = 1024;
+};
+
+// The VST 2 entry: asks the host's version (null when it answers 0) and creates an adapter over
+// the list, answering its effect record; null when creation fails.
+Vst2::Effect* createTarselVSTEffect(Vst2::HostCallback host, const Tarsel::PluginList& plugins,
+                                    TarselVST::InstanceFactory factory);

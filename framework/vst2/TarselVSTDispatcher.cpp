@@ -1,0 +1,128 @@
+// The VST 2 adapter's dispatcher: every request a host sends, mapped onto the adapter's
+// operations. Requests the adapter has no use for get the interface's neutral answers.
+
+#include "framework/vst2/TarselVST.h"
+
+#include "framework/TarselOS.h"
+#include "platform/vst2/Vst2Opcodes.h"
+#include "platform/vst2/Vst2Text.h"
+
+intptr_t TarselVST::dispatch(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt)
+{
+    using namespace Vst2;
+    switch (opcode)
+    {
+    // Life cycle and processing state.
+    case effOpen:
+    case effClose:
+        return 0;
+    case effSetSampleRate:
+        setSampleRate(opt);
+        return 0;
+    case effSetBlockSize:
+        setBlockSize(value);
+        return 0;
+    case effMainsChanged:
+        mainsChanged(value != 0);
+        return 0;
+    case effStartProcess:
+    case effStopProcess:
+        return 0;
+    case effSetProcessPrecision:
+        // Single precision only: the double-precision entry is never announced.
+        return 0;
+    case effSetBypass:
+        return setBypass(value != 0);
+    case effGetTailSize:
+        return 0;
+    case effSetTotalSampleToProcess:
+        return value;
+
+    // Programs and parameters.
+    case effSetProgram:
+        return setProgram(value);
+    case effGetProgram:
+        return plugin ? plugin->getProgram() : 0;
+    case effSetProgramName:
+        return setProgramName(static_cast<const char*>(ptr));
+    case effGetProgramName:
+        return getProgramName(static_cast<char*>(ptr));
+    case effGetProgramNameIndexed:
+        return getProgramNameIndexed(index, static_cast<char*>(ptr));
+    case effBeginSetProgram:
+    case effEndSetProgram:
+        return 0;
+    case effGetParamLabel:
+    case effGetParamDisplay:
+    case effGetParamName:
+        return getParameterText(opcode, index, static_cast<char*>(ptr));
+    case effCanBeAutomated:
+        return canBeAutomated(index);
+    case effString2Parameter:
+        return 0;
+    case effGetParameterProperties:
+        return getParameterProperties(index, static_cast<ParameterProperties*>(ptr));
+    case effGetChunk:
+        return getChunk(index != 0, static_cast<void**>(ptr));
+    case effSetChunk:
+        return setChunk(index != 0, value, ptr);
+    case effBeginLoadBank:
+    case effBeginLoadProgram:
+        return 0;
+
+    // Audio and MIDI.
+    case effProcessEvents:
+        return processEvents(static_cast<const Events*>(ptr));
+    case effSetSpeakerArrangement:
+        return setSpeakerArrangement(reinterpret_cast<const SpeakerArrangement*>(value),
+                                     static_cast<const SpeakerArrangement*>(ptr));
+    case effGetSpeakerArrangement:
+        return 0;
+    case effGetInputProperties:
+        return getPinProperties(true, index, static_cast<PinProperties*>(ptr));
+    case effGetOutputProperties:
+        return getPinProperties(false, index, static_cast<PinProperties*>(ptr));
+    case effGetNumMidiInputChannels:
+    case effGetNumMidiOutputChannels:
+        return getNumMidiChannels();
+
+    // Description and capabilities.
+    case effGetPlugCategory:
+        return getPlugCategory();
+    case effGetEffectName:
+        copyText(static_cast<char*>(ptr), entry.name, kMaxEffectNameLen);
+        return 1;
+    case effGetVendorString:
+        copyText(static_cast<char*>(ptr), entry.vendor, kMaxVendorStrLen);
+        return 1;
+    case effGetProductString:
+        copyText(static_cast<char*>(ptr), entry.suiteName, kMaxProductStrLen);
+        return 1;
+    case effGetVendorVersion:
+        return entry.versionNumber;
+    case effGetVstVersion:
+        return kInterfaceVersion;
+    case effCanDo:
+        return canDo(static_cast<const char*>(ptr));
+    case effVendorSpecific:
+        return vendorSpecific(index, value, opt);
+    case effShellGetNextPlugin:
+        return shellGetNextPlugin(static_cast<char*>(ptr));
+    case effIdentify:
+        return kIdentifyAnswer;
+
+    // The editor: none is claimed yet, so every editor request is refused.
+    case effEditGetRect:
+    case effEditOpen:
+    case effEditClose:
+    case effEditIdle:
+    case effEditKeyDown:
+    case effEditKeyUp:
+    case effSetEditKnobMode:
+        return 0;
+
+    default:
+        // Deprecated, offline, MIDI-program and other requests this plug-in does not serve.
+        return 0;
+    }
+}

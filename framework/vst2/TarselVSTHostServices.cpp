@@ -1,0 +1,97 @@
+// The host services the VST 2 adapter offers its plug-in (Tarsel::TarselCallback).
+
+#include "framework/vst2/TarselVST.h"
+
+#include "platform/vst2/Vst2Opcodes.h"
+#include "platform/vst2/Vst2Text.h"
+
+#include <algorithm>
+
+namespace
+{
+
+// Some hosts write more than the 64 bytes the interface names: give them room, then cut.
+constexpr size_t kHostTextScratch = 256;
+
+} // namespace
+
+void TarselVST::idle() { callHost(Vst2::audioMasterIdle); }
+
+bool TarselVST::askHostText(int32_t opcode, char* out)
+{
+    char scratch[kHostTextScratch] = {};
+    const bool answered = callHost(opcode, 0, 0, scratch) != 0;
+    scratch[kHostTextScratch - 1] = 0;
+    Vst2::copyText(out, scratch, Tarsel::kHostStringSize);
+    return answered;
+}
+
+bool TarselVST::getHostVendorString(char* out) { return askHostText(Vst2::audioMasterGetVendorString, out); }
+
+bool TarselVST::getHostProductString(char* out) { return askHostText(Vst2::audioMasterGetProductString, out); }
+
+int32_t TarselVST::getHostVendorVersion() { return int32_t(callHost(Vst2::audioMasterGetVendorVersion)); }
+
+int32_t TarselVST::programListChanged() { return int32_t(callHost(Vst2::audioMasterUpdateDisplay)); }
+
+int32_t TarselVST::ioChanged() { return int32_t(callHost(Vst2::audioMasterIOChanged)); }
+
+int32_t TarselVST::setNumInputs(int32_t channels)
+{
+    channels = std::clamp(channels, 0, kMaxChannels);
+    inputPairs = channels / 2;
+    record.numInputs = channels;
+    return ioChanged();
+}
+
+int32_t TarselVST::setNumOutputs(int32_t channels)
+{
+    channels = std::clamp(channels, 0, kMaxChannels);
+    outputPairs = channels / 2;
+    record.numOutputs = channels;
+    return ioChanged();
+}
+
+int32_t TarselVST::setLatency(int32_t samples)
+{
+    record.initialDelay = samples;
+    return ioChanged();
+}
+
+int32_t TarselVST::beginEdit(int32_t index)
+{
+    if (index >= 0)
+        callHost(Vst2::audioMasterBeginEdit, index);
+    return 1;
+}
+
+int32_t TarselVST::endEdit(int32_t index)
+{
+    if (index >= 0)
+        callHost(Vst2::audioMasterEndEdit, index);
+    return 1;
+}
+
+void TarselVST::automate(int32_t index, float normalized)
+{
+    if (!getHostCallback() || index < 0)
+        return;
+    FlagScope automating(automateInProgress);
+    callHost(Vst2::audioMasterAutomate, index, 0, nullptr, normalized);
+}
+
+float TarselVST::getTempo() { return float(hostTimeInfo(Vst2::kTempoValid)->tempo); }
+
+int32_t TarselVST::getHostFormat() { return Tarsel::kHostFormatVst2; }
+
+void TarselVST::parametersChanged(const char*)
+{
+    callHost(Vst2::audioMasterUpdateDisplay);
+    ioChanged();
+}
+
+const Vst2::TimeInfo* TarselVST::hostTimeInfo(int32_t filter)
+{
+    const auto* info = reinterpret_cast<const Vst2::TimeInfo*>(callHost(Vst2::audioMasterGetTime, 0, filter));
+    return info ? info : &defaultTimeInfo;
+}

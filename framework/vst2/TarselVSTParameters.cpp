@@ -1,0 +1,191 @@
+// Parameters, programs and chunks of the VST 2 adapter, and the echo of parameter changes to the
+// host as automation.
+
+#include "framework/vst2/TarselVST.h"
+
+#include "framework/ParameterValueText.h"
+#include "framework/TarselOS.h"
+#include "platform/vst2/Vst2Opcodes.h"
+#include "platform/vst2/Vst2Text.h"
+
+#include <cstring>
+#include <limits>
+
+namespace
+{
+
+// Room for whatever a plug-in writes before the text is cut to the host's size.
+constexpr size_t kScratchTextSize = Tarsel::kValueTextSize;
+
+} // namespace
+
+void TarselVST::setParameter(int32_t index, float normalized)
+{
+    if (!plugin || index > plugin->getPropertyCount())
+        return;
+    if (automateInProgress.load())
+    {
+        // The host answering our own automation call: its change is our echo, not news.
+        if (!hostSetInProgress.load())
+            return;
+        automateInProgress.store(false);
+    }
+    Tarsel::ParameterProperty* parameter = plugin->getParameter(index);
+    if (!parameter)
+        return;
+    FlagScope hostSet(hostSetInProgress);
+    bool waitsForGrid = false;
+    {
+        QueueHold queue(queueInUse);
+        if (queue.held())
+            waitsForGrid = plugin->queueParameterChange(parameter, normalized, 0);
+    }
+    if (!waitsForGrid)
+        parameter->setNormalizedValue(normalized);
+}
+
+float TarselVST::getParameter(int32_t index)
+{
+    Tarsel::ParameterProperty* parameter = plugin ? plugin->getParameter(index) : nullptr;
+    return parameter ? parameter->getNormalizedValue() : 0.0f;
+}
+
+void TarselVST::parameterChanged(Tarsel::ParameterProperty* property)
+{
+    if (!property)
+        return;
+    if (hostSetInProgress.load())
+    {
+        // The host caused this change; only a change made while we automate goes back.
+        if (!automateInProgress.load())
+            return;
+        hostSetInProgress.store(false);
+    }
+    if (!property->isAutomatable() || property->getIndex() < 0)
+        return;
+    FlagScope automating(automateInProgress);
+    if (getHostCallback())
+        callHost(Vst2::audioMasterAutomate, property->getIndex(), 0, nullptr, property->getNormalizedValue());
+}
+
+TarselVST::QueueHold::QueueHold(std::atomic<bool>& inUse) : inUse(inUse)
+{
+    bool expected = false;
+    taken = inUse.compare_exchange_strong(expected, true, std::memory_order_acquire);
+}
+
+TarselVST::QueueHold::~QueueHold()
+{
+    if (taken)
+        inUse.store(false, std::memory_order_release);
+}
+
+intptr_t TarselVST::getParameterText(int32_t opcode, int32_t index, char* text)
+{
+    if (!text)
+        return 0;
+    Vst2::copyText(text, "", Vst2::kExtendedParamStrLen);
+    Tarsel::ParameterProperty* parameter = plugin ? plugin->getParameter(index) : nullptr;
+    if (!parameter)
+        return 0;
+    char scratch[kScratchTextSize] = {};
+    switch (opcode)
+    {
+    case Vst2::effGetParamLabel:
+        parameter->copyUnit(scratch);
+        break;
+    case Vst2::effGetParamDisplay:
+        Tarsel::formatParameterValue(parameter, scratch, true, false, true);
+        break;
+    default:
+        parameter->copyShortName(scratch);
+        break;
+    }
+    Vst2::copyText(text, scratch, Vst2::kExtendedParamStrLen);
+    return 0;
+}
+
+intptr_t TarselVST::canBeAutomated(int32_t index)
+{
+    Tarsel::ParameterProperty* parameter = plugin ? plugin->getParameter(index) : nullptr;
+    return parameter && parameter->isAutomatable() ? 1 : 0;
+}
+
+intptr_t TarselVST::getParameterProperties(int32_t index, Vst2::ParameterProperties* properties)
+{
+    if (!plugin || !properties)
+        return 0;
+    std::memset(properties, 0, sizeof *properties);
+    Tarsel::ParameterProperty* parameter = plugin->getParameter(index);
+    if (!parameter)
+        return 0;
+    Vst2::copyText(properties->label, parameter->getName(), Vst2::kMaxLabelLen);
+    Vst2::copyText(properties->shortLabel, parameter->getName(), Vst2::kMaxShortLabelLen);
+    return 1;
+}
+
+intptr_t TarselVST::setProgram(intptr_t program)
+{
+    if (plugin && program >= std::numeric_limits<int32_t>::min() && program <= std::numeric_limits<int32_t>::max())
+        plugin->setProgram(int32_t(program));
+    return 0;
+}
+
+intptr_t TarselVST::getProgramName(char* name)
+{
+    if (!name)
+        return 0;
+    char scratch[kScratchTextSize] = {};
+    const int32_t answer = plugin ? plugin->getProgramName(scratch) : 0;
+    Vst2::copyText(name, scratch, Vst2::kMaxProgNameLen);
+    return answer;
+}
+
+intptr_t TarselVST::getProgramNameIndexed(int32_t index, char* name)
+{
+    if (!name)
+        return 0;
+    char scratch[kScratchTextSize] = {};
+    const int32_t answer = plugin ? plugin->getProgramNameIndexed(index, scratch) : 0;
+    Vst2::copyText(name, scratch, Vst2::kMaxProgNameLen);
+    return answer;
+}
+
+intptr_t TarselVST::setProgramName(const char* name)
+{
+    if (!plugin || !name)
+        return 0;
+    // The host's text may fill its whole field without a terminator.
+    char bounded[Vst2::kMaxProgNameLen + 1] = {};
+    Vst2::copyText(bounded, name, sizeof bounded);
+    plugin->setProgramName(bounded);
+    return 0;
+}
+
+intptr_t TarselVST::getChunk(bool isPreset, void** data)
+{
+    if (!plugin || !data)
+        return 0;
+    *data = nullptr;
+    const int32_t size = isPreset ? plugin->getChunk(data) : plugin->getBankChunk(data);
+    return size > 0 && *data ? size : 0;
+}
+
+intptr_t TarselVST::setChunk(bool isPreset, intptr_t size, const void* data)
+{
+    if (!plugin || size < 0 || size > std::numeric_limits<int32_t>::max() || (!data && size > 0))
+        return 0;
+    // Changes queued before the chunk must not land on top of it. While the audio thread holds
+    // the queue it empties it itself at the end of its block.
+    {
+        QueueHold queue(queueInUse);
+        if (queue.held())
+            plugin->clearParameterQueue();
+    }
+    if (isPreset)
+        plugin->setChunk(data, int32_t(size));
+    else
+        plugin->setBankChunk(data, int32_t(size));
+    callHost(Vst2::audioMasterUpdateDisplay);
+    return size;
+}

@@ -1,0 +1,191 @@
+// The VST 2 adapter's audio and MIDI path: events for the next block, one host block rendered
+// as one or more plug-in sub-blocks over the adapter's own channel copies, the transport from the
+// host's time info, and the shape of the channel copies.
+
+#include "framework/vst2/TarselVST.h"
+
+#include "framework/ParameterQueue.h"
+#include "framework/ProcessBlock.h"
+#include "framework/SubBlocks.h"
+#include "framework/TarselOS.h"
+#include "platform/vst2/Vst2Opcodes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <optional>
+
+namespace
+{
+
+constexpr int32_t kAllTimeInfo = 0xFFFF;
+
+// called on the audio thread; no allocation
+void clearHostChannels(float** channels, int32_t from, int32_t to, int32_t sampleFrames)
+{
+    if (!channels || sampleFrames <= 0)
+        return;
+    for (int32_t channel = std::max(from, 0); channel < to; ++channel)
+        if (channels[channel])
+            std::fill_n(channels[channel], sampleFrames, 0.0f);
+}
+
+// called on the audio thread; no allocation
+void fillTransport(Tarsel::TransportState& transport, const Vst2::TimeInfo& time, float sampleRate)
+{
+    transport.samplePosition = time.samplePos;
+    transport.ppqPosition = time.ppqPos;
+    transport.barStartPpq = time.barStartPos;
+    transport.tempo = float(time.tempo);
+    transport.samplesToNextBeat = Tarsel::samplesToNextBeat(time.tempo, time.ppqPos, sampleRate);
+    transport.transportChanged = (time.flags & Vst2::kTransportChanged) ? 1 : 0;
+    transport.playing = (time.flags & Vst2::kTransportPlaying) ? 1 : 0;
+    transport.cycleActive = (time.flags & Vst2::kTransportCycleActive) ? 1 : 0;
+    transport.recording = (time.flags & Vst2::kTransportRecording) ? 1 : 0;
+    transport.automationWriting = (time.flags & Vst2::kAutomationWriting) ? 1 : 0;
+    transport.automationReading = (time.flags & Vst2::kAutomationReading) ? 1 : 0;
+}
+
+} // namespace
+
+void TarselVST::setSampleRate(float rate)
+{
+    // A rate of zero or less would stop every tempo and time computation.
+    if (!(rate > 0.0f) || !std::isfinite(rate))
+        return;
+    sampleRate = rate;
+    if (plugin)
+        plugin->setSampleRate(rate);
+}
+
+void TarselVST::setBlockSize(intptr_t size)
+{
+    if (size <= 0 || size > std::numeric_limits<int32_t>::max())
+        return;
+    blockSize = int32_t(size);
+    if (plugin)
+        plugin->setBlockSize(blockSize);
+    shapeChannelBuffers();
+}
+
+void TarselVST::shapeChannelBuffers()
+{
+    const int32_t inputs = std::min(std::max({2, inputChannels, entry.numInputPairs * 2}), kMaxChannels);
+    const int32_t outputs = std::min(std::max({2, outputChannels, entry.numOutputPairs * 2}), kMaxChannels);
+    inputBuffer.resize(blockSize, inputs);
+    outputBuffer.resize(blockSize, outputs);
+}
+
+void TarselVST::mainsChanged(bool on)
+{
+    if (plugin)
+        plugin->reset();
+    if (on && ((record.flags & Vst2::effFlagsIsSynth) || canDo(Vst2::PlugCanDo::kReceiveVstMidiEvent) == 1))
+        callHost(Vst2::audioMasterWantMidi, 0, 1);
+}
+
+intptr_t TarselVST::setBypass(bool on)
+{
+    bypassed = on;
+    if (!plugin)
+        return 0;
+    plugin->reset();
+    plugin->setBypass(on);
+    return 1;
+}
+
+intptr_t TarselVST::processEvents(const Vst2::Events* events)
+{
+    if (!events)
+        return 0;
+    for (int32_t i = 0; i < events->numEvents; ++i)
+    {
+        const Vst2::Event* event = events->events[i];
+        if (!event || event->type != Vst2::kMidiType)
+            continue;
+        const auto* midi = reinterpret_cast<const Vst2::MidiEvent*>(event);
+        Tarsel::MidiEvent received;
+        // An offset before the block start would send the plug-in before its buffers.
+        received.sampleOffset = std::max(midi->deltaFrames, 0);
+        std::memcpy(received.bytes, midi->midiData, 3);
+        received.type = received.bytes[0] & 0xF0;
+        received.velocity = float(received.bytes[2] & 0x7F) / 127.0f;
+        pendingEvents.push_back(received);
+    }
+    return 1;
+}
+
+intptr_t TarselVST::setSpeakerArrangement(const Vst2::SpeakerArrangement* input,
+                                          const Vst2::SpeakerArrangement* output)
+{
+    if (input)
+        inputChannels = std::clamp(input->numChannels, 0, kMaxChannels);
+    if (output)
+        outputChannels = std::clamp(output->numChannels, 0, kMaxChannels);
+    shapeChannelBuffers();
+    return 1;
+}
+
+void TarselVST::processReplacing(float** inputs, float** outputs, int32_t sampleFrames)
+{
+    sampleFrames = std::max(sampleFrames, 0);
+    if (!plugin)
+    {
+        clearHostChannels(outputs, 0, record.numOutputs, sampleFrames);
+        return;
+    }
+    // Every event reaches the plug-in before any audio of its block.
+    if (!pendingEvents.empty())
+    {
+        plugin->processMidiEvents(pendingEvents);
+        pendingEvents.clear();
+    }
+    if (sampleFrames == 0)
+        return;
+    if (sampleFrames > blockSize)
+        setBlockSize(sampleFrames);
+    if (sampleFrames > inputBuffer.getCapacity() || sampleFrames > outputBuffer.getCapacity())
+    {
+        // The copies could not grow (out of memory): silence rather than a read past them.
+        clearHostChannels(outputs, 0, record.numOutputs, sampleFrames);
+        return;
+    }
+
+    const Vst2::TimeInfo* time = hostTimeInfo(kAllTimeInfo);
+    const int32_t hostInputs = std::min({inputBuffer.getChannelCount(), inputChannels, record.numInputs});
+    if (inputs)
+        inputBuffer.copyFrom(inputs, hostInputs, sampleFrames);
+    else
+        inputBuffer.clearHead(sampleFrames);
+    if (inputChannels < 2 && inputBuffer.getChannelCount() >= 2)
+        std::memcpy(inputBuffer.getChannel(1), inputBuffer.getChannel(0), size_t(sampleFrames) * sizeof(float));
+
+    Tarsel::ProcessBlock block;
+    Tarsel::buildProcessBlock(&block, inputBuffer.getChannels(), inputBuffer.getChannelCount() / 2,
+                              outputBuffer.getChannels(), outputBuffer.getChannelCount() / 2, sampleFrames);
+    fillTransport(block.transport, *time, sampleRate);
+
+    // While setParameter's thread holds the queue, this block leaves it alone.
+    QueueHold queue(queueInUse);
+    const bool ownsQueue = queue.held();
+    if (ownsQueue)
+        plugin->beginParameterBlock(&block.transport, sampleFrames);
+
+    // Queued changes are applied between sub-blocks only while the quantise grid is on;
+    // otherwise setParameter has set them already.
+    const bool applyQueued = ownsQueue && plugin->getParameterQuantize() != -1;
+    {
+        std::optional<FlagScope> hostSet;
+        if (applyQueued)
+            hostSet.emplace(hostSetInProgress);
+        Tarsel::processSubBlocks(*plugin, block, plugin->getMaxSubBlockSize(), applyQueued, sampleRate);
+    }
+    if (ownsQueue)
+        plugin->clearParameterQueue();
+
+    const int32_t hostOutputs = std::min({outputBuffer.getChannelCount(), outputChannels, record.numOutputs});
+    if (outputs)
+        outputBuffer.copyTo(outputs, hostOutputs, sampleFrames);
+    clearHostChannels(outputs, hostOutputs, record.numOutputs, sampleFrames);
+}

@@ -1,0 +1,212 @@
+// Parameters, their texts and properties, the echo to the host, programs and chunks of the VST 2
+// adapter.
+
+#include "Vst2Fixtures.h"
+
+#include <gtest/gtest.h>
+
+using namespace vst2test;
+
+namespace
+{
+
+struct OpenEffect : AdapterFixture
+{
+    OpenEffect()
+    {
+        host.currentId = kEffectId;
+        open();
+    }
+    Tarsel::ParameterProperty& parameter(int32_t index) { return *plugin()->parameters[size_t(index)]; }
+};
+
+TEST(TarselVSTParameters, HostSetsAndReadsNormalisedValues)
+{
+    OpenEffect fixture;
+    Vst2::Effect* effect = fixture.effect;
+    effect->setParameter(effect, 2, 0.5f);
+    EXPECT_FLOAT_EQ(fixture.parameter(2).getValue(), 10010.0f);
+    EXPECT_FLOAT_EQ(effect->getParameter(effect, 2), 0.5f);
+    effect->setParameter(effect, 0, 2.0f); // clamped by the parameter
+    EXPECT_FLOAT_EQ(effect->getParameter(effect, 0), 1.0f);
+    EXPECT_EQ(effect->getParameter(effect, 4), 0.0f);
+    EXPECT_EQ(effect->getParameter(effect, -1), 0.0f);
+    // The host's own change is not echoed back to it.
+    EXPECT_EQ(fixture.host.count(Vst2::audioMasterAutomate), 0);
+}
+
+TEST(TarselVSTParameters, AnIndexBeyondTheCountChangesNothingAndFreesTheQueue)
+{
+    OpenEffect fixture;
+    Vst2::Effect* effect = fixture.effect;
+    const float before = fixture.parameter(0).getNormalizedValue();
+    effect->setParameter(effect, FakePlugin::kParameterCount + 1, 0.9f);
+    effect->setParameter(effect, FakePlugin::kParameterCount, 0.9f);
+    effect->setParameter(effect, -3, 0.9f);
+    EXPECT_EQ(fixture.parameter(0).getNormalizedValue(), before);
+    // The queue is free again: the next change is queued (and set at once, no grid).
+    effect->setParameter(effect, 1, 0.25f);
+    EXPECT_EQ(fixture.plugin()->parameterQueue().entries().size(), 1u);
+    EXPECT_FLOAT_EQ(fixture.parameter(1).getNormalizedValue(), 0.25f);
+}
+
+TEST(TarselVSTParameters, ChangesFromThePluginSideReachTheHostAsAutomation)
+{
+    OpenEffect fixture;
+    fixture.parameter(2).setNormalizedValue(0.75f);
+    fixture.parameter(3).setNormalizedValue(0.75f); // not automatable
+    const std::vector<HostCall> automation = fixture.host.callsOf(Vst2::audioMasterAutomate);
+    ASSERT_EQ(automation.size(), 1u);
+    EXPECT_EQ(automation[0].index, 2);
+    EXPECT_FLOAT_EQ(automation[0].opt, 0.75f);
+}
+
+TEST(TarselVSTParameters, AHostAnsweringAutomationWithSetParameterIsIgnored)
+{
+    OpenEffect fixture;
+    Vst2::Effect* effect = fixture.effect;
+    fixture.host.onAutomate = [effect](int32_t index, float) { effect->setParameter(effect, index, 0.1f); };
+    fixture.parameter(2).setNormalizedValue(0.75f);
+    EXPECT_FLOAT_EQ(fixture.parameter(2).getNormalizedValue(), 0.75f);
+    fixture.adapter()->automate(1, 0.6f);
+    EXPECT_FLOAT_EQ(fixture.parameter(1).getNormalizedValue(), 0.0f);
+    EXPECT_EQ(fixture.host.count(Vst2::audioMasterAutomate), 2);
+    // Afterwards the host's changes count again.
+    fixture.host.onAutomate = nullptr;
+    effect->setParameter(effect, 2, 0.2f);
+    EXPECT_FLOAT_EQ(fixture.parameter(2).getNormalizedValue(), 0.2f);
+}
+
+TEST(TarselVSTParameters, TextsAreBoundedForTheHostsBuffers)
+{
+    OpenEffect fixture;
+    fixture.effect->setParameter(fixture.effect, 0, 0.75f);
+    struct Case
+    {
+        int32_t opcode;
+        int32_t index;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {Vst2::effGetParamName, 0, "Gain"},
+        {Vst2::effGetParamLabel, 0, "dB"},
+        {Vst2::effGetParamDisplay, 0, "12.0"},
+        {Vst2::effGetParamName, 1, std::string("A parameter with a name far longer than any host field").substr(0, 31)},
+        {Vst2::effGetParamLabel, 2, "Hz"},
+        {Vst2::effGetParamName, 9, ""},
+        {Vst2::effGetParamDisplay, -1, ""},
+    };
+    for (const Case& c : cases)
+    {
+        char buffer[40];
+        std::memset(buffer, 'x', sizeof buffer);
+        fixture.dispatch(c.opcode, c.index, 0, buffer);
+        EXPECT_EQ(std::string(buffer), c.expected) << c.opcode << " " << c.index;
+        EXPECT_EQ(buffer[39], 'x');
+        EXPECT_EQ(buffer[32], 'x');
+    }
+    EXPECT_EQ(fixture.dispatch(Vst2::effGetParamName, 0, 0, nullptr), 0);
+}
+
+TEST(TarselVSTParameters, AutomatableAndProperties)
+{
+    OpenEffect fixture;
+    EXPECT_EQ(fixture.dispatch(Vst2::effCanBeAutomated, 0), 1);
+    EXPECT_EQ(fixture.dispatch(Vst2::effCanBeAutomated, 3), 0);
+    EXPECT_EQ(fixture.dispatch(Vst2::effCanBeAutomated, 17), 0);
+
+    Vst2::ParameterProperties properties;
+    std::memset(&properties, 0x7f, sizeof properties);
+    EXPECT_EQ(fixture.dispatch(Vst2::effGetParameterProperties, 1, 0, &properties), 1);
+    EXPECT_STREQ(properties.label, "A parameter with a name far longer than any host field");
+    EXPECT_STREQ(properties.shortLabel, "A param");
+    EXPECT_EQ(properties.flags, 0);
+    EXPECT_EQ(properties.stepFloat, 0.0f);
+    EXPECT_EQ(properties.displayIndex, 0);
+    EXPECT_EQ(properties.categoryLabel[0], 0);
+
+    std::memset(&properties, 0x7f, sizeof properties);
+    EXPECT_EQ(fixture.dispatch(Vst2::effGetParameterProperties, 9, 0, &properties), 0);
+    const Vst2::ParameterProperties zero{};
+    EXPECT_EQ(std::memcmp(&properties, &zero, sizeof zero), 0);
+}
+
+TEST(TarselVSTParameters, ProgramsAndTheirNames)
+{
+    OpenEffect fixture;
+    fixture.dispatch(Vst2::effSetProgram, 0, 5);
+    EXPECT_EQ(fixture.log.program, 5);
+    char name[30];
+    std::memset(name, 'x', sizeof name);
+    EXPECT_EQ(fixture.dispatch(Vst2::effGetProgramName, 0, 0, name), 1);
+    EXPECT_EQ(std::string(name), "A program name of forty"); // 23 characters
+    EXPECT_EQ(name[24], 'x');
+    EXPECT_EQ(fixture.dispatch(Vst2::effGetProgramNameIndexed, 3, 0, name), 1);
+    EXPECT_STREQ(name, "Program 3");
+    // A host filling the whole field without a terminator.
+    char unterminated[24 + 8];
+    std::memset(unterminated, 'n', sizeof unterminated);
+    fixture.dispatch(Vst2::effSetProgramName, 0, 0, unterminated);
+    EXPECT_EQ(fixture.log.programName, std::string(24, 'n'));
+}
+
+TEST(TarselVSTParameters, ChunksOfProgramAndBank)
+{
+    OpenEffect fixture;
+    void* data = nullptr;
+    const intptr_t programSize = fixture.dispatch(Vst2::effGetChunk, 1, 0, &data);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(std::string(static_cast<char*>(data), size_t(programSize)).rfind("program:", 0), 0u);
+    EXPECT_EQ(fixture.dispatch(Vst2::effGetChunk, 0, 0, &data), 4);
+    EXPECT_EQ(std::string(static_cast<char*>(data), 4), "bank");
+    EXPECT_EQ(fixture.dispatch(Vst2::effGetChunk, 0, 0, nullptr), 0);
+
+    // A queued change is dropped before the chunk is applied.
+    fixture.effect->setParameter(fixture.effect, 1, 0.3f);
+    ASSERT_EQ(fixture.plugin()->parameterQueue().entries().size(), 1u);
+    char program[] = "state";
+    fixture.host.calls.clear();
+    EXPECT_EQ(fixture.dispatch(Vst2::effSetChunk, 1, 5, program), 5);
+    EXPECT_EQ(fixture.log.lastChunk, "state");
+    EXPECT_FALSE(fixture.log.lastChunkWasBank);
+    EXPECT_EQ(fixture.log.queueSizeAtSetChunk, 0u);
+    EXPECT_EQ(fixture.host.count(Vst2::audioMasterUpdateDisplay), 1);
+
+    char bank[] = "banked";
+    EXPECT_EQ(fixture.dispatch(Vst2::effSetChunk, 0, 6, bank), 6);
+    EXPECT_TRUE(fixture.log.lastChunkWasBank);
+
+    // Sizes a chunk cannot have are refused without reaching the plug-in.
+    fixture.log.lastChunk.clear();
+    EXPECT_EQ(fixture.dispatch(Vst2::effSetChunk, 1, 5, nullptr), 0);
+    EXPECT_EQ(fixture.dispatch(Vst2::effSetChunk, 1, -5, program), 0);
+    EXPECT_EQ(fixture.log.lastChunk, "");
+}
+
+TEST(TarselVSTParameters, TheAudioThreadsQueueIsNeverTouchedFromOutside)
+{
+    OpenEffect fixture;
+    Vst2::Effect* effect = fixture.effect;
+    fixture.dispatch(Vst2::effSetBlockSize, 0, 64);
+    fixture.effect->setParameter(effect, 1, 0.3f); // queued before the block
+    size_t queuedDuringBlock = 99;
+    char chunk[] = "mid-block";
+    // Another thread's calls arrive while the audio thread is inside its block.
+    fixture.plugin()->onProcess = [&]
+    {
+        effect->setParameter(effect, 2, 0.5f);
+        fixture.dispatch(Vst2::effSetChunk, 1, 9, chunk);
+        queuedDuringBlock = fixture.plugin()->parameterQueue().entries().size();
+    };
+    std::vector<float> in(64, 0.0f), out(64, 0.0f);
+    float* inputs[] = {in.data(), in.data(), in.data(), in.data()};
+    float* outputs[] = {out.data(), out.data()};
+    effect->processReplacing(effect, inputs, outputs, 64);
+    // setParameter set its value at once; the chunk left the queue to the audio thread.
+    EXPECT_FLOAT_EQ(fixture.parameter(2).getNormalizedValue(), 0.5f);
+    EXPECT_EQ(queuedDuringBlock, 1u);
+    EXPECT_EQ(fixture.log.lastChunk, "mid-block");
+    EXPECT_TRUE(fixture.plugin()->parameterQueue().entries().empty());
+}
+
+} // namespace
