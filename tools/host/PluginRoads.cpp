@@ -1,6 +1,7 @@
 // The roads the host knows, by name.
 
 #include "HostedPlugin.h"
+#include "Vst2Road.h"
 
 #include "platform/aax/AAXTypes.h"
 
@@ -23,6 +24,8 @@ std::unique_ptr<IPluginRoad> openRoad(const std::string& road, const PluginModul
 {
     if (road == "inhouse")
         return openInHouseRoad(module, error);
+    if (road == "vst2")
+        return openVst2Road(module, error);
     if (road == "vst3")
         return openVst3Road(module, error);
     // AAX in each of its processing configurations: stereo to stereo, mono to stereo, mono to mono.
@@ -32,7 +35,7 @@ std::unique_ptr<IPluginRoad> openRoad(const std::string& road, const PluginModul
         return openAaxRoad(module, AAX_eStemFormat_Mono, AAX_eStemFormat_Stereo, error);
     if (road == "aax-mono")
         return openAaxRoad(module, AAX_eStemFormat_Mono, AAX_eStemFormat_Mono, error);
-    *error = "unknown road \"" + road + "\" (known: inhouse, vst3, aax, aax-mono-stereo, aax-mono)";
+    *error = "unknown road \"" + road + "\" (known: inhouse, vst2, vst3, aax, aax-mono-stereo, aax-mono)";
     return nullptr;
 }
 
