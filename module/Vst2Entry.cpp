@@ -1,5 +1,6 @@
 // The module's VST 2 entry points: one behaviour under the three names hosts look for.
 
+#include "framework/ModuleExport.h"
 #include "framework/PluginFactory.h"
 #include "framework/vst2/TarselVST.h"
 
