@@ -3,6 +3,7 @@
 // callback from fields the test sets and records what the adapter asks; the plug-in records what
 // reaches it and renders output = input × 0.5 on every pair.
 
+#include "ModuleListEntries.h"
 #include "framework/PluginEditor.h"
 #include "framework/PluginList.h"
 #include "framework/ProcessBlock.h"
@@ -20,31 +21,12 @@
 namespace vst2test
 {
 
-constexpr int32_t kEffectId = Vst2::fourCharCode('O', 'K', 'D', 'L');
-constexpr int32_t kTransmitterId = Vst2::fourCharCode('O', 'H', 'p', 'w');
-constexpr int32_t kKeyrelayId = Vst2::fourCharCode('O', 'g', 'n', 'q');
-
-inline PluginListEntry makeEntry(int32_t id, const char* name, int32_t programs, int32_t kind, bool sidechain)
-{
-    PluginListEntry entry{};
-    entry.uniqueId = id;
-    entry.name = name;
-    entry.suiteName = "Orlesta YUF";
-    entry.vendor = "Orlesta";
-    entry.numInputPairs = 1;
-    entry.numOutputPairs = 1;
-    entry.numPrograms = programs;
-    entry.versionText = "3.0.5";
-    entry.kind = kind;
-    entry.hasSidechain = sidechain ? 1 : 0;
-    entry.versionNumber = 0x30005;
-    entry.numMidiInputChannels = 1;
-    return entry;
-}
-
-inline PluginListEntry effectEntry() { return makeEntry(kEffectId, "YUF Duckband", 32, 1001, true); }
-inline PluginListEntry transmitterEntry() { return makeEntry(kTransmitterId, "YUF Transmitter", 1, 1000, false); }
-inline PluginListEntry keyrelayEntry() { return makeEntry(kKeyrelayId, "YUF Keyrelay", 1, 1002, false); }
+using moduleentries::effectEntry;
+using moduleentries::keyrelayEntry;
+using moduleentries::transmitterEntry;
+constexpr int32_t kEffectId = moduleentries::kEffectCode;
+constexpr int32_t kTransmitterId = moduleentries::kTransmitterCode;
+constexpr int32_t kKeyrelayId = moduleentries::kKeyrelayCode;
 
 inline Tarsel::PluginList listOf(std::initializer_list<PluginListEntry> entries)
 {
