@@ -3,7 +3,6 @@
 
 #include "framework/EditorRecords.h"
 #include "framework/ModuleExport.h"
-#include "framework/ModuleExport.h"
 
 namespace Tarsel
 {
