@@ -1,0 +1,484 @@
+#include "platform/window/X11Window.h"
+
+#include "platform/window/XdndTarget.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace Os
+{
+namespace
+{
+
+constexpr long kEventMask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+                            EnterWindowMask | LeaveWindowMask | KeyPressMask | KeyReleaseMask |
+                            FocusChangeMask | StructureNotifyMask;
+
+int bitsPerPixelOfDepth(Display* display, int depth)
+{
+    int count = 0;
+    XPixmapFormatValues* formats = XListPixmapFormats(display, &count);
+    int bits = 0;
+    for (int i = 0; i < count; ++i)
+        if (formats[i].depth == depth)
+            bits = formats[i].bits_per_pixel;
+    if (formats)
+        XFree(formats);
+    return bits;
+}
+
+// One 8-bit channel placed under a visual's colour mask.
+unsigned long channelUnderMask(unsigned value, unsigned long mask)
+{
+    if (mask == 0)
+        return 0;
+    int shift = 0;
+    while (((mask >> shift) & 1) == 0)
+        ++shift;
+    int bits = 0;
+    while (((mask >> (shift + bits)) & 1) != 0)
+        ++bits;
+    const unsigned long scaled = bits >= 8 ? (unsigned long)value << (bits - 8) : value >> (8 - bits);
+    return (scaled << shift) & mask;
+}
+
+bool isKeypadKeySym(KeySym sym)
+{
+    return IsKeypadKey(sym) || sym == XK_KP_Space;
+}
+
+} // namespace
+
+char32_t characterOfKeySym(unsigned long keySym)
+{
+    if ((keySym >= 0x20 && keySym <= 0x7E) || (keySym >= 0xA0 && keySym <= 0xFF))
+        return char32_t(keySym);
+    if (keySym >= 0x01000100 && keySym <= 0x0110FFFF)
+        return char32_t(keySym - 0x01000000);
+    if (keySym >= XK_KP_0 && keySym <= XK_KP_9)
+        return char32_t('0' + (keySym - XK_KP_0));
+    switch (keySym)
+    {
+    case XK_KP_Space:
+        return U' ';
+    case XK_KP_Multiply:
+        return U'*';
+    case XK_KP_Add:
+        return U'+';
+    case XK_KP_Separator:
+        return U',';
+    case XK_KP_Subtract:
+        return U'-';
+    case XK_KP_Decimal:
+        return U'.';
+    case XK_KP_Divide:
+        return U'/';
+    case XK_KP_Equal:
+        return U'=';
+    case XK_EuroSign:
+        return U'\u20AC';
+    default:
+        return 0;
+    }
+}
+
+X11Window::X11Window(unsigned long parent, int width, int height, IX11WindowListener* listener)
+    : listener_(listener), width_(std::max(width, 1)), height_(std::max(height, 1))
+{
+    if (parent == 0)
+        return;
+    connection_ = X11Connection::acquire();
+    if (connection_ == nullptr)
+        return;
+    Display* display = connection_->display();
+    const int screen = DefaultScreen(display);
+    Visual* visual = DefaultVisual(display, screen);
+    visual_ = visual;
+    depth_ = DefaultDepth(display, screen);
+    directPixels_ = visual->c_class == TrueColor && visual->red_mask == 0xFF0000 &&
+                    visual->green_mask == 0xFF00 && visual->blue_mask == 0xFF &&
+                    ImageByteOrder(display) == LSBFirst && bitsPerPixelOfDepth(display, depth_) == 32;
+
+    XSetWindowAttributes attributes{};
+    attributes.background_pixmap = None; // nothing is erased: paint covers every pixel
+    attributes.border_pixel = 0;
+    attributes.colormap = DefaultColormap(display, screen);
+    attributes.event_mask = kEventMask;
+    window_ = XCreateWindow(display, Window(parent), 0, 0, unsigned(width_), unsigned(height_), 0, depth_,
+                            InputOutput, visual, CWBackPixmap | CWBorderPixel | CWColormap | CWEventMask,
+                            &attributes);
+    // A parent that does not exist shows up as an error on the next round trip.
+    const int errorsBefore = connection_->errorCount();
+    XSync(display, False);
+    if (window_ != 0 && connection_->errorCount() != errorsBefore)
+    {
+        XDestroyWindow(display, window_);
+        XSync(display, False);
+        window_ = 0;
+    }
+    if (window_ == 0)
+    {
+        connection_->release();
+        connection_ = nullptr;
+        return;
+    }
+    gc_ = XCreateGC(display, window_, 0, nullptr);
+    connection_->registerTarget(window_, this);
+    XMapWindow(display, window_);
+    XFlush(display);
+}
+
+X11Window::~X11Window()
+{
+    if (connection_ == nullptr)
+        return;
+    Display* display = connection_->display();
+    dropTarget_.reset();
+    connection_->unregisterTarget(window_);
+    if (cursor_)
+        XFreeCursor(display, cursor_);
+    XFreeGC(display, gc_);
+    XDestroyWindow(display, window_);
+    connection_->release();
+}
+
+void X11Window::showPixels(const std::uint8_t* pixels, int pixelsWidth, int pixelsHeight, std::int32_t stride,
+                           int x, int y, int width, int height)
+{
+    if (window_ == 0 || pixels == nullptr || stride <= 0)
+        return;
+    const int left = std::max(x, 0);
+    const int top = std::max(y, 0);
+    const int right = std::min({x + width, pixelsWidth, width_});
+    const int bottom = std::min({y + height, pixelsHeight, height_});
+    if (right <= left || bottom <= top)
+        return;
+    Display* display = connection_->display();
+    const Visual* visual = static_cast<const Visual*>(visual_);
+    XImage image{};
+    image.width = pixelsWidth;
+    image.height = pixelsHeight;
+    image.format = ZPixmap;
+    image.byte_order = LSBFirst;
+    image.bitmap_unit = 32;
+    image.bitmap_bit_order = LSBFirst;
+    image.bitmap_pad = 32;
+    image.depth = depth_;
+    image.bits_per_pixel = 32;
+    image.red_mask = visual->red_mask;
+    image.green_mask = visual->green_mask;
+    image.blue_mask = visual->blue_mask;
+    if (directPixels_)
+    {
+        image.bytes_per_line = stride;
+        image.data = reinterpret_cast<char*>(const_cast<std::uint8_t*>(pixels));
+        XInitImage(&image);
+        XPutImage(display, window_, gc_, &image, left, top, left, top, unsigned(right - left),
+                  unsigned(bottom - top));
+    }
+    else
+    {
+        // Another pixel layout: the area is converted pixel by pixel into one the server takes.
+        const int areaWidth = right - left;
+        const int areaHeight = bottom - top;
+        image.width = areaWidth;
+        image.height = areaHeight;
+        image.byte_order = ImageByteOrder(display);
+        image.bits_per_pixel = bitsPerPixelOfDepth(display, depth_);
+        image.bytes_per_line = 0;
+        std::vector<char> converted;
+        XInitImage(&image);
+        converted.resize(std::size_t(image.bytes_per_line) * std::size_t(areaHeight));
+        image.data = converted.data();
+        for (int row = 0; row < areaHeight; ++row)
+        {
+            const std::uint8_t* p = pixels + std::ptrdiff_t(top + row) * stride + std::ptrdiff_t(left) * 4;
+            for (int column = 0; column < areaWidth; ++column, p += 4)
+                XPutPixel(&image, column, row,
+                          channelUnderMask(p[2], visual->red_mask) |
+                              channelUnderMask(p[1], visual->green_mask) |
+                              channelUnderMask(p[0], visual->blue_mask));
+        }
+        XPutImage(display, window_, gc_, &image, 0, 0, left, top, unsigned(areaWidth), unsigned(areaHeight));
+    }
+    XFlush(display);
+}
+
+void X11Window::invalidate(int x, int y, int width, int height)
+{
+    if (window_ == 0 || width <= 0 || height <= 0)
+        return;
+    // With no background, clearing only asks the server for an expose of the area.
+    XClearArea(connection_->display(), window_, x, y, unsigned(width), unsigned(height), True);
+    XFlush(connection_->display());
+}
+
+void X11Window::resize(int width, int height)
+{
+    width_ = std::max(width, 1);
+    height_ = std::max(height, 1);
+    if (window_ == 0)
+        return;
+    XResizeWindow(connection_->display(), window_, unsigned(width_), unsigned(height_));
+    XFlush(connection_->display());
+}
+
+bool X11Window::screenPosition(int* x, int* y) const
+{
+    *x = 0;
+    *y = 0;
+    if (window_ == 0)
+        return false;
+    Display* display = connection_->display();
+    Window child = 0;
+    return XTranslateCoordinates(display, window_, DefaultRootWindow(display), 0, 0, x, y, &child) != 0;
+}
+
+bool X11Window::pointer(int* x, int* y, std::int32_t* buttons) const
+{
+    *x = 0;
+    *y = 0;
+    *buttons = 0;
+    if (window_ == 0)
+        return false;
+    Window root = 0;
+    Window child = 0;
+    int rootX = 0;
+    int rootY = 0;
+    unsigned state = 0;
+    if (!XQueryPointer(connection_->display(), window_, &root, &child, &rootX, &rootY, x, y, &state))
+        return false;
+    *buttons = buttonWordFromState(state);
+    return true;
+}
+
+void X11Window::setCursor(int cursorType)
+{
+    if (window_ == 0 || (cursor_ != 0 && cursorType == cursorType_))
+        return;
+    Display* display = connection_->display();
+    const Cursor cursor = XCreateFontCursor(display, cursorGlyphFor(cursorType));
+    XDefineCursor(display, window_, cursor);
+    if (cursor_)
+        XFreeCursor(display, cursor_);
+    cursor_ = cursor;
+    cursorType_ = cursorType;
+    XFlush(display);
+}
+
+void X11Window::acceptDrops(IXdndListener* listener)
+{
+    if (window_ == 0)
+        return;
+    dropTarget_ = std::make_unique<XdndTarget>(connection_, window_, listener);
+}
+
+void X11Window::handleEvent(XEvent& event)
+{
+    switch (event.type)
+    {
+    case Expose:
+    {
+        const XExposeEvent& e = event.xexpose;
+        if (!exposePending_)
+        {
+            exposeLeft_ = e.x;
+            exposeTop_ = e.y;
+            exposeRight_ = e.x + e.width;
+            exposeBottom_ = e.y + e.height;
+        }
+        else
+        {
+            exposeLeft_ = std::min(exposeLeft_, e.x);
+            exposeTop_ = std::min(exposeTop_, e.y);
+            exposeRight_ = std::max(exposeRight_, e.x + e.width);
+            exposeBottom_ = std::max(exposeBottom_, e.y + e.height);
+        }
+        exposePending_ = true;
+        // The last of a series paints the bounding area once.
+        if (e.count == 0)
+        {
+            exposePending_ = false;
+            listener_->paint(exposeLeft_, exposeTop_, exposeRight_ - exposeLeft_, exposeBottom_ - exposeTop_);
+        }
+        break;
+    }
+    case ButtonPress:
+        buttonPress(event);
+        break;
+    case ButtonRelease:
+        buttonRelease(event);
+        break;
+    case MotionNotify:
+    {
+        // Collapse a run of moves into the last one.
+        while (XCheckTypedWindowEvent(connection_->display(), window_, MotionNotify, &event))
+        {
+        }
+        const XMotionEvent& e = event.xmotion;
+        const std::int32_t buttons = buttonWordFromState(e.state);
+        // Without capture, the window sees no moves outside itself.
+        if (!captured_ && !inside(e.x, e.y))
+            break;
+        tracking_ = true;
+        listener_->mouseMoved(e.x, e.y, buttons);
+        break;
+    }
+    case LeaveNotify:
+    {
+        const XCrossingEvent& e = event.xcrossing;
+        if (e.mode != NotifyNormal || e.detail == NotifyInferior)
+            break;
+        if (captured_)
+        {
+            leftWhileCaptured_ = true;
+            break;
+        }
+        if (tracking_)
+        {
+            tracking_ = false;
+            listener_->mouseExited(e.x, e.y, buttonWordFromState(e.state));
+        }
+        break;
+    }
+    case KeyPress:
+        key(event, true);
+        break;
+    case KeyRelease:
+    {
+        // Auto-repeat arrives as release and press at the same moment: only the presses count,
+        // as key-downs that repeat.
+        XEvent next;
+        if (XEventsQueued(connection_->display(), QueuedAfterReading) > 0)
+        {
+            XPeekEvent(connection_->display(), &next);
+            if (next.type == KeyPress && next.xkey.window == window_ &&
+                next.xkey.keycode == event.xkey.keycode && next.xkey.time == event.xkey.time)
+                break;
+        }
+        key(event, false);
+        break;
+    }
+    case FocusOut:
+        if (event.xfocus.mode == NotifyNormal && event.xfocus.detail != NotifyInferior &&
+            event.xfocus.detail != NotifyPointer)
+            listener_->focusLost();
+        break;
+    case ConfigureNotify:
+        width_ = std::max(event.xconfigure.width, 1);
+        height_ = std::max(event.xconfigure.height, 1);
+        break;
+    case ClientMessage:
+    case SelectionNotify:
+        if (dropTarget_)
+            dropTarget_->handleEvent(event);
+        break;
+    default:
+        break;
+    }
+}
+
+void X11Window::buttonPress(XEvent& any)
+{
+    const XButtonEvent& event = any.xbutton;
+    const float distance = wheelDistanceOf(event.button);
+    if (distance != 0.0f)
+    {
+        const std::int32_t modifiers =
+            buttonWordFromState(event.state) & (kButtonShift | kButtonControl | kButtonAlt);
+        listener_->wheel(event.x, event.y, distance, modifiers);
+        return;
+    }
+    if (buttonBitOf(event.button) == 0)
+        return;
+    Window focused = 0;
+    int revert = 0;
+    XGetInputFocus(connection_->display(), &focused, &revert);
+    if (focused != window_)
+        XSetInputFocus(connection_->display(), window_, RevertToParent, event.time);
+    std::int32_t buttons = buttonWordForPress(event.state, event.button);
+    if (doubleClicks_.press(event.button, std::uint32_t(event.time), event.x, event.y))
+        buttons |= kButtonDoubleClick;
+    if (listener_->mouseDown(event.x, event.y, buttons) == 1)
+    {
+        captured_ = true;
+        leftWhileCaptured_ = false;
+    }
+}
+
+void X11Window::buttonRelease(XEvent& any)
+{
+    const XButtonEvent& event = any.xbutton;
+    if (buttonBitOf(event.button) == 0)
+        return;
+    const bool wasCaptured = captured_;
+    captured_ = false;
+    // Without capture, a release outside belongs to whatever is there.
+    if (!wasCaptured && !inside(event.x, event.y))
+        return;
+    listener_->mouseUp(event.x, event.y, buttonWordForRelease(event.state, event.button));
+    if (leftWhileCaptured_ && !inside(event.x, event.y))
+    {
+        leftWhileCaptured_ = false;
+        tracking_ = false;
+        listener_->mouseExited(event.x, event.y, buttonWordForRelease(event.state, event.button));
+    }
+    leftWhileCaptured_ = false;
+}
+
+void X11Window::key(XEvent& any, bool down)
+{
+    XKeyEvent& event = any.xkey;
+    char text[8];
+    KeySym typed = NoSymbol;
+    XLookupString(&event, text, sizeof text, &typed, nullptr);
+    // Keys are told by their place (the unshifted symbol), keypad keys by what Num Lock makes
+    // of them.
+    const KeySym place = XLookupKeysym(&event, 0);
+    X11Key k;
+    k.keySym = typed != NoSymbol ? typed : place;
+    k.vstKey = vstKeyFromKeySym(isKeypadKeySym(typed) ? typed : place);
+    k.modifiers = keyModifiersFromState(event.state);
+    k.character = characterOfKeySym(typed);
+    const bool used = down ? listener_->keyDown(k) : listener_->keyUp(k);
+    if (!used)
+        forwardToTopLevel(any);
+}
+
+void X11Window::forwardToTopLevel(XEvent& event)
+{
+    Display* display = connection_->display();
+    Window current = window_;
+    Window topLevel = 0;
+    for (;;)
+    {
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display, current, &root, &parent, &children, &count))
+            break;
+        if (children)
+            XFree(children);
+        if (parent == 0 || parent == root)
+        {
+            topLevel = current == window_ ? 0 : current;
+            break;
+        }
+        current = parent;
+    }
+    if (topLevel == 0)
+        return;
+    XEvent forwarded;
+    forwarded.xkey = event.xkey;
+    forwarded.xkey.window = topLevel;
+    forwarded.xkey.subwindow = 0;
+    XSendEvent(display, topLevel, True, event.type == KeyPress ? KeyPressMask : KeyReleaseMask, &forwarded);
+    XFlush(display);
+}
+
+} // namespace Os
