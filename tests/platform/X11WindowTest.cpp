@@ -149,6 +149,7 @@ TEST(X11WindowTest, WindowIsAChildOfTheHostWindowAndShowsItsPixels)
     ASSERT_TRUE(x.pumpUntil([&] { e.pump(); }, [&] { return e.recorder.paints > 0; }));
     auto screenMatches = [&]
     {
+        XSync(e.window->connection()->display(), False);
         XImage* shot = XGetImage(x.display(), Window(e.window->handle()), 0, 0, 120, 80, AllPlanes, ZPixmap);
         if (!shot)
             return false;
