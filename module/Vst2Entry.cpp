@@ -25,13 +25,22 @@ Vst2::Effect* openVst2Effect(Vst2::HostCallback host)
 
 extern "C"
 {
-    YUF_EXPORT Vst2::Effect* VSTPluginMain(Vst2::HostCallback host) { return openVst2Effect(host); }
+    YUF_EXPORT Vst2::Effect* VSTPluginMain(Vst2::HostCallback host)
+    {
+        return openVst2Effect(host);
+    }
 
     // The Windows 1.x name, still looked up by some hosts.
-    YUF_EXPORT Vst2::Effect* MAIN(Vst2::HostCallback host) { return openVst2Effect(host); }
+    YUF_EXPORT Vst2::Effect* MAIN(Vst2::HostCallback host)
+    {
+        return openVst2Effect(host);
+    }
 
     // The legacy name "main": C++ reserves it for the program's entry, so the symbol takes it
     // from an assembler label.
     YUF_EXPORT Vst2::Effect* legacyVst2Main(Vst2::HostCallback host) __asm__("main");
-    Vst2::Effect* legacyVst2Main(Vst2::HostCallback host) { return openVst2Effect(host); }
+    Vst2::Effect* legacyVst2Main(Vst2::HostCallback host)
+    {
+        return openVst2Effect(host);
+    }
 }

@@ -154,8 +154,9 @@ intptr_t TarselVST::canDo(const char* text) const
     if (!text)
         return Vst2::kCanDoUnknown;
     const std::string query(text);
-    if (receivesMidi() && (query == Vst2::PlugCanDo::kReceiveVstMidiEvent ||
-                           query == Vst2::PlugCanDo::kSendVstMidiEvent || query == Vst2::PlugCanDo::kReceiveVstEvents))
+    if (receivesMidi() &&
+        (query == Vst2::PlugCanDo::kReceiveVstMidiEvent || query == Vst2::PlugCanDo::kSendVstMidiEvent ||
+         query == Vst2::PlugCanDo::kReceiveVstEvents))
         return Vst2::kCanDoYes;
     if (query == Vst2::PlugCanDo::kReceiveVstTimeInfo || query == Vst2::PlugCanDo::kBypass)
         return Vst2::kCanDoYes;

@@ -26,7 +26,9 @@ namespace Tarsel
 class TarselOS;
 }
 
-class TarselVST : public Vst2::EffectInstance, public Tarsel::ParameterChangeListener, public Tarsel::TarselCallback
+class TarselVST : public Vst2::EffectInstance,
+                  public Tarsel::ParameterChangeListener,
+                  public Tarsel::TarselCallback
 {
 public:
     // Creates the plug-in of a list entry for the given host services (createTarselInstance).
@@ -107,7 +109,8 @@ private:
     intptr_t setBypass(bool on);
     // called on the audio thread; no allocation within kReservedEvents
     intptr_t processEvents(const Vst2::Events* events);
-    intptr_t setSpeakerArrangement(const Vst2::SpeakerArrangement* input, const Vst2::SpeakerArrangement* output);
+    intptr_t setSpeakerArrangement(const Vst2::SpeakerArrangement* input,
+                                   const Vst2::SpeakerArrangement* output);
     void shapeChannelBuffers();
     // The host's vendor or product text, cut to kHostStringSize bytes.
     bool askHostText(int32_t opcode, char* out);

@@ -15,7 +15,10 @@ constexpr size_t kHostTextScratch = 256;
 
 } // namespace
 
-void TarselVST::idle() { callHost(Vst2::audioMasterIdle); }
+void TarselVST::idle()
+{
+    callHost(Vst2::audioMasterIdle);
+}
 
 bool TarselVST::askHostText(int32_t opcode, char* out)
 {
@@ -26,15 +29,30 @@ bool TarselVST::askHostText(int32_t opcode, char* out)
     return answered;
 }
 
-bool TarselVST::getHostVendorString(char* out) { return askHostText(Vst2::audioMasterGetVendorString, out); }
+bool TarselVST::getHostVendorString(char* out)
+{
+    return askHostText(Vst2::audioMasterGetVendorString, out);
+}
 
-bool TarselVST::getHostProductString(char* out) { return askHostText(Vst2::audioMasterGetProductString, out); }
+bool TarselVST::getHostProductString(char* out)
+{
+    return askHostText(Vst2::audioMasterGetProductString, out);
+}
 
-int32_t TarselVST::getHostVendorVersion() { return int32_t(callHost(Vst2::audioMasterGetVendorVersion)); }
+int32_t TarselVST::getHostVendorVersion()
+{
+    return int32_t(callHost(Vst2::audioMasterGetVendorVersion));
+}
 
-int32_t TarselVST::programListChanged() { return int32_t(callHost(Vst2::audioMasterUpdateDisplay)); }
+int32_t TarselVST::programListChanged()
+{
+    return int32_t(callHost(Vst2::audioMasterUpdateDisplay));
+}
 
-int32_t TarselVST::ioChanged() { return int32_t(callHost(Vst2::audioMasterIOChanged)); }
+int32_t TarselVST::ioChanged()
+{
+    return int32_t(callHost(Vst2::audioMasterIOChanged));
+}
 
 int32_t TarselVST::setNumInputs(int32_t channels)
 {
@@ -80,9 +98,15 @@ void TarselVST::automate(int32_t index, float normalized)
     callHost(Vst2::audioMasterAutomate, index, 0, nullptr, normalized);
 }
 
-float TarselVST::getTempo() { return float(hostTimeInfo(Vst2::kTempoValid)->tempo); }
+float TarselVST::getTempo()
+{
+    return float(hostTimeInfo(Vst2::kTempoValid)->tempo);
+}
 
-int32_t TarselVST::getHostFormat() { return Tarsel::kHostFormatVst2; }
+int32_t TarselVST::getHostFormat()
+{
+    return Tarsel::kHostFormatVst2;
+}
 
 void TarselVST::parametersChanged(const char*)
 {

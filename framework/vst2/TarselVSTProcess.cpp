@@ -159,7 +159,8 @@ void TarselVST::processReplacing(float** inputs, float** outputs, int32_t sample
     else
         inputBuffer.clearHead(sampleFrames);
     if (inputChannels < 2 && inputBuffer.getChannelCount() >= 2)
-        std::memcpy(inputBuffer.getChannel(1), inputBuffer.getChannel(0), size_t(sampleFrames) * sizeof(float));
+        std::memcpy(inputBuffer.getChannel(1), inputBuffer.getChannel(0),
+                    size_t(sampleFrames) * sizeof(float));
 
     Tarsel::ProcessBlock block;
     Tarsel::buildProcessBlock(&block, inputBuffer.getChannels(), inputBuffer.getChannelCount() / 2,

@@ -69,7 +69,7 @@ struct Effect
     int32_t flags;
     intptr_t hostReserved1;
     intptr_t hostReserved2;
-    int32_t initialDelay; // latency in samples
+    int32_t initialDelay;  // latency in samples
     int32_t realQualities; // deprecated
     int32_t offQualities;  // deprecated
     float ioRatio;         // deprecated; 1

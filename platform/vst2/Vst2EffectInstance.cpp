@@ -59,8 +59,8 @@ void EffectInstance::processDoubleReplacing(double**, double** outputs, int32_t 
     clearOutputs(&record, outputs, sampleFrames);
 }
 
-intptr_t EffectInstance::dispatcherEntry(Effect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr,
-                                         float opt)
+intptr_t EffectInstance::dispatcherEntry(Effect* effect, int32_t opcode, int32_t index, intptr_t value,
+                                         void* ptr, float opt)
 {
     EffectInstance* self = fromEffect(effect);
     if (!self)
@@ -88,7 +88,8 @@ intptr_t EffectInstance::dispatcherEntry(Effect* effect, int32_t opcode, int32_t
     return result;
 }
 
-void EffectInstance::processReplacingEntry(Effect* effect, float** inputs, float** outputs, int32_t sampleFrames)
+void EffectInstance::processReplacingEntry(Effect* effect, float** inputs, float** outputs,
+                                           int32_t sampleFrames)
 {
     EffectInstance* self = fromEffect(effect);
     if (!self)

@@ -102,10 +102,10 @@ enum HostOpcode : int32_t
     audioMasterWantMidi = 6,     // deprecated
     audioMasterGetTime = 7,
     audioMasterProcessEvents = 8,
-    audioMasterSetTime = 9,                          // deprecated
-    audioMasterTempoAt = 10,                         // deprecated
-    audioMasterGetNumAutomatableParameters = 11,     // deprecated
-    audioMasterGetParameterQuantization = 12,        // deprecated
+    audioMasterSetTime = 9,                      // deprecated
+    audioMasterTempoAt = 10,                     // deprecated
+    audioMasterGetNumAutomatableParameters = 11, // deprecated
+    audioMasterGetParameterQuantization = 12,    // deprecated
     audioMasterIOChanged = 13,
     audioMasterNeedIdle = 14, // deprecated
     audioMasterSizeWindow = 15,
@@ -113,9 +113,9 @@ enum HostOpcode : int32_t
     audioMasterGetBlockSize = 17,
     audioMasterGetInputLatency = 18,
     audioMasterGetOutputLatency = 19,
-    audioMasterGetPreviousPlug = 20,            // deprecated
-    audioMasterGetNextPlug = 21,                // deprecated
-    audioMasterWillReplaceOrAccumulate = 22,    // deprecated
+    audioMasterGetPreviousPlug = 20,         // deprecated
+    audioMasterGetNextPlug = 21,             // deprecated
+    audioMasterWillReplaceOrAccumulate = 22, // deprecated
     audioMasterGetCurrentProcessLevel = 23,
     audioMasterGetAutomationState = 24,
     audioMasterOfflineStart = 25,
@@ -123,7 +123,7 @@ enum HostOpcode : int32_t
     audioMasterOfflineWrite = 27,
     audioMasterOfflineGetCurrentPass = 28,
     audioMasterOfflineGetCurrentMetaPass = 29,
-    audioMasterSetOutputSampleRate = 30,          // deprecated
+    audioMasterSetOutputSampleRate = 30,         // deprecated
     audioMasterGetOutputSpeakerArrangement = 31, // deprecated
     audioMasterGetVendorString = 32,
     audioMasterGetProductString = 33,
@@ -140,9 +140,9 @@ enum HostOpcode : int32_t
     audioMasterEndEdit = 44,
     audioMasterOpenFileSelector = 45,
     audioMasterCloseFileSelector = 46,
-    audioMasterEditFile = 47,                     // deprecated
-    audioMasterGetChunkFile = 48,                 // deprecated
-    audioMasterGetInputSpeakerArrangement = 49,  // deprecated
+    audioMasterEditFile = 47,                   // deprecated
+    audioMasterGetChunkFile = 48,               // deprecated
+    audioMasterGetInputSpeakerArrangement = 49, // deprecated
 };
 
 } // namespace Vst2

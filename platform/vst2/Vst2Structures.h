@@ -11,8 +11,8 @@ namespace Vst2
 
 // Text sizes (terminator included) of the fields and host buffers.
 constexpr int32_t kMaxProgNameLen = 24;
-constexpr int32_t kMaxParamStrLen = 8;        // nominal; hosts give more in practice
-constexpr int32_t kExtendedParamStrLen = 32;  // what hosts allocate for names, labels and displays
+constexpr int32_t kMaxParamStrLen = 8;       // nominal; hosts give more in practice
+constexpr int32_t kExtendedParamStrLen = 32; // what hosts allocate for names, labels and displays
 constexpr int32_t kMaxVendorStrLen = 64;
 constexpr int32_t kMaxProductStrLen = 64;
 constexpr int32_t kMaxEffectNameLen = 32;

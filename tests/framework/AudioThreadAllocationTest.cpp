@@ -9,6 +9,7 @@
 
 #include "AaxHostInstance.h"
 #include "AaxTestModule.h"
+#include "Vst2Fixtures.h"
 #include "Vst3TestFixture.h"
 
 #include <gtest/gtest.h>
@@ -99,6 +100,54 @@ TEST(AudioThread, QueueSubBlocksAndMidiDoNotAllocate)
     EXPECT_EQ(parameters[44].getValue(), 0.5f);
     // The counter itself works.
     EXPECT_EQ(1, allocationsOf([] { delete new int(3); }));
+}
+
+TEST(AudioThread, Vst2EventsAndProcessDoNotAllocate)
+{
+    vst2test::AdapterFixture fixture;
+    fixture.host.currentId = vst2test::kEffectId;
+    ASSERT_NE(fixture.open(), nullptr);
+    fixture.dispatch(Vst2::effSetBlockSize, 0, 256);
+    fixture.dispatch(Vst2::effMainsChanged, 0, 1);
+    // The scripted host and plug-in log into vectors; room for the log is made up front.
+    fixture.host.calls.reserve(256);
+    fixture.log.subBlocks.reserve(16);
+    fixture.log.events.reserve(64);
+    fixture.log.subBlocksBeforeEvent.reserve(64);
+    fixture.plugin()->maxSubBlock = 64;
+
+    Vst2::MidiEvent notes[8] = {};
+    std::vector<Vst2::Event*> pointers;
+    for (int32_t i = 0; i < 8; ++i)
+    {
+        notes[i].type = Vst2::kMidiType;
+        notes[i].deltaFrames = 30 * i;
+        notes[i].midiData[0] = uint8_t(i % 2 ? 0x80 : 0x90);
+        notes[i].midiData[1] = uint8_t(60 + i);
+        notes[i].midiData[2] = 100;
+        pointers.push_back(reinterpret_cast<Vst2::Event*>(&notes[i]));
+    }
+    std::vector<unsigned char> listStorage(sizeof(Vst2::Events) + pointers.size() * sizeof(Vst2::Event*));
+    auto* list = reinterpret_cast<Vst2::Events*>(listStorage.data());
+    list->numEvents = int32_t(pointers.size());
+    for (size_t i = 0; i < pointers.size(); ++i)
+        list->events[i] = pointers[i];
+    std::vector<float> samples(6 * 256, 0.25f);
+    float* inputs[4] = {samples.data(), samples.data() + 256, samples.data() + 512, samples.data() + 768};
+    float* outputs[2] = {samples.data() + 1024, samples.data() + 1280};
+    Vst2::Effect* effect = fixture.effect;
+    EXPECT_EQ(0, allocationsOf(
+                     [&]
+                     {
+                         for (int round = 0; round < 3; ++round)
+                         {
+                             effect->setParameter(effect, 1, 0.1f * float(round));
+                             effect->dispatcher(effect, Vst2::effProcessEvents, 0, 0, list, 0.0f);
+                             effect->processReplacing(effect, inputs, outputs, 256);
+                         }
+                     }));
+    EXPECT_EQ(fixture.log.events.size(), 24u);
+    EXPECT_EQ(fixture.log.subBlocks.size(), 12u);
 }
 
 TEST(AudioThread, Vst3ProcessDoesNotAllocate)

@@ -153,7 +153,8 @@ TEST(TarselVSTProcess, AMonoInputBecomesAnEqualPair)
     Vst2::SpeakerArrangement stereo{};
     stereo.type = Vst2::kSpeakerArrStereo;
     stereo.numChannels = 2;
-    EXPECT_EQ(fixture.dispatch(Vst2::effSetSpeakerArrangement, 0, reinterpret_cast<intptr_t>(&mono), &stereo), 1);
+    EXPECT_EQ(fixture.dispatch(Vst2::effSetSpeakerArrangement, 0, reinterpret_cast<intptr_t>(&mono), &stereo),
+              1);
     HostAudio audio(4, 2, 256);
     fixture.process(audio, 256);
     ASSERT_EQ(fixture.log.subBlocks.size(), 1u);
@@ -168,7 +169,8 @@ TEST(TarselVSTProcess, ArrangementsBeyondTwentyFourPairsAreClamped)
     Processing fixture;
     Vst2::SpeakerArrangement huge{};
     huge.numChannels = 1000;
-    EXPECT_EQ(fixture.dispatch(Vst2::effSetSpeakerArrangement, 0, reinterpret_cast<intptr_t>(&huge), &huge), 1);
+    EXPECT_EQ(fixture.dispatch(Vst2::effSetSpeakerArrangement, 0, reinterpret_cast<intptr_t>(&huge), &huge),
+              1);
     // The host still passes only the channels it declared to the effect record.
     HostAudio audio(4, 2, 256);
     fixture.process(audio, 256);
@@ -213,7 +215,8 @@ TEST(TarselVSTProcess, TransportFromTheHostsTimeInfo)
     fixture.host.time.ppqPos = 1.25;
     fixture.host.time.samplePos = 30000.0;
     fixture.host.time.barStartPos = 0.0;
-    fixture.host.time.flags = Vst2::kTransportPlaying | Vst2::kTransportCycleActive | Vst2::kAutomationReading;
+    fixture.host.time.flags =
+        Vst2::kTransportPlaying | Vst2::kTransportCycleActive | Vst2::kAutomationReading;
     HostAudio audio(4, 2, 256);
     fixture.process(audio, 256);
     EXPECT_EQ(fixture.host.callsOf(Vst2::audioMasterGetTime).back().value, 0xFFFF);

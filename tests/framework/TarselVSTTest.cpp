@@ -142,13 +142,20 @@ TEST(TarselVST, CapabilitiesFollowThePluginKind)
         intptr_t answer;
     };
     const Case cases[] = {
-        {kEffectId, "receiveVstMidiEvent", 1},      {kEffectId, "sendVstMidiEvent", 1},
-        {kEffectId, "receiveVstEvents", 1},         {kEffectId, "receiveVstTimeInfo", 1},
-        {kEffectId, "bypass", 1},                   {kEffectId, "offline", 0},
-        {kEffectId, "Bypass", 0},                   {kTransmitterId, "receiveVstMidiEvent", 0},
-        {kTransmitterId, "sendVstMidiEvent", 0},    {kTransmitterId, "receiveVstEvents", 0},
-        {kTransmitterId, "receiveVstTimeInfo", 1},  {kTransmitterId, "bypass", 1},
-        {kKeyrelayId, "receiveVstMidiEvent", 1},    {kKeyrelayId, "bypass", 1},
+        {kEffectId, "receiveVstMidiEvent", 1},
+        {kEffectId, "sendVstMidiEvent", 1},
+        {kEffectId, "receiveVstEvents", 1},
+        {kEffectId, "receiveVstTimeInfo", 1},
+        {kEffectId, "bypass", 1},
+        {kEffectId, "offline", 0},
+        {kEffectId, "Bypass", 0},
+        {kTransmitterId, "receiveVstMidiEvent", 0},
+        {kTransmitterId, "sendVstMidiEvent", 0},
+        {kTransmitterId, "receiveVstEvents", 0},
+        {kTransmitterId, "receiveVstTimeInfo", 1},
+        {kTransmitterId, "bypass", 1},
+        {kKeyrelayId, "receiveVstMidiEvent", 1},
+        {kKeyrelayId, "bypass", 1},
         {kKeyrelayId, "midiProgramNames", 0},
     };
     for (const Case& c : cases)
@@ -170,7 +177,8 @@ TEST(TarselVST, DescriptionOfEachMember)
         const char* name;
         intptr_t midiChannels;
     };
-    const Case cases[] = {{kEffectId, "YUF Duckband", 1}, {kTransmitterId, "YUF Transmitter", 0},
+    const Case cases[] = {{kEffectId, "YUF Duckband", 1},
+                          {kTransmitterId, "YUF Transmitter", 0},
                           {kKeyrelayId, "YUF Keyrelay", 1}};
     for (const Case& c : cases)
     {
@@ -259,17 +267,21 @@ TEST(TarselVST, VendorSpecificWheelAndReset)
     const int32_t wheel = Vst2::fourCharCode('W', 'h', 'e', 'e');
     const int32_t reset = Vst2::fourCharCode('k', 'R', 'S', 'T');
 
-    EXPECT_EQ(fixture.dispatch(Vst2::effVendorSpecific, Vst2::fourCharCode('s', 't', 'C', 'A'), wheel, nullptr, 2.0f),
+    EXPECT_EQ(fixture.dispatch(Vst2::effVendorSpecific, Vst2::fourCharCode('s', 't', 'C', 'A'), wheel,
+                               nullptr, 2.0f),
               0); // no editor object
     float lastWheel = 0.0f;
     fixture.plugin()->giveEditor(&lastWheel);
-    EXPECT_EQ(fixture.dispatch(Vst2::effVendorSpecific, Vst2::fourCharCode('s', 't', 'C', 'A'), wheel, nullptr, 2.0f),
+    EXPECT_EQ(fixture.dispatch(Vst2::effVendorSpecific, Vst2::fourCharCode('s', 't', 'C', 'A'), wheel,
+                               nullptr, 2.0f),
               1);
     EXPECT_EQ(lastWheel, 2.0f);
-    EXPECT_EQ(
-        fixture.dispatch(Vst2::effVendorSpecific, Vst2::fourCharCode('s', 't', 'C', 'a'), wheel, nullptr, -1.5f), 1);
+    EXPECT_EQ(fixture.dispatch(Vst2::effVendorSpecific, Vst2::fourCharCode('s', 't', 'C', 'a'), wheel,
+                               nullptr, -1.5f),
+              1);
     EXPECT_EQ(lastWheel, -1.5f);
-    EXPECT_EQ(fixture.dispatch(Vst2::effVendorSpecific, Vst2::fourCharCode('S', 't', 'C', 'A'), wheel, nullptr, 3.0f),
+    EXPECT_EQ(fixture.dispatch(Vst2::effVendorSpecific, Vst2::fourCharCode('S', 't', 'C', 'A'), wheel,
+                               nullptr, 3.0f),
               0);
 
     const int resetsBefore = fixture.log.resets;

@@ -36,7 +36,10 @@ inline Tarsel::PluginList listOf(std::initializer_list<PluginListEntry> entries)
     return list;
 }
 
-inline Tarsel::PluginList moduleList() { return listOf({effectEntry(), transmitterEntry(), keyrelayEntry()}); }
+inline Tarsel::PluginList moduleList()
+{
+    return listOf({effectEntry(), transmitterEntry(), keyrelayEntry()});
+}
 
 struct HostCall
 {
@@ -96,10 +99,13 @@ inline ScriptedHost::ScriptedHost()
     current() = this;
 }
 
-inline ScriptedHost::~ScriptedHost() { current() = nullptr; }
+inline ScriptedHost::~ScriptedHost()
+{
+    current() = nullptr;
+}
 
-inline intptr_t ScriptedHost::callback(Vst2::Effect*, int32_t opcode, int32_t index, intptr_t value, void* ptr,
-                                       float opt)
+inline intptr_t ScriptedHost::callback(Vst2::Effect*, int32_t opcode, int32_t index, intptr_t value,
+                                       void* ptr, float opt)
 {
     ScriptedHost* host = current();
     if (!host)
@@ -157,7 +163,7 @@ struct SubBlock
     int32_t numInputPairs;
     int32_t numOutputPairs;
     Tarsel::TransportState transport;
-    float firstLeft;  // input pair 0
+    float firstLeft; // input pair 0
     float firstRight;
     float firstSideLeft; // input pair 1, 0 without one
 };
@@ -188,8 +194,8 @@ public:
 
     FakePlugin(Tarsel::TarselCallback* host, PluginLog& log) : TarselOS(host), log(log)
     {
-        const char* names[kParameterCount] = {"Gain", "A parameter with a name far longer than any host field",
-                                              "Frequency", "Hidden"};
+        const char* names[kParameterCount] = {
+            "Gain", "A parameter with a name far longer than any host field", "Frequency", "Hidden"};
         for (int32_t i = 0; i < kParameterCount; ++i)
         {
             auto parameter = std::make_unique<Tarsel::ParameterProperty>();
@@ -350,7 +356,8 @@ struct AdapterFixture
             effect->dispatcher(effect, Vst2::effClose, 0, 0, nullptr, 0.0f);
         effect = nullptr;
     }
-    intptr_t dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr, float opt = 0.0f)
+    intptr_t dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr,
+                      float opt = 0.0f)
     {
         return effect->dispatcher(effect, opcode, index, value, ptr, opt);
     }

@@ -2,9 +2,9 @@
 // drives it: the shell and its members, what each declares, capabilities, parameters, chunks,
 // audio with side chain and MIDI, bypass, and the same audio as through the in-house road.
 
+#include "Vst2Road.h"
 #include "HostRun.h"
 #include "PluginModule.h"
-#include "Vst2Road.h"
 #include "WavFile.h"
 #include "core/TempFolder.h"
 
@@ -103,7 +103,10 @@ Rendered render(host::Vst2Instance& instance, const Signal& signal, const std::v
     return out;
 }
 
-std::vector<int32_t> blocksOf(int32_t size, int32_t count) { return std::vector<int32_t>(size_t(count), size); }
+std::vector<int32_t> blocksOf(int32_t size, int32_t count)
+{
+    return std::vector<int32_t>(size_t(count), size);
+}
 
 std::string readText(host::Vst2Instance& instance, int32_t opcode, int32_t index = 0)
 {
@@ -212,8 +215,16 @@ TEST(Vst2Road, EachMemberDeclaresItsCountsFlagsAndCategory)
 TEST(Vst2Road, EveryCapabilityQuery)
 {
     LoadedModule loaded;
-    const char* queries[] = {"receiveVstMidiEvent", "sendVstMidiEvent", "receiveVstEvents", "receiveVstTimeInfo",
-                             "bypass", "sendVstEvents", "offline", "midiProgramNames", "2in2out", "",
+    const char* queries[] = {"receiveVstMidiEvent",
+                             "sendVstMidiEvent",
+                             "receiveVstEvents",
+                             "receiveVstTimeInfo",
+                             "bypass",
+                             "sendVstEvents",
+                             "offline",
+                             "midiProgramNames",
+                             "2in2out",
+                             "",
                              "shellCategory"};
     struct Case
     {
@@ -256,8 +267,10 @@ TEST(Vst2Road, ParametersAreSetReadAndShownAsThePluginShowsThem)
         char text[Tarsel::kValueTextSize] = {};
         Tarsel::formatParameterValue(parameter, text, true, false, true);
         EXPECT_EQ(readText(*instance, Vst2::effGetParamDisplay, i), std::string(text).substr(0, 31));
-        EXPECT_EQ(readText(*instance, Vst2::effGetParamLabel, i), std::string(parameter->getUnit()).substr(0, 31));
-        EXPECT_EQ(readText(*instance, Vst2::effGetParamName, i), std::string(parameter->getShortName()).substr(0, 31));
+        EXPECT_EQ(readText(*instance, Vst2::effGetParamLabel, i),
+                  std::string(parameter->getUnit()).substr(0, 31));
+        EXPECT_EQ(readText(*instance, Vst2::effGetParamName, i),
+                  std::string(parameter->getShortName()).substr(0, 31));
         EXPECT_EQ(instance->dispatch(Vst2::effCanBeAutomated, i), parameter->isAutomatable() ? 1 : 0);
 
         Vst2::ParameterProperties properties{};
@@ -403,8 +416,8 @@ struct RoadComparison
 TEST(Vst2Road, SideChainTriggersSoundAlikeThroughBothRoads)
 {
     RoadComparison compare;
-    const std::vector<std::string> session = {"--block", "300", "--plugin", "YUF Duckband", "--in", compare.loop,
-                                              "--aux-input", "--out", "OUT"};
+    const std::vector<std::string> session = {"--block",    "300",         "--plugin", "YUF Duckband", "--in",
+                                              compare.loop, "--aux-input", "--out",    "OUT"};
     std::vector<std::string> withSideChain = session;
     withSideChain.insert(withSideChain.end(), {"--sidechain", compare.kick});
     compare.expectSameThroughBothRoads(withSideChain, {"--set", "TRIGGERMODE=0", "--set", "STRENGTH_HI=0.5"},
@@ -426,11 +439,11 @@ TEST(Vst2Road, MidiTriggersSoundAlikeThroughBothRoads)
         {"--plugin", "YUF Duckband", "--in", compare.loop, "--midi", compare.notes, "--out", "OUT"},
         {"--set", "TRIGGERMODE=1"}, {"--set", "TRGMODE=0.5"});
     // The notes are heard: without them the output differs.
-    const host::StereoAudio with = compare.renderThrough(
-        "vst2", {"--plugin", "OKDL", "--in", compare.loop, "--midi", compare.notes, "--set", "TRGMODE=0.5",
-                 "--out", "OUT"});
-    const host::StereoAudio without =
-        compare.renderThrough("vst2", {"--plugin", "OKDL", "--in", compare.loop, "--set", "TRGMODE=0.5", "--out", "OUT"});
+    const host::StereoAudio with =
+        compare.renderThrough("vst2", {"--plugin", "OKDL", "--in", compare.loop, "--midi", compare.notes,
+                                       "--set", "TRGMODE=0.5", "--out", "OUT"});
+    const host::StereoAudio without = compare.renderThrough(
+        "vst2", {"--plugin", "OKDL", "--in", compare.loop, "--set", "TRGMODE=0.5", "--out", "OUT"});
     EXPECT_NE(with.left, without.left);
 }
 
@@ -441,9 +454,9 @@ TEST(Vst2Road, TempoTriggersAndCompanionsSoundAlikeThroughBothRoads)
     compare.expectSameThroughBothRoads(
         {"--block", "128", "--start-beat", "1.5", "--plugin", "OKDL", "--in", compare.loop, "--out", "OUT"});
     // A Transmitter on the kick's track, the effect listening to it.
-    compare.expectSameThroughBothRoads({"--track", "kick", "--plugin", "OHpw", "--in", compare.kick, "--track",
-                                        "loop", "--after", "kick", "--plugin", "OKDL", "--in", compare.loop,
-                                        "--out", "OUT"},
+    compare.expectSameThroughBothRoads({"--track", "kick", "--plugin", "OHpw", "--in", compare.kick,
+                                        "--track", "loop", "--after", "kick", "--plugin", "OKDL", "--in",
+                                        compare.loop, "--out", "OUT"},
                                        {"--set", "TRIGGERMODE=0"}, {"--set", "25=0"});
     // A Keyrelay passes its input while its notes play.
     compare.expectSameThroughBothRoads(
@@ -459,7 +472,8 @@ TEST(Vst2Road, TheHostExplainsWhatTheVst2RoadCannotDo)
         std::string expected;
     };
     const Case cases[] = {
-        {{"--plugin", "OKDL", "--in", compare.loop, "--set-text", "TRIGGERMODE=1"}, "cannot set values from text"},
+        {{"--plugin", "OKDL", "--in", compare.loop, "--set-text", "TRIGGERMODE=1"},
+         "cannot set values from text"},
         {{"--plugin", "OKDL", "--in", compare.loop, "--set", "0=2"}, "normalised values from 0 to 1"},
         {{"--plugin", "OKDL", "--in", compare.loop, "--set", "NOPE=0.5"}, "no VST 2 parameter \"NOPE\""},
         {{"--plugin", "OHpw", "--in", compare.loop, "--aux-input"}, "takes no side-chain triggers"},
@@ -474,8 +488,8 @@ TEST(Vst2Road, TheHostExplainsWhatTheVst2RoadCannotDo)
         EXPECT_NE(run.errors.find(c.expected), std::string::npos) << run.errors;
     }
     // Parameters by name or number, normalised.
-    const HostRun run = runHost({"--road", "vst2", "--plugin", "OKDL", "--in", compare.loop, "--length", "0.01",
-                                 "--set", "Trigger Mode=0.5", "--set", "16=0.25", "--params"});
+    const HostRun run = runHost({"--road", "vst2", "--plugin", "OKDL", "--in", compare.loop, "--length",
+                                 "0.01", "--set", "Trigger Mode=0.5", "--set", "16=0.25", "--params"});
     ASSERT_EQ(run.code, 0) << run.errors;
     EXPECT_NE(run.report.find("Trigger Mode"), std::string::npos) << run.report;
     const HostRun list = runHost({"--road", "vst2", "--list"});

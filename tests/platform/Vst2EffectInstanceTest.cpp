@@ -155,12 +155,9 @@ TEST(Vst2Text, CopiesAreBoundedTerminatedAndTouchNothingBeyond)
         const char* expected;
     };
     const Case cases[] = {
-        {"Gain", 8, "Gain"},
-        {"Crossover", 8, "Crossov"},
-        {"1234567", 8, "1234567"},
-        {"", 8, ""},
-        {nullptr, 8, ""},
-        {"abc", 1, ""},
+        {"Gain", 8, "Gain"},       {"Crossover", 8, "Crossov"},
+        {"1234567", 8, "1234567"}, {"", 8, ""},
+        {nullptr, 8, ""},          {"abc", 1, ""},
     };
     for (const Case& c : cases)
     {

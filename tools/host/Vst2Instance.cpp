@@ -63,8 +63,8 @@ Vst2Instance::~Vst2Instance()
     dispatch(Vst2::effClose);
 }
 
-intptr_t Vst2Instance::callback(Vst2::Effect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr,
-                                float opt)
+intptr_t Vst2Instance::callback(Vst2::Effect* effect, int32_t opcode, int32_t index, intptr_t value,
+                                void* ptr, float opt)
 {
     Vst2Instance* instance = effect && effect->user ? static_cast<Vst2Instance*>(effect->user) : opening;
     if (opcode == Vst2::audioMasterVersion)
@@ -86,7 +86,8 @@ intptr_t Vst2Instance::answer(int32_t opcode, int32_t index, intptr_t value, voi
         if (query == Vst2::HostCanDo::kShellCategory)
             return identity.supportsShells ? 1 : 0;
         return query == Vst2::HostCanDo::kSendVstTimeInfo || query == Vst2::HostCanDo::kSendVstEvents ||
-                       query == Vst2::HostCanDo::kSendVstMidiEvent || query == Vst2::HostCanDo::kAcceptIOChanges
+                       query == Vst2::HostCanDo::kSendVstMidiEvent ||
+                       query == Vst2::HostCanDo::kAcceptIOChanges
                    ? 1
                    : 0;
     }
@@ -149,9 +150,15 @@ std::string Vst2Instance::parameterName(int32_t index)
     return text(Vst2::effGetParamName, index);
 }
 
-void Vst2Instance::setParameter(int32_t index, float normalized) { effect->setParameter(effect, index, normalized); }
+void Vst2Instance::setParameter(int32_t index, float normalized)
+{
+    effect->setParameter(effect, index, normalized);
+}
 
-float Vst2Instance::getParameter(int32_t index) { return effect->getParameter(effect, index); }
+float Vst2Instance::getParameter(int32_t index)
+{
+    return effect->getParameter(effect, index);
+}
 
 void Vst2Instance::start(double rate, int32_t maxBlockSize)
 {

@@ -31,7 +31,10 @@ public:
 
     std::string getName() const override { return instance->text(Vst2::effGetEffectName); }
 
-    void prepare(double sampleRate, int32_t maxBlockSize) override { instance->start(sampleRate, maxBlockSize); }
+    void prepare(double sampleRate, int32_t maxBlockSize) override
+    {
+        instance->start(sampleRate, maxBlockSize);
+    }
 
     int32_t getInputPairs() override { return instance->getEffect()->numInputs / 2; }
     int32_t getLatency() override { return instance->getEffect()->initialDelay; }
@@ -82,8 +85,10 @@ public:
     // from the module's sources, so it can find the plug-in behind the effect record.
     bool useSideChainTriggers(std::string* error) override
     {
-        auto* adapter = static_cast<TarselVST*>(static_cast<Vst2::EffectInstance*>(instance->getEffect()->object));
-        ISamplerEffect* effect = samplerInterface && adapter ? samplerInterface(adapter->getPlugin()) : nullptr;
+        auto* adapter =
+            static_cast<TarselVST*>(static_cast<Vst2::EffectInstance*>(instance->getEffect()->object));
+        ISamplerEffect* effect =
+            samplerInterface && adapter ? samplerInterface(adapter->getPlugin()) : nullptr;
         if (!effect)
         {
             *error = getName() + " takes no side-chain triggers";
@@ -107,7 +112,8 @@ private:
             return int32_t(number);
         for (int32_t i = 0; i < count; ++i)
         {
-            if (identifier == instance->parameterName(i) || identifier == instance->text(Vst2::effGetParamName, i))
+            if (identifier == instance->parameterName(i) ||
+                identifier == instance->text(Vst2::effGetParamName, i))
                 return i;
         }
         *error = getName() + " has no VST 2 parameter \"" + identifier + "\" (see --params)";
@@ -132,7 +138,8 @@ public:
         std::string error;
         for (const Vst2ShellMember& member : scanVst2Shell(entry, identity, &error))
         {
-            std::unique_ptr<Vst2Instance> instance = Vst2Instance::open(entry, member.uniqueId, identity, &error);
+            std::unique_ptr<Vst2Instance> instance =
+                Vst2Instance::open(entry, member.uniqueId, identity, &error);
             if (!instance)
                 continue;
             const bool instrument = instance->dispatch(Vst2::effGetPlugCategory) == Vst2::kPlugCategSynth;
@@ -150,7 +157,8 @@ public:
         {
             if (nameOrCode != member.name && nameOrCode != codeText(member.uniqueId))
                 continue;
-            std::unique_ptr<Vst2Instance> instance = Vst2Instance::open(entry, member.uniqueId, identity, error);
+            std::unique_ptr<Vst2Instance> instance =
+                Vst2Instance::open(entry, member.uniqueId, identity, error);
             if (!instance)
                 return nullptr;
             return std::make_unique<Vst2Plugin>(std::move(instance), samplerInterface);
