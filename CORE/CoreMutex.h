@@ -17,3 +17,16 @@ bool CoreMutexTryLock(CoreMutex* mutex);
 void CoreMutexUnlock(CoreMutex* mutex);
 // Frees the lock; the pointer in the CoreMutex is left as it was and must not be used again.
 void CoreMutexDestroy(CoreMutex* mutex);
+
+// Holds a CoreMutex for one scope.
+class CoreMutexHold
+{
+public:
+    explicit CoreMutexHold(CoreMutex* mutex) : mutex_(mutex) { CoreMutexLock(mutex_); }
+    ~CoreMutexHold() { CoreMutexUnlock(mutex_); }
+    CoreMutexHold(const CoreMutexHold&) = delete;
+    CoreMutexHold& operator=(const CoreMutexHold&) = delete;
+
+private:
+    CoreMutex* mutex_;
+};

@@ -4,22 +4,6 @@
 #include <cmath>
 #include <utility>
 
-namespace
-{
-// Holds the table lock for a scope.
-class TableLock
-{
-public:
-    explicit TableLock(CoreMutex* mutex) : mutex_(mutex) { CoreMutexLock(mutex_); }
-    ~TableLock() { CoreMutexUnlock(mutex_); }
-    TableLock(const TableLock&) = delete;
-    TableLock& operator=(const TableLock&) = delete;
-
-private:
-    CoreMutex* mutex_;
-};
-} // namespace
-
 CAHRModuleCache::CAHRModuleCache() : CPersistentThread(this)
 {
     CoreMutexCreate(&tableLock_);
@@ -46,7 +30,7 @@ void CAHRModuleCache::requestRender()
 
 void CAHRModuleCache::render()
 {
-    TableLock lock(&tableLock_);
+    CoreMutexHold lock(&tableLock_);
     CAHRModule::trigger();
     for (int i = 0; i < kTablePoints; ++i)
         back_[i] = CAHRModule::next();
@@ -126,7 +110,7 @@ float CAHRModuleCache::getStartValue() const
 
 void CAHRModuleCache::setSampleRate(int hz)
 {
-    TableLock lock(&tableLock_);
+    CoreMutexHold lock(&tableLock_);
     sampleRate_ = static_cast<float>(kTablePoints);
     update();
     hostSampleRate_ = static_cast<float>(hz);
@@ -136,7 +120,7 @@ void CAHRModuleCache::setSampleRate(int hz)
 
 void CAHRModuleCache::setAttackTime(float ms)
 {
-    TableLock lock(&tableLock_);
+    CoreMutexHold lock(&tableLock_);
     attackTimeMs_ = ms;
     attackLength_.store(static_cast<int>(hostSampleRate_ * 0.001f * ms), std::memory_order_relaxed);
     attackMs_ = static_cast<float>(ms / timeScale_ * 1000.0);
@@ -145,28 +129,28 @@ void CAHRModuleCache::setAttackTime(float ms)
 
 void CAHRModuleCache::setHoldTime(float ms)
 {
-    TableLock lock(&tableLock_);
+    CoreMutexHold lock(&tableLock_);
     holdMs_ = static_cast<float>(ms / timeScale_ * 1000.0);
     update();
 }
 
 void CAHRModuleCache::setReleaseTime(float ms)
 {
-    TableLock lock(&tableLock_);
+    CoreMutexHold lock(&tableLock_);
     releaseMs_ = static_cast<float>(ms / timeScale_ * 1000.0);
     update();
 }
 
 void CAHRModuleCache::setNoteHold(int on)
 {
-    TableLock lock(&tableLock_);
+    CoreMutexHold lock(&tableLock_);
     noteHoldMode_ = false;
     sustainMode_.store(on != 0, std::memory_order_relaxed);
 }
 
 void CAHRModuleCache::update()
 {
-    TableLock lock(&tableLock_);
+    CoreMutexHold lock(&tableLock_);
     CAHRModule::update();
     requestRender();
 }

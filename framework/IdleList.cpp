@@ -4,22 +4,6 @@
 
 namespace Tarsel
 {
-namespace
-{
-// Holds the list's lock for one scope.
-class ListLock
-{
-public:
-    explicit ListLock(CoreMutex* lock) : lock_(lock) { CoreMutexLock(lock_); }
-    ~ListLock() { CoreMutexUnlock(lock_); }
-    ListLock(const ListLock&) = delete;
-    ListLock& operator=(const ListLock&) = delete;
-
-private:
-    CoreMutex* lock_;
-};
-} // namespace
-
 IdleList::IdleList()
 {
     CoreMutexCreate(&lock_);
@@ -39,7 +23,7 @@ IdleList& IdleList::instance()
 
 void IdleList::add(IPluginEditor* editor)
 {
-    ListLock hold(&lock_);
+    CoreMutexHold hold(&lock_);
     nodes_.push_back({editor, false});
     if (timerId_ == 0)
         timerId_ = Os::startUiTimer(kPeriodMs, &IdleList::timerProc, this);
@@ -47,7 +31,7 @@ void IdleList::add(IPluginEditor* editor)
 
 void IdleList::remove(IPluginEditor* editor)
 {
-    ListLock hold(&lock_);
+    CoreMutexHold hold(&lock_);
     for (Node& node : nodes_)
     {
         if (node.editor == editor)
@@ -57,7 +41,7 @@ void IdleList::remove(IPluginEditor* editor)
 
 void IdleList::stop()
 {
-    ListLock hold(&lock_);
+    CoreMutexHold hold(&lock_);
     if (timerId_ != 0)
         Os::killUiTimer(timerId_);
     timerId_ = 0;
@@ -66,13 +50,13 @@ void IdleList::stop()
 
 bool IdleList::isTimerRunning()
 {
-    ListLock hold(&lock_);
+    CoreMutexHold hold(&lock_);
     return timerId_ != 0;
 }
 
 std::size_t IdleList::nodeCount()
 {
-    ListLock hold(&lock_);
+    CoreMutexHold hold(&lock_);
     return nodes_.size();
 }
 

@@ -1,0 +1,217 @@
+#include "gui/HeadlessFrame.h"
+
+#include "gui/DrawContext.h"
+#include "gui/Frame.h"
+#include "gui/VeskaneEditor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace Vesk
+{
+
+CHeadlessFrame::CHeadlessFrame(CFrame* frame, const CRectangle* size, void* /*parentWindow*/)
+    : frame_(frame), windowRect_(*size), sizeRect_(*size)
+{
+    if (frame && frame->getEditor())
+    {
+        CRectangle* rect = nullptr;
+        if (frame->getEditor()->getRect(&rect) && rect)
+            windowRect_ = *rect;
+    }
+}
+
+IFrame* CHeadlessFrame::create(CFrame* frame, const CRectangle* size, void* parentWindow)
+{
+    return new CHeadlessFrame(frame, size, parentWindow);
+}
+
+bool CHeadlessFrame::getWindowPosition(CPoint2D* out)
+{
+    *out = CPoint2D{0, 0};
+    return true;
+}
+
+bool CHeadlessFrame::setWindowSize(const CRectangle* rect)
+{
+    const double width = std::trunc(rect->right - rect->left);
+    const double height = std::trunc(rect->bottom - rect->top);
+    windowRect_ =
+        CRectangle{windowRect_.left, windowRect_.top, windowRect_.left + width, windowRect_.top + height};
+    sizeRect_ = *rect;
+    invalidRect(rect);
+    return true;
+}
+
+bool CHeadlessFrame::getWindowRect(CRectangle* out)
+{
+    *out = CRectangle{0, 0, windowRect_.right - windowRect_.left, windowRect_.bottom - windowRect_.top};
+    return true;
+}
+
+bool CHeadlessFrame::getMousePosition(CPoint2D* out)
+{
+    *out = pointer_;
+    return true;
+}
+
+bool CHeadlessFrame::getMouseButtons(int*)
+{
+    return false;
+}
+
+bool CHeadlessFrame::setCursor(int cursor)
+{
+    cursor_ = cursor;
+    return true;
+}
+
+bool CHeadlessFrame::invalidRect(const CRectangle* rect)
+{
+    CRectangle r = *rect;
+    if (frame_)
+        frame_->rectToWindow(&r, &r);
+    // Whole pixels that cover the area.
+    r = CRectangle{std::trunc(r.left), std::trunc(r.top), std::ceil(r.right), std::ceil(r.bottom)};
+    if (invalidCount_ == 0)
+        invalidArea_ = r;
+    else
+        invalidArea_.unite(&r);
+    ++invalidCount_;
+    return true;
+}
+
+IOSTextEdit* CHeadlessFrame::createTextEdit(CFrame*, ITextEditCallback*)
+{
+    return nullptr;
+}
+
+IOSOptionMenu* CHeadlessFrame::createOptionMenu(CFrame*)
+{
+    return nullptr;
+}
+
+void CHeadlessFrame::drawFrame()
+{
+    if (!frame_)
+        return;
+    CDrawContext* context = frame_->createDrawContext();
+    frame_->draw(context);
+    context->forget();
+}
+
+void CHeadlessFrame::paint()
+{
+    if (frame_ && frame_->getBackBuffer())
+        frame_->getBackBuffer()->blitToDevice(this, &windowRect_, &sizeRect_);
+    invalidCount_ = 0;
+    invalidArea_ = CRectangle{};
+}
+
+void CHeadlessFrame::showPixels(const PixelBufferDesc* pixels, const CRectangle* dest, const CRectangle* src)
+{
+    const int width = std::max(0, int(dest->right - dest->left));
+    const int height = std::max(0, int(dest->bottom - dest->top));
+    if (width != pictureWidth_ || height != pictureHeight_)
+    {
+        pictureWidth_ = width;
+        pictureHeight_ = height;
+        picture_.assign(size_t(width) * size_t(height) * 4, 0);
+    }
+    const int srcWidth = int(src->right - src->left);
+    const int srcHeight = int(src->bottom - src->top);
+    if (!pixels->firstRow || srcWidth <= 0 || srcHeight <= 0)
+        return;
+    // Equal sizes copy; a zoomed window takes the nearest source pixel.
+    for (int y = 0; y < height; ++y)
+    {
+        const int sy = int(src->top) + (height == srcHeight ? y : int(int64_t(y) * srcHeight / height));
+        if (sy < 0 || sy >= int(pixels->height))
+            continue;
+        for (int x = 0; x < width; ++x)
+        {
+            const int sx = int(src->left) + (width == srcWidth ? x : int(int64_t(x) * srcWidth / width));
+            if (sx < 0 || sx >= int(pixels->width))
+                continue;
+            std::memcpy(&picture_[(size_t(y) * size_t(width) + size_t(x)) * 4],
+                        pixels->firstRow + std::ptrdiff_t(sy) * pixels->stride + std::ptrdiff_t(sx) * 4, 4);
+        }
+    }
+}
+
+uint32_t CHeadlessFrame::pixel(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= pictureWidth_ || y >= pictureHeight_)
+        return 0;
+    const uint8_t* p = &picture_[(size_t(y) * size_t(pictureWidth_) + size_t(x)) * 4];
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+CPoint2D CHeadlessFrame::toFrame(double x, double y) const
+{
+    CPoint2D p{x, y};
+    if (frame_)
+        frame_->pointFromWindow(&p, &p);
+    return p;
+}
+
+int CHeadlessFrame::deliverMouse(double x, double y, int buttons,
+                                 MouseEventResult (CFrame::*handler)(CPoint2D*, int*))
+{
+    if (!frame_)
+        return kMouseEventNotHandled;
+    CPoint2D where = toFrame(x, y);
+    pointer_ = where;
+    return (frame_->*handler)(&where, &buttons);
+}
+
+int CHeadlessFrame::mouseDown(double x, double y, int buttons)
+{
+    const int answer = deliverMouse(x, y, buttons, &CFrame::onMouseDown);
+    if (answer == kMouseEventHandled)
+        capture_ = true;
+    return answer;
+}
+
+int CHeadlessFrame::mouseUp(double x, double y, int buttons)
+{
+    const int answer = deliverMouse(x, y, buttons, &CFrame::onMouseUp);
+    capture_ = false;
+    return answer;
+}
+
+int CHeadlessFrame::mouseMoved(double x, double y, int buttons)
+{
+    return deliverMouse(x, y, buttons, &CFrame::onMouseMoved);
+}
+
+void CHeadlessFrame::mouseLeft(int buttons)
+{
+    if (!frame_)
+        return;
+    CPoint2D where = pointer_;
+    frame_->onMouseExited(&where, &buttons);
+}
+
+bool CHeadlessFrame::wheel(double x, double y, float distance, int modifiers)
+{
+    if (!frame_)
+        return false;
+    CPoint2D where = toFrame(x, y);
+    pointer_ = where;
+    int buttons = modifiers;
+    return frame_->onWheel(&where, &distance, &buttons);
+}
+
+bool CHeadlessFrame::keyDown(KeyStroke key)
+{
+    return frame_ && frame_->onKeyDown(&key) > 0;
+}
+
+bool CHeadlessFrame::keyUp(KeyStroke key)
+{
+    return frame_ && frame_->onKeyUp(&key) > 0;
+}
+
+} // namespace Vesk

@@ -1,0 +1,80 @@
+#pragma once
+// The window backend without a display: the window's picture is kept in memory. Painting copies
+// the frame's back buffer into it, as a real window's paint does; invalidated areas are
+// collected until the next paint. Tests and the offline host drive editors through it, with
+// window-style input that goes through the frame as a window's messages would.
+
+#include "gui/MouseCodes.h"
+#include "gui/OSBitmap.h"
+#include "gui/PlatformFrame.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace Vesk
+{
+
+class CHeadlessFrame : public IFrame, public IPixelSink
+{
+public:
+    CHeadlessFrame(CFrame* frame, const CRectangle* size, void* parentWindow);
+    // The platform-frame factory of this backend.
+    static IFrame* create(CFrame* frame, const CRectangle* size, void* parentWindow);
+
+    bool getWindowPosition(CPoint2D* out) override;
+    bool setWindowSize(const CRectangle* rect) override;
+    bool getWindowRect(CRectangle* out) override;
+    bool getMousePosition(CPoint2D* out) override;
+    // A window without a display cannot poll: false.
+    bool getMouseButtons(int* out) override;
+    bool setCursor(int cursor) override;
+    bool invalidRect(const CRectangle* rect) override;
+    IOSTextEdit* createTextEdit(CFrame* frame, ITextEditCallback* callback) override;
+    IOSOptionMenu* createOptionMenu(CFrame* frame) override;
+    void* getWindowHandle() override { return nullptr; }
+    void drawFrame() override;
+
+    void showPixels(const PixelBufferDesc* pixels, const CRectangle* dest, const CRectangle* src) override;
+
+    // The window's paint: the whole back buffer into the picture; the invalid area is cleared.
+    void paint();
+    // The picture's pixel (blue, green, red, alpha); zero outside.
+    uint32_t pixel(int x, int y) const;
+    int pictureWidth() const { return pictureWidth_; }
+    int pictureHeight() const { return pictureHeight_; }
+    const std::vector<uint8_t>& picture() const { return picture_; }
+    // What was invalidated since the last paint: how often, and the bounding area.
+    int invalidCount() const { return invalidCount_; }
+    const CRectangle& invalidArea() const { return invalidArea_; }
+    int cursor() const { return cursor_; }
+
+    // Input as the window delivers it (window pixels). A mouse down the frame handles captures
+    // the mouse until the mouse up.
+    int mouseDown(double x, double y, int buttons);
+    int mouseUp(double x, double y, int buttons);
+    int mouseMoved(double x, double y, int buttons);
+    void mouseLeft(int buttons);
+    bool wheel(double x, double y, float distance, int modifiers);
+    // True when the frame used the key.
+    bool keyDown(KeyStroke key);
+    bool keyUp(KeyStroke key);
+    bool hasCapture() const { return capture_; }
+
+private:
+    CPoint2D toFrame(double x, double y) const;
+    int deliverMouse(double x, double y, int buttons, MouseEventResult (CFrame::*handler)(CPoint2D*, int*));
+
+    CFrame* frame_;
+    CRectangle windowRect_;
+    CRectangle sizeRect_;
+    CPoint2D pointer_;
+    int cursor_ = 0;
+    int invalidCount_ = 0;
+    CRectangle invalidArea_;
+    bool capture_ = false;
+    std::vector<uint8_t> picture_;
+    int pictureWidth_ = 0;
+    int pictureHeight_ = 0;
+};
+
+} // namespace Vesk
