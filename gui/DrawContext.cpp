@@ -4,6 +4,7 @@
 #include "gui/FontDesc.h"
 #include "gui/Frame.h"
 #include "gui/OSBitmap.h"
+#include "gui/PathBuilder.h"
 #include "gui/PlatformFrame.h"
 
 #include <algorithm>
@@ -404,21 +405,13 @@ void CDrawContext::drawNormalizedPolygon(const CPoint2D* points, int count, cons
         return;
     const float left = float(r->left), top = float(r->top);
     const float width = float(r->right - r->left), height = float(r->bottom - r->top);
-    auto vertex = [&](const CPoint2D& p, bool first)
-    {
-        const float x = left + float(p.x) * width;
-        const float y = top + float(p.y) * height;
-        if (first)
-            canvas_->moveTo(double(x) + offset_.x, double(y) + offset_.y);
-        else
-            canvas_->lineTo(double(x) + offset_.x, double(y) + offset_.y);
-    };
-    canvas_->resetPath();
-    vertex(points[0], true);
+    CPathBuilder path;
+    path.init(this);
+    path.moveTo(left + float(points[0].x) * width, top + float(points[0].y) * height);
     for (int i = 1; i < count; ++i)
-        vertex(points[i], false);
-    canvas_->closePolygon();
-    canvas_->drawPath(style == kDrawFilled ? 0 : style == kDrawStroked ? 1 : 2);
+        path.lineTo(left + float(points[i].x) * width, top + float(points[i].y) * height);
+    path.closePath();
+    path.draw(style);
 }
 
 void CDrawContext::drawString(const char* utf8, const CRectangle* r, bool useFontColor, int alignment)

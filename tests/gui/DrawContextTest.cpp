@@ -5,6 +5,7 @@
 #include "gui/Bitmap.h"
 #include "gui/FontDesc.h"
 #include "gui/OSBitmap.h"
+#include "gui/PathBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -314,4 +315,49 @@ TEST(BitmapTest, ABitmapsContextKeepsItsFieldsOffTheBitmapsCanvas)
     EXPECT_EQ(bitmap->getCanvas()->lineColor(), (CColorRGBA{0, 0, 0, 255}));
     EXPECT_EQ(bitmap->getDrawContext()->getCanvas(), bitmap->getCanvas());
     bitmap->forget();
+}
+
+TEST_F(DrawContextTest, NormalisedPolygonsAreMappedIntoTheRectangle)
+{
+    context->setOffset(CPoint2D{5, 5});
+    context->getCanvas()->fillColor(gColorGreen);
+    const CPoint2D square[] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    const CRectangle box = rect(10, 10, 30, 30);
+    context->drawNormalizedPolygon(square, 4, &box, Vesk::kDrawFilled);
+    EXPECT_EQ(colourText(at(25, 25)), "0,255,0,255");
+    EXPECT_FALSE(inked(14, 25));
+    EXPECT_FALSE(inked(36, 25));
+    context->drawNormalizedPolygon(square, 0, &box, Vesk::kDrawFilled);
+}
+
+TEST_F(DrawContextTest, PathBuilderStylesAndMasterAlpha)
+{
+    AggCanvas* canvas = context->getCanvas();
+    canvas->fillColor(gColorRed);
+    canvas->lineColor(gColorBlue);
+    canvas->lineWidth(2.0);
+    canvas->masterAlpha(0.5);
+    const struct
+    {
+        int style;
+        int left;
+        bool filled;
+        bool outlined;
+    } cases[] = {{Vesk::kDrawStroked, 0, false, true},
+                 {Vesk::kDrawFilled, 100, true, false},
+                 {Vesk::kDrawCanvasColours, 200, true, true}};
+    for (const auto& c : cases)
+    {
+        Vesk::CPathBuilder path;
+        path.init(context);
+        path.moveTo(float(c.left + 10), 10.0f);
+        path.lineTo(float(c.left + 60), 10.0f);
+        path.lineTo(float(c.left + 60), 60.0f);
+        path.lineTo(CPoint2D{double(c.left + 10), 60.0});
+        path.closePath();
+        path.draw(c.style);
+        EXPECT_EQ(at(c.left + 35, 35).red > 0, c.filled) << c.style;
+        EXPECT_EQ(at(c.left + 10, 35).blue > 0, c.outlined) << c.style;
+        EXPECT_EQ(canvas->masterAlpha(), 0.5);
+    }
 }
