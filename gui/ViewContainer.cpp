@@ -445,11 +445,7 @@ void CViewContainer::onDragEnter(CDragContainer* drag, const CPoint2D* where)
     if (!parentFrame_)
         return;
     const CPoint2D local = toLocal(where);
-    if (CView* old = dragOverView_)
-    {
-        dragOverView_ = nullptr;
-        old->onDragLeave(drag, &local);
-    }
+    leaveDragOver(drag, &local);
     CView* target = getViewAt(&local, false);
     dragOverView_ = target;
     if (target)
@@ -479,10 +475,15 @@ void CViewContainer::onDragLeave(CDragContainer* drag, const CPoint2D* where)
     if (!parentFrame_)
         return;
     const CPoint2D local = toLocal(where);
+    leaveDragOver(drag, &local);
+}
+
+void CViewContainer::leaveDragOver(CDragContainer* drag, const CPoint2D* local)
+{
     if (CView* old = dragOverView_)
     {
         dragOverView_ = nullptr;
-        old->onDragLeave(drag, &local);
+        old->onDragLeave(drag, local);
     }
 }
 

@@ -110,6 +110,8 @@ protected:
     void drawInside(CDrawContext* context, const CRectangle* update);
     CPoint2D toLocal(const CPoint2D* where) const;
     int askChildrenForKey(KeyStroke* key, int (CView::*handler)(KeyStroke*));
+    // The drag-over view (if any) hears the drag leave and is cleared.
+    void leaveDragOver(CDragContainer* drag, const CPoint2D* local);
     // r in the parent's coordinates: to the parent view, or the frame.
     void invalidateInParent(const CRectangle* r);
     // Shown, mouse enabled, hit and active.
