@@ -1,5 +1,7 @@
 #include "gui/FontDesc.h"
 
+#include "gui/AggCanvas.h"
+
 #include "framework/ModuleResources.h"
 #include "framework/ResourceArchive.h"
 
@@ -76,3 +78,20 @@ constinit CFontDesc gGrayscaleFontDesc("arial.ttf", "arialbd.ttf", 1);
 
 Vesk::CFontDesc* const gDefaultFont = &Vesk::gDefaultFontDesc;
 Vesk::CFontDesc* const gGrayscaleFont = &Vesk::gGrayscaleFontDesc;
+
+namespace Vesk
+{
+
+bool CFontDesc::selectOn(AggCanvas* canvas, double height)
+{
+    const char* data = nullptr;
+    int size = 0;
+    getFontData(&data, &size);
+    const char* name = getFontName();
+    if (canvas == nullptr || data == nullptr || name == nullptr)
+        return false;
+    canvas->font(name, data, size, height, renderType_, 0.0);
+    return true;
+}
+
+} // namespace Vesk

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <mutex>
 
+class AggCanvas;
+
 namespace Vesk
 {
 
@@ -35,6 +37,9 @@ public:
     void getFontData(const char** data, int* size);
     // The selected face's file name, or null when it is missing.
     const char* getFontName();
+    // Selects the face on the canvas at the height with this descriptor's render type; false
+    // (and the canvas unchanged) when the face is missing.
+    bool selectOn(AggCanvas* canvas, double height);
 
 private:
     struct Face
