@@ -286,6 +286,48 @@ TEST(Vst2Road, ParametersAreSetReadAndShownAsThePluginShowsThem)
     EXPECT_EQ(instance->getParameter(count), 0.0f);
 }
 
+TEST(Vst2Road, AReloadedProjectSoundsTheSameSampleForSample)
+{
+    LoadedModule loaded;
+    const Signal signal(44100);
+    const std::vector<int32_t> blocks = blocksOf(512, 86);
+
+    auto original = loaded.open(kEffect);
+    ASSERT_NE(original, nullptr);
+    const int32_t count = original->getEffect()->numParams;
+    for (int32_t i : {0, 2, 3, 7, 11, 16, 24, 27})
+        original->setParameter(i, 0.25f + 0.05f * float(i % 7));
+    const std::vector<uint8_t> program = original->getChunk(true);
+    const std::vector<uint8_t> bank = original->getChunk(false);
+    ASSERT_FALSE(program.empty());
+    ASSERT_FALSE(bank.empty());
+    original->start(kRate, 512);
+    const Rendered first = render(*original, signal, blocks);
+
+    for (bool programChunk : {true, false})
+    {
+        SCOPED_TRACE(programChunk ? "program chunk" : "bank chunk");
+        auto reloaded = loaded.open(kEffect);
+        ASSERT_NE(reloaded, nullptr);
+        const std::vector<uint8_t>& chunk = programChunk ? program : bank;
+        EXPECT_EQ(reloaded->setChunk(chunk, programChunk), intptr_t(chunk.size()));
+        for (int32_t i = 0; i < count; ++i)
+            EXPECT_EQ(reloaded->getParameter(i), original->getParameter(i)) << i;
+        reloaded->start(kRate, 512);
+        const Rendered again = render(*reloaded, signal, blocks);
+        ASSERT_EQ(again.left.size(), first.left.size());
+        size_t differences = 0;
+        for (size_t i = 0; i < first.left.size(); ++i)
+            differences += (again.left[i] != first.left[i] || again.right[i] != first.right[i]) ? 1 : 0;
+        EXPECT_EQ(differences, 0u);
+    }
+    // The render was not silence or a plain copy.
+    float peak = 0.0f;
+    for (float x : first.left)
+        peak = std::max(peak, std::fabs(x));
+    EXPECT_GT(peak, 0.01f);
+}
+
 TEST(Vst2Road, CubaseBeforeVersion7GetsNoSideChain)
 {
     LoadedModule loaded;
@@ -430,6 +472,25 @@ TEST(Vst2Road, SideChainTriggersSoundAlikeThroughBothRoads)
     const host::StereoAudio with = compare.renderThrough("vst2", withSideChain);
     const host::StereoAudio without = compare.renderThrough("vst2", withoutSideChain);
     EXPECT_NE(with.left, without.left);
+}
+
+TEST(Vst2Road, StateSavedOnOneRoadRestoresOnTheOther)
+{
+    RoadComparison compare;
+    // The state carries the settings and the side-chain choice made on the in-house road.
+    const std::string state = compare.folder / "state.bin";
+    const HostRun saved =
+        runHost({"--plugin", "OKDL", "--in", compare.loop, "--sidechain", compare.kick, "--aux-input",
+                 "--set", "TRIGGERMODE=0", "--set", "SPLIT_FREQ=250", "--save-state", state});
+    ASSERT_EQ(saved.code, 0) << saved.errors;
+    compare.expectSameThroughBothRoads({"--plugin", "YUF Duckband", "--in", compare.loop, "--sidechain",
+                                        compare.kick, "--load-state", state, "--out", "OUT"});
+    const host::StereoAudio restored =
+        compare.renderThrough("vst2", {"--plugin", "OKDL", "--in", compare.loop, "--sidechain", compare.kick,
+                                       "--load-state", state, "--out", "OUT"});
+    const host::StereoAudio fresh = compare.renderThrough(
+        "vst2", {"--plugin", "OKDL", "--in", compare.loop, "--sidechain", compare.kick, "--out", "OUT"});
+    EXPECT_NE(restored.left, fresh.left);
 }
 
 TEST(Vst2Road, MidiTriggersSoundAlikeThroughBothRoads)

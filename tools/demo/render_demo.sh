@@ -21,7 +21,13 @@ effect=(--plugin "YUF Duckband" --in "$out/loop.wav" --set TRIGGERMODE=0 --set F
 
 echo "Rendering the loop ducked by the kick on the effect's side chain"
 "$host" "${session[@]}" --track loop "${effect[@]}" --sidechain "$out/kick.wav" --aux-input \
-  --out "$out/ducked_by_sidechain.wav"
+  --out "$out/ducked_by_sidechain.wav" --save-state "$out/sidechain_state.bin"
+
+echo "Rendering it again from the saved state, through the in-house and the VST 2 entry points"
+for road in inhouse vst2; do
+  "$host" "${session[@]}" --road $road --track loop --plugin "YUF Duckband" --in "$out/loop.wav" \
+    --sidechain "$out/kick.wav" --load-state "$out/sidechain_state.bin" --out "$out/restored_$road.wav"
+done
 
 echo "Rendering the loop ducked by the kick through a Transmitter on the kick's track"
 "$host" "${session[@]}" --compensate \
@@ -31,5 +37,12 @@ echo "Rendering the loop ducked by the kick through a Transmitter on the kick's 
 echo
 "$audio" measure "$out/loop.wav" "$out/ducked_by_sidechain.wav" $split "Side-chain trigger"
 "$audio" measure "$out/loop.wav" "$out/ducked_by_transmitter.wav" $split "Transmitter trigger"
+"$audio" measure "$out/loop.wav" "$out/restored_vst2.wav" $split "Side-chain trigger, VST 2"
+if cmp -s "$out/restored_inhouse.wav" "$out/restored_vst2.wav"; then
+  echo "The VST 2 render equals the in-house render sample for sample."
+else
+  echo "The VST 2 render differs from the in-house render." >&2
+  exit 1
+fi
 echo
 echo "The WAV files are in $out/ (kick.wav and loop.wav are the generated inputs)."
