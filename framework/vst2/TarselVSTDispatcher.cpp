@@ -121,6 +121,10 @@ intptr_t TarselVST::dispatch(int32_t opcode, int32_t index, intptr_t value, void
     case effSetEditKnobMode:
         return 0;
 
+    // MIDI program names: none; the current MIDI program is "none".
+    case effGetCurrentMidiProgram:
+        return -1;
+
     default:
         // Deprecated, offline, MIDI-program and other requests this plug-in does not serve.
         return 0;

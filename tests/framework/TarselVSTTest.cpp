@@ -250,6 +250,8 @@ TEST(TarselVST, RequestsLeftToTheInterfaceGetItsNeutralAnswers)
         {Vst2::effGetVu, 0, 0},
         {Vst2::effKeysRequired, 0, 0},
         {Vst2::effGetMidiProgramName, 0, 0},
+        {Vst2::effGetCurrentMidiProgram, 0, -1},
+        {Vst2::effHasMidiProgramsChanged, 0, 0},
         {200, 0, 0},
         {-1, 0, 0},
     };
