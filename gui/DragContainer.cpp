@@ -1,5 +1,7 @@
 #include "gui/DragContainer.h"
 
+#include "gui/Frame.h"
+
 #include <filesystem>
 #include <system_error>
 
@@ -78,6 +80,44 @@ std::string CDragContainer::resolveLink(const std::string& path)
         return path;
     const std::filesystem::path target = std::filesystem::canonical(path, error);
     return error ? path : target.string();
+}
+
+void CFrameDragSession::enter(CFrame* frame, const Os::DragPayload* payload, const CPoint2D* where)
+{
+    end();
+    if (frame == nullptr)
+        return;
+    drag_ = new CDragContainer(payload);
+    frame->onDragEnter(drag_, where);
+}
+
+void CFrameDragSession::move(CFrame* frame, const CPoint2D* where)
+{
+    if (drag_ && frame)
+        frame->onDragMove(drag_, where);
+}
+
+void CFrameDragSession::leave(CFrame* frame, const CPoint2D* where)
+{
+    if (drag_ && frame)
+        frame->onDragLeave(drag_, where);
+    end();
+}
+
+bool CFrameDragSession::drop(CFrame* frame, const CPoint2D* where)
+{
+    const bool taken = drag_ && frame && frame->onDrop(drag_, where);
+    end();
+    return taken;
+}
+
+void CFrameDragSession::end()
+{
+    if (drag_)
+    {
+        drag_->forget();
+        drag_ = nullptr;
+    }
 }
 
 } // namespace Vesk

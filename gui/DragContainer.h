@@ -4,6 +4,7 @@
 // of text. The container keeps its own copy of the dragged data, so a view that remembers it
 // past the drag reads nothing freed.
 
+#include "framework/EditorRecords.h"
 #include "gui/BaseObject.h"
 #include "platform/window/DragPayload.h"
 
@@ -43,6 +44,33 @@ private:
     std::optional<Os::DragPayload> payload_;
     int32_t index_ = 0;
     std::string item_;
+};
+
+class CFrame;
+
+// One drag from another program over a frame: the container lives from the enter to the leave
+// or the drop, and each step goes to the frame at a point in frame coordinates.
+class CFrameDragSession
+{
+public:
+    CFrameDragSession() = default;
+    ~CFrameDragSession() { end(); }
+    CFrameDragSession(const CFrameDragSession&) = delete;
+    CFrameDragSession& operator=(const CFrameDragSession&) = delete;
+
+    // A new drag (ending one still open).
+    void enter(CFrame* frame, const Os::DragPayload* payload, const CPoint2D* where);
+    // Nothing without a drag in progress.
+    void move(CFrame* frame, const CPoint2D* where);
+    void leave(CFrame* frame, const CPoint2D* where);
+    // The frame's answer; false without a drag in progress.
+    bool drop(CFrame* frame, const CPoint2D* where);
+    CDragContainer* container() const { return drag_; }
+
+private:
+    void end();
+
+    CDragContainer* drag_ = nullptr;
 };
 
 } // namespace Vesk

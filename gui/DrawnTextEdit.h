@@ -60,6 +60,8 @@ public:
     void mouseUp(double x, double y, int32_t buttons);
     // The window lost the keyboard focus: ends the edit without commit.
     void focusLost();
+    // The window goes away before the field: no more calls to it.
+    void detachHost() { host_ = nullptr; }
 
     // Window pixels.
     const CRectangle& windowRect() const { return rect_; }

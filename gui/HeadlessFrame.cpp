@@ -1,5 +1,7 @@
 #include "gui/HeadlessFrame.h"
 
+#include "gui/OSOptionMenu.h"
+
 #include "gui/DrawContext.h"
 #include "gui/Frame.h"
 #include "gui/VeskaneEditor.h"
@@ -12,14 +14,9 @@ namespace Vesk
 {
 
 CHeadlessFrame::CHeadlessFrame(CFrame* frame, const CRectangle* size, void* /*parentWindow*/)
-    : frame_(frame), windowRect_(*size), sizeRect_(*size)
+    : frame_(frame), windowRect_(initialWindowRect(frame, size)), sizeRect_(*size),
+      textEdits_([this](const CRectangle& r) { invalidateWindowArea(r); })
 {
-    if (frame && frame->getEditor())
-    {
-        CRectangle* rect = nullptr;
-        if (frame->getEditor()->getRect(&rect) && rect)
-            windowRect_ = *rect;
-    }
 }
 
 IFrame* CHeadlessFrame::create(CFrame* frame, const CRectangle* size, void* parentWindow)
@@ -72,24 +69,61 @@ bool CHeadlessFrame::invalidRect(const CRectangle* rect)
     CRectangle r = *rect;
     if (frame_)
         frame_->rectToWindow(&r, &r);
+    invalidateWindowArea(r);
+    return true;
+}
+
+void CHeadlessFrame::invalidateWindowArea(const CRectangle& area)
+{
     // Whole pixels that cover the area.
-    r = CRectangle{std::trunc(r.left), std::trunc(r.top), std::ceil(r.right), std::ceil(r.bottom)};
+    const CRectangle r{std::trunc(area.left), std::trunc(area.top), std::ceil(area.right),
+                       std::ceil(area.bottom)};
     if (invalidCount_ == 0)
         invalidArea_ = r;
     else
         invalidArea_.unite(&r);
     ++invalidCount_;
-    return true;
 }
 
-IOSTextEdit* CHeadlessFrame::createTextEdit(CFrame*, ITextEditCallback*)
+namespace
 {
-    return nullptr;
+class CHeadlessOptionMenu final : public IOSOptionMenu
+{
+public:
+    explicit CHeadlessOptionMenu(CHeadlessFrame* window) : window_(window) { window_->remember(); }
+    ~CHeadlessOptionMenu() override { window_->forget(); }
+    PopupResult popup(const PopupMenuList* menu, const CPoint2D* screenPoint) override
+    {
+        return window_->runPopup(menu, screenPoint);
+    }
+
+private:
+    CHeadlessFrame* window_;
+};
+
+// The notional screen of a window without a display.
+constexpr double kScreenWidth = 1920;
+constexpr double kScreenHeight = 1080;
+} // namespace
+
+IOSTextEdit* CHeadlessFrame::createTextEdit(CFrame*, ITextEditCallback* callback)
+{
+    return textEdits_.open(callback);
 }
 
 IOSOptionMenu* CHeadlessFrame::createOptionMenu(CFrame*)
 {
-    return nullptr;
+    return new CHeadlessOptionMenu(this);
+}
+
+PopupResult CHeadlessFrame::runPopup(const PopupMenuList* menu, const CPoint2D* screenPoint)
+{
+    CPopupMenuSession session(menu, screenPoint->x, screenPoint->y, kScreenWidth, kScreenHeight);
+    if (!session.isDone() && popupScript_)
+        popupScript_(session);
+    if (!session.isDone())
+        session.dismiss();
+    return session.result();
 }
 
 void CHeadlessFrame::drawFrame()
@@ -104,7 +138,15 @@ void CHeadlessFrame::drawFrame()
 void CHeadlessFrame::paint()
 {
     if (frame_ && frame_->getBackBuffer())
-        frame_->getBackBuffer()->blitToDevice(this, &windowRect_, &sizeRect_);
+    {
+        if (textEdits_.active())
+        {
+            const PixelBufferDesc back = frame_->getBackBuffer()->describe();
+            showPixels(textEdits_.compose(&back, 0, int(back.height)), &windowRect_, &sizeRect_);
+        }
+        else
+            frame_->getBackBuffer()->blitToDevice(this, &windowRect_, &sizeRect_);
+    }
     invalidCount_ = 0;
     invalidArea_ = CRectangle{};
 }
@@ -168,6 +210,11 @@ int CHeadlessFrame::deliverMouse(double x, double y, int buttons,
 
 int CHeadlessFrame::mouseDown(double x, double y, int buttons)
 {
+    if (textEdits_.mouseDown(x, y, buttons))
+    {
+        capture_ = true;
+        return kMouseEventHandled;
+    }
     const int answer = deliverMouse(x, y, buttons, &CFrame::onMouseDown);
     if (answer == kMouseEventHandled)
         capture_ = true;
@@ -176,6 +223,11 @@ int CHeadlessFrame::mouseDown(double x, double y, int buttons)
 
 int CHeadlessFrame::mouseUp(double x, double y, int buttons)
 {
+    if (textEdits_.mouseUp(x, y, buttons))
+    {
+        capture_ = false;
+        return kMouseEventHandled;
+    }
     const int answer = deliverMouse(x, y, buttons, &CFrame::onMouseUp);
     capture_ = false;
     return answer;
@@ -183,6 +235,8 @@ int CHeadlessFrame::mouseUp(double x, double y, int buttons)
 
 int CHeadlessFrame::mouseMoved(double x, double y, int buttons)
 {
+    if (textEdits_.mouseMoved(x, y, buttons))
+        return kMouseEventHandled;
     return deliverMouse(x, y, buttons, &CFrame::onMouseMoved);
 }
 
@@ -206,12 +260,45 @@ bool CHeadlessFrame::wheel(double x, double y, float distance, int modifiers)
 
 bool CHeadlessFrame::keyDown(KeyStroke key)
 {
+    if (textEdits_.keyDown(key.virtualKey, key.modifiers, char32_t(key.character > 0 ? key.character : 0)))
+        return true;
     return frame_ && frame_->onKeyDown(&key) > 0;
 }
 
 bool CHeadlessFrame::keyUp(KeyStroke key)
 {
+    if (textEdits_.keyUp())
+        return true;
     return frame_ && frame_->onKeyUp(&key) > 0;
+}
+
+void CHeadlessFrame::focusLost()
+{
+    textEdits_.focusLost();
+}
+
+void CHeadlessFrame::dragEnter(const Os::DragPayload* payload, double x, double y)
+{
+    const CPoint2D where = toFrame(x, y);
+    drag_.enter(frame_, payload, &where);
+}
+
+void CHeadlessFrame::dragMove(double x, double y)
+{
+    const CPoint2D where = toFrame(x, y);
+    drag_.move(frame_, &where);
+}
+
+void CHeadlessFrame::dragLeave(double x, double y)
+{
+    const CPoint2D where = toFrame(x, y);
+    drag_.leave(frame_, &where);
+}
+
+bool CHeadlessFrame::drop(double x, double y)
+{
+    const CPoint2D where = toFrame(x, y);
+    return drag_.drop(frame_, &where);
 }
 
 } // namespace Vesk

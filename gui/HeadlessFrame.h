@@ -2,13 +2,19 @@
 // The window backend without a display: the window's picture is kept in memory. Painting copies
 // the frame's back buffer into it, as a real window's paint does; invalidated areas are
 // collected until the next paint. Tests and the offline host drive editors through it, with
-// window-style input that goes through the frame as a window's messages would.
+// window-style input that goes through the frame as a window's messages would. Text fields are
+// drawn over the picture and take the keys (a key's character is what it types) and presses as
+// on a real window; popup menus are driven by a test's script; drops are injected.
 
+#include "gui/DragContainer.h"
 #include "gui/MouseCodes.h"
 #include "gui/OSBitmap.h"
 #include "gui/PlatformFrame.h"
+#include "gui/PopupMenu.h"
+#include "gui/TextEditSlot.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace Vesk
@@ -55,13 +61,32 @@ public:
     int mouseMoved(double x, double y, int buttons);
     void mouseLeft(int buttons);
     bool wheel(double x, double y, float distance, int modifiers);
-    // True when the frame used the key.
+    // True when the frame (or an open text field) used the key.
     bool keyDown(KeyStroke key);
     bool keyUp(KeyStroke key);
     bool hasCapture() const { return capture_; }
+    // The window lost the keyboard focus (an open text field ends without commit).
+    void focusLost();
+    CDrawnTextEdit* activeTextEdit() const { return textEdits_.active(); }
+
+    // What a popup menu does while it is open: the script sends the session mouse and key events
+    // (screen pixels; the window's top-left is the screen's). Without a script, or when the
+    // script leaves it open, the menu closes without a choice.
+    using PopupScript = std::function<void(CPopupMenuSession& session)>;
+    void setPopupScript(PopupScript script) { popupScript_ = std::move(script); }
+    PopupResult runPopup(const PopupMenuList* menu, const CPoint2D* screenPoint);
+
+    // Files or text dragged over the window by another program (window pixels). A null payload
+    // is a drag without data.
+    void dragEnter(const Os::DragPayload* payload, double x, double y);
+    void dragMove(double x, double y);
+    void dragLeave(double x, double y);
+    // The frame's answer.
+    bool drop(double x, double y);
 
 private:
     CPoint2D toFrame(double x, double y) const;
+    void invalidateWindowArea(const CRectangle& r);
     int deliverMouse(double x, double y, int buttons, MouseEventResult (CFrame::*handler)(CPoint2D*, int*));
 
     CFrame* frame_;
@@ -75,6 +100,9 @@ private:
     std::vector<uint8_t> picture_;
     int pictureWidth_ = 0;
     int pictureHeight_ = 0;
+    CTextEditSlot textEdits_;
+    PopupScript popupScript_;
+    CFrameDragSession drag_;
 };
 
 } // namespace Vesk

@@ -34,27 +34,34 @@ void moveTowardsGrey(uint8_t* p, int grey, float amount)
 
 void desaturatePixels(const PixelBufferDesc* buffer, const CRectangle* rect, float amount)
 {
-    forEachPixel(buffer, rect, [amount](uint8_t* p) {
-        const int grey = int(double(p[0] + p[1] + p[2]) * 0.3333333333333333);
-        moveTowardsGrey(p, grey, amount);
-    });
+    forEachPixel(buffer, rect,
+                 [amount](uint8_t* p)
+                 {
+                     const int grey = int(double(p[0] + p[1] + p[2]) * 0.3333333333333333);
+                     moveTowardsGrey(p, grey, amount);
+                 });
 }
 
-void desaturatePixelsWeighted(const PixelBufferDesc* buffer, const CRectangle* rect, float amount, float redWeight,
-                              float greenWeight, float blueWeight)
+void desaturatePixelsWeighted(const PixelBufferDesc* buffer, const CRectangle* rect, float amount,
+                              float redWeight, float greenWeight, float blueWeight)
 {
-    forEachPixel(buffer, rect, [=](uint8_t* p) {
-        int grey = int((redWeight * p[2] + greenWeight * p[1] + blueWeight * p[0]) * 0.3333333333333333);
-        if (grey > 254)
-            grey = 255;
-        moveTowardsGrey(p, grey, amount);
-    });
+    forEachPixel(buffer, rect,
+                 [=](uint8_t* p)
+                 {
+                     int grey = int((redWeight * p[2] + greenWeight * p[1] + blueWeight * p[0]) *
+                                    0.3333333333333333);
+                     if (grey > 254)
+                         grey = 255;
+                     moveTowardsGrey(p, grey, amount);
+                 });
 }
 
 void scalePixels(const PixelBufferDesc* buffer, const CRectangle* rect, float factor)
 {
-    forEachPixel(buffer, rect, [factor](uint8_t* p) {
-        for (int i = 0; i < 4; ++i)
-            p[i] = uint8_t(int(float(p[i]) * factor));
-    });
+    forEachPixel(buffer, rect,
+                 [factor](uint8_t* p)
+                 {
+                     for (int i = 0; i < 4; ++i)
+                         p[i] = uint8_t(int(float(p[i]) * factor));
+                 });
 }

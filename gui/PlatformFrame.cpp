@@ -1,6 +1,8 @@
 #include "gui/PlatformFrame.h"
 
-#include "gui/HeadlessFrame.h"
+#include "gui/Frame.h"
+#include "gui/FrameX11.h"
+#include "gui/VeskaneEditor.h"
 
 #include <atomic>
 
@@ -11,6 +13,14 @@ namespace
 std::atomic<PlatformFrameFactory> gFactory{nullptr};
 } // namespace
 
+CRectangle initialWindowRect(CFrame* frame, const CRectangle* size)
+{
+    CRectangle* rect = nullptr;
+    if (frame && frame->getEditor() && frame->getEditor()->getRect(&rect) && rect)
+        return *rect;
+    return *size;
+}
+
 void setPlatformFrameFactory(PlatformFrameFactory factory)
 {
     gFactory.store(factory);
@@ -19,7 +29,7 @@ void setPlatformFrameFactory(PlatformFrameFactory factory)
 IFrame* createPlatformFrame(CFrame* frame, const CRectangle* size, void* parentWindow)
 {
     const PlatformFrameFactory factory = gFactory.load();
-    return factory ? factory(frame, size, parentWindow) : CHeadlessFrame::create(frame, size, parentWindow);
+    return factory ? factory(frame, size, parentWindow) : CFrameX11::create(frame, size, parentWindow);
 }
 
 } // namespace Vesk

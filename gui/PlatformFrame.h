@@ -55,10 +55,15 @@ public:
     virtual void drawFrame() = 0;
 };
 
+// The window's area at creation: the editor's rect (window pixels) when the frame has an editor,
+// else the frame's size.
+CRectangle initialWindowRect(CFrame* frame, const CRectangle* size);
+
 // Makes the window for a frame of that size inside the parent window.
 using PlatformFrameFactory = IFrame* (*)(CFrame* frame, const CRectangle* size, void* parentWindow);
 
-// Chooses the backend new frames get; null restores the default, the headless backend.
+// Chooses the backend new frames get; null restores the default: an X11 window when the parent
+// is a window of a reachable X server, else the headless backend.
 void setPlatformFrameFactory(PlatformFrameFactory factory);
 IFrame* createPlatformFrame(CFrame* frame, const CRectangle* size, void* parentWindow);
 

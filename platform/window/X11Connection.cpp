@@ -70,6 +70,12 @@ int X11Connection::fd() const
     return ConnectionNumber(display_);
 }
 
+void X11Connection::screenSize(int* width, int* height) const
+{
+    *width = DisplayWidth(display_, DefaultScreen(display_));
+    *height = DisplayHeight(display_, DefaultScreen(display_));
+}
+
 unsigned long X11Connection::atom(const char* name)
 {
     auto found = atoms_.find(name);

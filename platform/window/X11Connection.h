@@ -37,6 +37,8 @@ public:
 
     _XDisplay* display() const { return display_; }
     int fd() const;
+    // The size of the default screen in pixels.
+    void screenSize(int* width, int* height) const;
     unsigned long atom(const char* name);
 
     void registerTarget(unsigned long window, IX11EventTarget* target);

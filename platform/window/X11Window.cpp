@@ -1,5 +1,6 @@
 #include "platform/window/X11Window.h"
 
+#include "platform/window/X11Pixels.h"
 #include "platform/window/XdndTarget.h"
 
 #include <X11/Xlib.h>
@@ -17,34 +18,6 @@ namespace
 constexpr long kEventMask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
                             EnterWindowMask | LeaveWindowMask | KeyPressMask | KeyReleaseMask |
                             FocusChangeMask | StructureNotifyMask;
-
-int bitsPerPixelOfDepth(Display* display, int depth)
-{
-    int count = 0;
-    XPixmapFormatValues* formats = XListPixmapFormats(display, &count);
-    int bits = 0;
-    for (int i = 0; i < count; ++i)
-        if (formats[i].depth == depth)
-            bits = formats[i].bits_per_pixel;
-    if (formats)
-        XFree(formats);
-    return bits;
-}
-
-// One 8-bit channel placed under a visual's colour mask.
-unsigned long channelUnderMask(unsigned value, unsigned long mask)
-{
-    if (mask == 0)
-        return 0;
-    int shift = 0;
-    while (((mask >> shift) & 1) == 0)
-        ++shift;
-    int bits = 0;
-    while (((mask >> (shift + bits)) & 1) != 0)
-        ++bits;
-    const unsigned long scaled = bits >= 8 ? (unsigned long)value << (bits - 8) : value >> (8 - bits);
-    return (scaled << shift) & mask;
-}
 
 bool isKeypadKeySym(KeySym sym)
 {
@@ -97,18 +70,14 @@ X11Window::X11Window(unsigned long parent, int width, int height, IX11WindowList
     Display* display = connection_->display();
     const int screen = DefaultScreen(display);
     Visual* visual = DefaultVisual(display, screen);
-    visual_ = visual;
-    depth_ = DefaultDepth(display, screen);
-    directPixels_ = visual->c_class == TrueColor && visual->red_mask == 0xFF0000 &&
-                    visual->green_mask == 0xFF00 && visual->blue_mask == 0xFF &&
-                    ImageByteOrder(display) == LSBFirst && bitsPerPixelOfDepth(display, depth_) == 32;
+    const int depth = DefaultDepth(display, screen);
 
     XSetWindowAttributes attributes{};
     attributes.background_pixmap = None; // nothing is erased: paint covers every pixel
     attributes.border_pixel = 0;
     attributes.colormap = DefaultColormap(display, screen);
     attributes.event_mask = kEventMask;
-    window_ = XCreateWindow(display, Window(parent), 0, 0, unsigned(width_), unsigned(height_), 0, depth_,
+    window_ = XCreateWindow(display, Window(parent), 0, 0, unsigned(width_), unsigned(height_), 0, depth,
                             InputOutput, visual, CWBackPixmap | CWBorderPixel | CWColormap | CWEventMask,
                             &attributes);
     // A parent that does not exist shows up as an error on the next round trip.
@@ -149,63 +118,10 @@ X11Window::~X11Window()
 void X11Window::showPixels(const std::uint8_t* pixels, int pixelsWidth, int pixelsHeight, std::int32_t stride,
                            int x, int y, int width, int height)
 {
-    if (window_ == 0 || pixels == nullptr || stride <= 0)
+    if (window_ == 0)
         return;
-    const int left = std::max(x, 0);
-    const int top = std::max(y, 0);
-    const int right = std::min({x + width, pixelsWidth, width_});
-    const int bottom = std::min({y + height, pixelsHeight, height_});
-    if (right <= left || bottom <= top)
-        return;
-    Display* display = connection_->display();
-    const Visual* visual = static_cast<const Visual*>(visual_);
-    XImage image{};
-    image.width = pixelsWidth;
-    image.height = pixelsHeight;
-    image.format = ZPixmap;
-    image.byte_order = LSBFirst;
-    image.bitmap_unit = 32;
-    image.bitmap_bit_order = LSBFirst;
-    image.bitmap_pad = 32;
-    image.depth = depth_;
-    image.bits_per_pixel = 32;
-    image.red_mask = visual->red_mask;
-    image.green_mask = visual->green_mask;
-    image.blue_mask = visual->blue_mask;
-    if (directPixels_)
-    {
-        image.bytes_per_line = stride;
-        image.data = reinterpret_cast<char*>(const_cast<std::uint8_t*>(pixels));
-        XInitImage(&image);
-        XPutImage(display, window_, gc_, &image, left, top, left, top, unsigned(right - left),
-                  unsigned(bottom - top));
-    }
-    else
-    {
-        // Another pixel layout: the area is converted pixel by pixel into one the server takes.
-        const int areaWidth = right - left;
-        const int areaHeight = bottom - top;
-        image.width = areaWidth;
-        image.height = areaHeight;
-        image.byte_order = ImageByteOrder(display);
-        image.bits_per_pixel = bitsPerPixelOfDepth(display, depth_);
-        image.bytes_per_line = 0;
-        std::vector<char> converted;
-        XInitImage(&image);
-        converted.resize(std::size_t(image.bytes_per_line) * std::size_t(areaHeight));
-        image.data = converted.data();
-        for (int row = 0; row < areaHeight; ++row)
-        {
-            const std::uint8_t* p = pixels + std::ptrdiff_t(top + row) * stride + std::ptrdiff_t(left) * 4;
-            for (int column = 0; column < areaWidth; ++column, p += 4)
-                XPutPixel(&image, column, row,
-                          channelUnderMask(p[2], visual->red_mask) |
-                              channelUnderMask(p[1], visual->green_mask) |
-                              channelUnderMask(p[0], visual->blue_mask));
-        }
-        XPutImage(display, window_, gc_, &image, 0, 0, left, top, unsigned(areaWidth), unsigned(areaHeight));
-    }
-    XFlush(display);
+    putPixels(connection_->display(), window_, gc_, pixels, pixelsWidth, pixelsHeight, stride, x, y,
+              std::min(x + width, width_) - x, std::min(y + height, height_) - y);
 }
 
 void X11Window::invalidate(int x, int y, int width, int height)

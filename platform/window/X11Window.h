@@ -97,8 +97,6 @@ private:
     IX11WindowListener* listener_;
     int width_;
     int height_;
-    void* visual_ = nullptr; // Xlib's Visual
-    int depth_ = 0;
     _XGC* gc_ = nullptr;
     unsigned long cursor_ = 0;
     int cursorType_ = 0;
@@ -107,7 +105,6 @@ private:
     bool leftWhileCaptured_ = false;
     int exposeLeft_ = 0, exposeTop_ = 0, exposeRight_ = 0, exposeBottom_ = 0;
     bool exposePending_ = false;
-    bool directPixels_ = false; // the screen's pixel layout is ours
     DoubleClickDetector doubleClicks_;
     std::unique_ptr<XdndTarget> dropTarget_;
 };

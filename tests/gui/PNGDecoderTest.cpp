@@ -1,5 +1,5 @@
-#include "PNGTestSupport.h"
 #include "gui/PNGDecoder.h"
+#include "PNGTestSupport.h"
 #include "platform/os/ModuleResources.h"
 
 #include <gtest/gtest.h>
@@ -56,7 +56,8 @@ BGRA stored(int r, int g, int b, int a)
 {
     if (a == 0)
         return {0, 0, 0, 0};
-    return {std::uint8_t((b * a) >> 8), std::uint8_t((g * a) >> 8), std::uint8_t((r * a) >> 8), std::uint8_t(a)};
+    return {std::uint8_t((b * a) >> 8), std::uint8_t((g * a) >> 8), std::uint8_t((r * a) >> 8),
+            std::uint8_t(a)};
 }
 
 struct FormatCase
@@ -75,7 +76,8 @@ std::vector<FormatCase> formatCases()
 {
     std::vector<FormatCase> cases;
     auto add = [&](const char* name, int colorType, int depth, std::vector<std::uint8_t> row,
-                   std::vector<BGRA> expected, int width = 4) {
+                   std::vector<BGRA> expected, int width = 4)
+    {
         FormatCase c{name, {}, std::move(expected)};
         c.spec.width = width;
         c.spec.height = 1;
@@ -87,17 +89,21 @@ std::vector<FormatCase> formatCases()
     };
     add("rgb8", PNG_COLOR_TYPE_RGB, 8, {255, 128, 0, 1, 2, 3, 0, 0, 0, 255, 255, 255},
         {stored(255, 128, 0, 255), stored(1, 2, 3, 255), stored(0, 0, 0, 255), stored(255, 255, 255, 255)});
-    add("rgba8", PNG_COLOR_TYPE_RGB_ALPHA, 8, {255, 128, 0, 255, 200, 100, 50, 128, 9, 9, 9, 0, 255, 255, 255, 1},
+    add("rgba8", PNG_COLOR_TYPE_RGB_ALPHA, 8,
+        {255, 128, 0, 255, 200, 100, 50, 128, 9, 9, 9, 0, 255, 255, 255, 1},
         {stored(255, 128, 0, 255), stored(200, 100, 50, 128), stored(0, 0, 0, 0), stored(255, 255, 255, 1)});
-    add("rgb16", PNG_COLOR_TYPE_RGB, 16, {0xAB, 0xCD, 0x12, 0x34, 0xFF, 0xFF, 0x00, 0xFF, 0x80, 0x00, 0x01, 0x02},
+    add("rgb16", PNG_COLOR_TYPE_RGB, 16,
+        {0xAB, 0xCD, 0x12, 0x34, 0xFF, 0xFF, 0x00, 0xFF, 0x80, 0x00, 0x01, 0x02},
         {stored(0xAB, 0x12, 0xFF, 255), stored(0x00, 0x80, 0x01, 255)}, 2);
     add("rgba16", PNG_COLOR_TYPE_RGB_ALPHA, 16,
         {0xFF, 0x00, 0x80, 0x00, 0x00, 0x00, 0x80, 0xFF, 0x10, 0x00, 0x20, 0x00, 0x30, 0x00, 0x00, 0xFF},
         {stored(0xFF, 0x80, 0x00, 0x80), stored(0x10, 0x20, 0x30, 0x00)}, 2);
     add("grey1", PNG_COLOR_TYPE_GRAY, 1, {0b10110000},
-        {stored(255, 255, 255, 255), stored(0, 0, 0, 255), stored(255, 255, 255, 255), stored(255, 255, 255, 255)});
+        {stored(255, 255, 255, 255), stored(0, 0, 0, 255), stored(255, 255, 255, 255),
+         stored(255, 255, 255, 255)});
     add("grey2", PNG_COLOR_TYPE_GRAY, 2, {0b00011011},
-        {stored(0, 0, 0, 255), stored(85, 85, 85, 255), stored(170, 170, 170, 255), stored(255, 255, 255, 255)});
+        {stored(0, 0, 0, 255), stored(85, 85, 85, 255), stored(170, 170, 170, 255),
+         stored(255, 255, 255, 255)});
     add("grey4", PNG_COLOR_TYPE_GRAY, 4, {0x0F, 0x53},
         {stored(0, 0, 0, 255), stored(255, 255, 255, 255), stored(85, 85, 85, 255), stored(51, 51, 51, 255)});
     add("grey8", PNG_COLOR_TYPE_GRAY, 8, {0, 7, 128, 255},
@@ -105,7 +111,8 @@ std::vector<FormatCase> formatCases()
     add("grey16", PNG_COLOR_TYPE_GRAY, 16, {0x12, 0x34, 0xFE, 0xFF},
         {stored(0x12, 0x12, 0x12, 255), stored(0xFE, 0xFE, 0xFE, 255)}, 2);
     add("greyAlpha8", PNG_COLOR_TYPE_GRAY_ALPHA, 8, {200, 255, 200, 128, 200, 0, 255, 2},
-        {stored(200, 200, 200, 255), stored(200, 200, 200, 128), stored(0, 0, 0, 0), stored(255, 255, 255, 2)});
+        {stored(200, 200, 200, 255), stored(200, 200, 200, 128), stored(0, 0, 0, 0),
+         stored(255, 255, 255, 2)});
     add("greyAlpha16", PNG_COLOR_TYPE_GRAY_ALPHA, 16, {0x40, 0x01, 0xFF, 0xFF, 0xFF, 0xFF, 0x80, 0x00},
         {stored(0x40, 0x40, 0x40, 255), stored(255, 255, 255, 0x80)}, 2);
     for (int depth : {1, 2, 4, 8})
@@ -131,16 +138,16 @@ std::vector<FormatCase> formatCases()
     }
     {
         // Transparency for the first two entries only: the rest stay opaque.
-        FormatCase* c = add("palette8Transparency", PNG_COLOR_TYPE_PALETTE, 8, {0, 1, 2, 3},
-                            {stored(255, 0, 0, 0), stored(0, 255, 0, 128), stored(0, 0, 255, 255),
-                             stored(10, 20, 30, 255)});
+        FormatCase* c = add(
+            "palette8Transparency", PNG_COLOR_TYPE_PALETTE, 8, {0, 1, 2, 3},
+            {stored(255, 0, 0, 0), stored(0, 255, 0, 128), stored(0, 0, 255, 255), stored(10, 20, 30, 255)});
         c->spec.palette = fourColours();
         c->spec.paletteAlpha = {0, 128};
     }
     {
-        FormatCase* c = add("grey8Transparency", PNG_COLOR_TYPE_GRAY, 8, {10, 99, 200, 99},
-                            {stored(10, 10, 10, 255), stored(0, 0, 0, 0), stored(200, 200, 200, 255),
-                             stored(0, 0, 0, 0)});
+        FormatCase* c = add(
+            "grey8Transparency", PNG_COLOR_TYPE_GRAY, 8, {10, 99, 200, 99},
+            {stored(10, 10, 10, 255), stored(0, 0, 0, 0), stored(200, 200, 200, 255), stored(0, 0, 0, 0)});
         c->spec.greyKey = true;
         c->spec.greyKeyValue = 99;
     }

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "XvfbDisplay.h"
+#include "common/XvfbDisplay.h"
 #include "platform/window/X11Window.h"
 #include "platform/window/XdndTarget.h"
 

@@ -1,4 +1,4 @@
-#include "XvfbDisplay.h"
+#include "common/XvfbDisplay.h"
 
 #include <dlfcn.h>
 #include <poll.h>

@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include "TextEditTestSupport.h"
+#include "ViewTestSupport.h"
+#include "common/XvfbDisplay.h"
+#include "framework/IdleList.h"
+#include "gui/FrameX11.h"
+#include "gui/OSOptionMenu.h"
+#include "gui/OSTextEdit.h"
+#include "gui/VeskaneEditor.h"
+
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+using namespace Vesk;
+
+namespace
+{
+
+// An editor whose whole area is one red probe view.
+class ProbeEditor : public CVeskaneEditor
+{
+public:
+    explicit ProbeEditor(EventLog* log) : CVeskaneEditor(nullptr), log_(log) { setSize(200, 120); }
+    void openHook(CFrame* frame) override
+    {
+        probe = new ProbeView(rect(0, 0, 200, 120), "probe", log_);
+        probe->fill = CColorRGBA{200, 10, 10, 255};
+        frame->addView(probe);
+    }
+    ProbeView* probe = nullptr;
+
+private:
+    EventLog* log_;
+};
+
+bool logged(const EventLog& log, const std::string& entry)
+{
+    return std::find(log.events.begin(), log.events.end(), entry) != log.events.end();
+}
+
+unsigned long screenPixel(XvfbDisplay& x, Window window, int wx, int wy)
+{
+    XImage* shot = XGetImage(x.display(), window, wx, wy, 1, 1, AllPlanes, ZPixmap);
+    const unsigned long pixel = shot ? XGetPixel(shot, 0, 0) : 0;
+    if (shot)
+        XDestroyImage(shot);
+    return pixel;
+}
+
+} // namespace
+
+TEST(FrameX11Test, AnEditorOpenedInAnX11WindowShowsItsViewsAndTakesInput)
+{
+    XvfbDisplay x;
+    if (!x.running())
+        GTEST_SKIP() << x.failure();
+    if (!x.hasInput())
+        GTEST_SKIP() << "no XTEST";
+    const Window host = x.createTopLevel(50, 40, 300, 200);
+    EventLog log;
+    ProbeEditor editor(&log);
+    ASSERT_TRUE(editor.open(reinterpret_cast<void*>(host)));
+    auto* window = dynamic_cast<CFrameX11*>(editor.getFrame()->getPlatformFrame());
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->hasWindow());
+    const Window child = Window(window->window()->handle());
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    XQueryTree(x.display(), child, &root, &parent, &children, &count);
+    if (children)
+        XFree(children);
+    EXPECT_EQ(parent, host);
+    auto pump = [&]
+    {
+        XSync(window->window()->connection()->display(), False);
+        window->window()->connection()->dispatchPending();
+    };
+
+    // The views drawn into the back buffer reach the screen.
+    editor.idle();
+    ASSERT_TRUE(x.pumpUntil(pump, [&] { return screenPixel(x, child, 150, 100) == 0xC80A0Au; }));
+
+    x.movePointer(50 + 20, 40 + 30);
+    x.button(1, true);
+    x.button(1, false);
+    EXPECT_TRUE(x.pumpUntil(pump, [&] { return logged(log, "probe:up 20,30"); }));
+    EXPECT_TRUE(logged(log, "probe:down 20,30 2")) << (log.events.empty() ? "" : log.events.front());
+
+    // A text field over the views takes the typed keys; return commits.
+    ValueFieldProbe field("1", CRectangle{20, 20, 120, 35});
+    field.edit = editor.getFrame()->createTextEdit(&field);
+    ASSERT_NE(field.edit, nullptr);
+    EXPECT_TRUE(x.pumpUntil(pump, [&] { return screenPixel(x, child, 100, 27) == 0x0AC81Eu; }));
+    x.tap(XK_7);
+    x.tap(XK_period);
+    x.tap(XK_5);
+    x.tap(XK_Return);
+    EXPECT_TRUE(x.pumpUntil(pump, [&] { return !field.results.empty(); }));
+    EXPECT_EQ(field.results, std::vector<std::string>{"commit 7.5"});
+    EXPECT_TRUE(x.pumpUntil(pump, [&] { return screenPixel(x, child, 100, 27) == 0xC80A0Au; }));
+
+    IOSOptionMenu* menu = editor.getFrame()->createOptionMenu();
+    EXPECT_NE(menu, nullptr);
+    if (menu)
+        menu->forget();
+
+    editor.close();
+    XSync(x.display(), False);
+    XQueryTree(x.display(), host, &root, &parent, &children, &count);
+    if (children)
+        XFree(children);
+    EXPECT_EQ(count, 0u); // the window went with the frame
+    Tarsel::IdleList::instance().stop();
+}
+
+TEST(FrameX11Test, WithoutAServerOrAWindowTheFrameIsHeadless)
+{
+    // A parent that names no window of a reachable server: the headless backend stands in.
+    EventLog log;
+    ProbeEditor editor(&log);
+    int notAWindow = 0;
+    ASSERT_TRUE(editor.open(&notAWindow));
+    EXPECT_EQ(dynamic_cast<CFrameX11*>(editor.getFrame()->getPlatformFrame()), nullptr);
+    EXPECT_NE(editor.getFrame()->getPlatformFrame(), nullptr);
+    editor.close();
+    Tarsel::IdleList::instance().stop();
+}
+
+TEST(OptionMenuPositionTest, BelowTheViewOrOverItWithStyleBit0x200)
+{
+    const CRectangle view{30.5, 40.2, 130, 60.9};
+    const CPoint2D below = optionMenuPosition(view, 0, 100, 200);
+    EXPECT_EQ(below.x, 130);
+    EXPECT_EQ(below.y, 260); // 20 (the height, truncated) + 40.2 + 200
+    const CPoint2D over = optionMenuPosition(view, 0x200, 100, 200);
+    EXPECT_EQ(over.x, 130);
+    EXPECT_EQ(over.y, 240);
+}
