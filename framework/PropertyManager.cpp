@@ -13,7 +13,6 @@ namespace
 {
 
 constexpr char kTag[] = "ppCh";
-constexpr size_t kTagFieldSize = 20;
 constexpr size_t kCompressSlack = 12;
 constexpr size_t kIdentifierField = 52;
 // An entry must hold the identifier field and the value behind it.
