@@ -1,14 +1,14 @@
 #pragma once
 // A 32-bit picture with premultiplied alpha, drawn into a drawing context through the canvas.
 // It carries a canvas and a drawing context of its own, so widgets can draw into it (off-screen
-// caches). Rows are top-down.
-//
-// This holds what the view tree draws with; decoding PNG pictures into it is still to come.
+// caches). Rows are top-down. Pictures are decoded from PNG data: a member of the module's
+// resource archive (every editor picture), a file, or a block of the module's resource table.
 
 #include "framework/EditorRecords.h"
 #include "gui/BaseObject.h"
 #include "gui/DrawContext.h"
 #include "gui/OSBitmap.h"
+#include "gui/PNGStream.h"
 #include "gui/PixelBufferDesc.h"
 
 #include <cstdint>
@@ -24,6 +24,9 @@ class CBitmap : public CBaseObject
 public:
     // An empty, invalid 0 x 0 bitmap.
     CBitmap();
+    // A picture from a member of the module's resource archive or, with fromFile, a file;
+    // invalid and empty when there is no such member or file.
+    CBitmap(const char* name, bool fromFile);
     ~CBitmap() override;
     CBitmap(const CBitmap&) = delete;
     CBitmap& operator=(const CBitmap&) = delete;
@@ -33,11 +36,31 @@ public:
     virtual void draw(CDrawContext* context, const CRectangle* dest, const CPoint2D* src);
     // The same: the premultiplied alpha makes every bitmap blend.
     virtual void drawTransparent(CDrawContext* context, const CRectangle* dest, const CPoint2D* src);
+    // As draw, with the alpha (0..255) over the picture's own; both points snapped to pixel
+    // centres.
+    virtual void drawAlphaBlend(CDrawContext* context, const CRectangle* dest, const CPoint2D* src,
+                                uint8_t alpha);
+    // The source area resampled (bilinear) into dest.
+    virtual void drawScaled(CDrawContext* context, const CRectangle* src, const CRectangle* dest);
     // Forgets the picture (the store keeps its memory).
     virtual void freePixels();
 
+    // The loaders forget the picture first. A stream or file whose data is no PNG, or ends
+    // early, answers false; the bitmap is then valid and keeps what was decoded (0 x 0 when
+    // the header was bad), premultiplied.
+    virtual bool loadFromFile(const char* path);
+    // A member of the module's resource archive; nothing happens to a missing member but the
+    // picture being forgotten.
+    virtual void loadFromResourceArchive(const char* name);
+    // A block of the module's resource table; false when there is none.
+    virtual bool loadFromModuleResource(const char* name);
+    virtual bool loadFromStream(IVeskPNGStream* stream);
+
     // A transparent picture of that size to draw into.
     void create(uint32_t width, uint32_t height);
+    // Copies the source area (left, top, right, bottom) of the buffer the context draws into to
+    // the destination point of this picture, without blending.
+    void copyFrom(CDrawContext* context, const CRectangle* source, const CPoint2D* dest);
     bool isValid() const { return valid_; }
     double getWidth() const { return width_; }
     double getHeight() const { return height_; }
@@ -47,7 +70,13 @@ public:
     CDrawContext* getDrawContext() { return context_.get(); }
 
 private:
+    class PixelTarget;
+
     void attachCanvas();
+    // Sets the context's clip one pixel inside its own at the right and bottom (the canvas clip
+    // box is inclusive); false, and nothing set, when that leaves nothing.
+    static bool clipInside(CDrawContext* context, CRectangle* inner, bool evenWhenEmpty = false);
+    static void restoreClip(CDrawContext* context, const CRectangle* inner);
 
     bool valid_ = false;
     double width_ = 0;
