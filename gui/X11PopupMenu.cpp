@@ -56,6 +56,15 @@ PopupResult runX11PopupMenu(Os::X11Connection* connection, const PopupMenuList* 
 {
     if (connection == nullptr)
         return PopupResult{};
+    // The menu keeps the connection open even when the editor's window goes meanwhile.
+    connection = Os::X11Connection::acquire();
+    if (connection == nullptr)
+        return PopupResult{};
+    struct Release
+    {
+        Os::X11Connection* connection;
+        ~Release() { connection->release(); }
+    } release{connection};
     int screenWidth = 0;
     int screenHeight = 0;
     connection->screenSize(&screenWidth, &screenHeight);

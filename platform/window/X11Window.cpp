@@ -103,6 +103,7 @@ X11Window::X11Window(unsigned long parent, int width, int height, IX11WindowList
 
 X11Window::~X11Window()
 {
+    *alive_ = false;
     if (connection_ == nullptr)
         return;
     Display* display = connection_->display();
@@ -319,7 +320,9 @@ void X11Window::buttonPress(XEvent& any)
     std::int32_t buttons = buttonWordForPress(event.state, event.button);
     if (doubleClicks_.press(event.button, std::uint32_t(event.time), event.x, event.y))
         buttons |= kButtonDoubleClick;
-    if (listener_->mouseDown(event.x, event.y, buttons) == 1)
+    const std::shared_ptr<bool> alive = alive_;
+    const int answer = listener_->mouseDown(event.x, event.y, buttons);
+    if (*alive && answer == 1)
     {
         captured_ = true;
         leftWhileCaptured_ = false;
@@ -336,7 +339,10 @@ void X11Window::buttonRelease(XEvent& any)
     // Without capture, a release outside belongs to whatever is there.
     if (!wasCaptured && !inside(event.x, event.y))
         return;
+    const std::shared_ptr<bool> alive = alive_;
     listener_->mouseUp(event.x, event.y, buttonWordForRelease(event.state, event.button));
+    if (!*alive)
+        return;
     if (leftWhileCaptured_ && !inside(event.x, event.y))
     {
         leftWhileCaptured_ = false;
@@ -360,8 +366,9 @@ void X11Window::key(XEvent& any, bool down)
     k.vstKey = vstKeyFromKeySym(isKeypadKeySym(typed) ? typed : place);
     k.modifiers = keyModifiersFromState(event.state);
     k.character = characterOfKeySym(typed);
+    const std::shared_ptr<bool> alive = alive_;
     const bool used = down ? listener_->keyDown(k) : listener_->keyUp(k);
-    if (!used)
+    if (!used && *alive)
         forwardToTopLevel(any);
 }
 

@@ -107,6 +107,8 @@ private:
     bool exposePending_ = false;
     DoubleClickDetector doubleClicks_;
     std::unique_ptr<XdndTarget> dropTarget_;
+    // False once the window is destroyed: a listener may destroy it from inside a handler.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 // The Unicode character a key symbol types, 0 for none.

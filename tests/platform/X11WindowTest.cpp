@@ -8,6 +8,7 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,7 +52,13 @@ struct Recorder : IX11WindowListener, IXdndListener
         log.push_back("wheel " + std::to_string(int(x)) + " " + std::to_string(int(y)) + " " +
                       std::to_string(int(distance)) + " " + std::to_string(modifiers));
     }
-    bool keyDown(const X11Key& key) override { return addKey("keydown", key); }
+    bool keyDown(const X11Key& key) override
+    {
+        const bool used = addKey("keydown", key);
+        if (onKeyDown)
+            onKeyDown();
+        return used;
+    }
     bool keyUp(const X11Key& key) override { return addKey("keyup", key); }
     void focusLost() override { log.push_back("focuslost"); }
 
@@ -95,6 +102,7 @@ struct Recorder : IX11WindowListener, IXdndListener
     std::vector<std::uint8_t> pixels;
     int paints = 0;
     int downAnswer = 1;
+    std::function<void()> onKeyDown;
     std::vector<std::string> log;
     std::vector<std::string> drags;
 };
@@ -320,6 +328,24 @@ TEST(X11WindowTest, KeysReachTheListenerAndUnusedOnesGoToTheHostWindow)
         }
     }
     EXPECT_EQ(forwarded, (std::vector<std::string>{"press a", "release a"}));
+}
+
+TEST(X11WindowTest, AListenerMayDestroyTheWindowFromInsideAHandler)
+{
+    START_XVFB(x);
+    if (!x.hasInput())
+        GTEST_SKIP() << "no XTEST";
+    Embedded e(x);
+    Os::X11Connection* connection = Os::X11Connection::acquire(); // outlives the window
+    x.movePointer(60, 50);
+    x.button(1, true);
+    x.button(1, false);
+    ASSERT_TRUE(e.pumpFor(x, "up 10 10 0"));
+    // An unused key, after which the window would pass the key on: it is gone by then.
+    e.recorder.onKeyDown = [&] { e.window.reset(); };
+    x.tap(XK_b);
+    EXPECT_TRUE(x.pumpUntil([&] { connection->dispatchPending(); }, [&] { return !e.window; }));
+    connection->release();
 }
 
 namespace
