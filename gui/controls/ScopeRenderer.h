@@ -1,0 +1,89 @@
+#pragma once
+// Draws the layers of one scope data provider into a rectangle: each layer as a band between its
+// minima and maxima, one point per pixel column, with its own colours, outline width, gradient
+// and draw mode. Not a view: displays own or borrow a renderer and call draw from their own
+// drawing. The renderer keeps a copy of the provider's points, so painting never holds the
+// provider's lock, and a busy lock repeats the previous picture. User-interface thread only.
+
+#include "gui/Color.h"
+#include "gui/controls/scope/ScopeDataProvider.h"
+
+#include "framework/EditorRecords.h"
+
+#include <cstdint>
+#include <vector>
+
+enum ScopeDrawMode : int32_t
+{
+    kScopeOutline = 0,
+    kScopeGradient = 1,
+    kScopeGradientAndOutline = 2,
+    kScopeSolidAndOutline = 3, // any other value too
+};
+
+struct ScopeLayerStyle
+{
+    CColorRGBA lineColor;
+    CColorRGBA fillColor; // the solid fill of modes other than 0, 1 and 2
+    CColorRGBA gradientTop;
+    CColorRGBA gradientMiddle;
+    CColorRGBA gradientBottom;
+    float lineWidth = 1.0f; // 0 draws no outline
+    int32_t drawMode = kScopeGradientAndOutline;
+    int32_t reserved = 0; // kept with the style, never read
+};
+
+inline constexpr ScopeLayerStyle kDefaultScopeLayerStyle{
+    {255, 255, 255, 255}, {40, 40, 40, 255}, {40, 40, 40, 255}, {40, 40, 40, 255}, {40, 40, 40, 255},
+    1.0f, kScopeGradientAndOutline, 0};
+
+namespace Vesk
+{
+
+class CDrawContext;
+
+class CNewScopeRenderer
+{
+public:
+    CNewScopeRenderer() = default;
+    CNewScopeRenderer(const CNewScopeRenderer&) = delete;
+    CNewScopeRenderer& operator=(const CNewScopeRenderer&) = delete;
+    virtual ~CNewScopeRenderer() = default;
+
+    // Takes the provider's layer count and gives it the point count; styles holds one style per
+    // layer (null: the default style). Call before the provider is fed: it does not lock.
+    void setProvider(IScopeDataProvider* provider, int32_t points, const ScopeLayerStyle* styles);
+    // Resizes the provider and the copies under the provider's lock; every layer reads empty
+    // until new points arrive.
+    void setWidth(int32_t points);
+    void setLayerVisible(int32_t layer, bool visible);
+    void setLayerStyle(int32_t layer, const ScopeLayerStyle& style);
+    // Copies the points when the provider's lock is free at once, then paints every visible
+    // layer in order.
+    void draw(CDrawContext* context, const CRectangle& rect);
+    // One layer from its copy: +1 at the top of rect, -1 at the bottom, values beyond held there.
+    virtual void drawLayer(CDrawContext* context, const CRectangle& rect, int32_t layer);
+
+    IScopeDataProvider* getProvider() const { return provider_; }
+    int32_t getLayerCount() const { return layerCount_; }
+    int32_t getPointCount() const { return pointCount_; }
+    bool isLayerVisible(int32_t layer) const;
+    const ScopeLayerStyle* getLayerStyle(int32_t layer) const;
+    // The layer's copy of the points, oldest first; null outside the layers.
+    const ScopePoint* getLayerPoints(int32_t layer) const;
+
+protected:
+    struct LayerRecord
+    {
+        std::vector<ScopePoint> points;
+        ScopeLayerStyle style = kDefaultScopeLayerStyle;
+        bool visible = true;
+    };
+
+    int32_t layerCount_ = 0;
+    int32_t pointCount_ = 0;
+    IScopeDataProvider* provider_ = nullptr; // not owned
+    std::vector<LayerRecord> layers_;
+};
+
+} // namespace Vesk
