@@ -2,7 +2,7 @@
 
 #include "gui/controls/FFTRenderer.h"
 
-#include "ViewTestSupport.h"
+#include "DisplayTestSupport.h"
 #include "gui/Bitmap.h"
 #include "gui/controls/DisplayColors.h"
 
@@ -32,24 +32,9 @@ public:
     std::vector<std::vector<float>> blocks;
 };
 
-class GridDrawing : public ::testing::Test
+class GridDrawing : public FrameContextTest
 {
 protected:
-    void SetUp() override
-    {
-        frame = new HintFrame(rect(0, 0, 400, 300));
-        context = frame->createDrawContext();
-    }
-    void TearDown() override
-    {
-        context->forget();
-        frame->forget();
-    }
-    CColorRGBA pixel(int x, int y)
-    {
-        CColorRGBA c;
-        return *context->getPoint(&c, x, y);
-    }
     // x of a frequency on the grid's axis, as the grid places its lines.
     static int columnOf(double f, const CRectangle& g)
     {
@@ -57,8 +42,6 @@ protected:
         return int(std::floor(g.left + fraction * (g.right - g.left - 1.0)));
     }
 
-    HintFrame* frame = nullptr;
-    Vesk::CDrawContext* context = nullptr;
     CFFTRenderer renderer{22, 22050};
 };
 } // namespace

@@ -1,10 +1,11 @@
 #include "gui/controls/FFTRenderer.h"
 
-#include "ViewTestSupport.h"
+#include "DisplayTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <cmath>
 #include <numbers>
 #include <thread>
@@ -40,25 +41,9 @@ double expectedLevel(double amplitude)
     return 20.0 * std::log10(magnitude * magnitude) + 40.0;
 }
 
-// A drawing context over a frame's back buffer.
-class SpectrumDrawing : public ::testing::Test
+class SpectrumDrawing : public FrameContextTest
 {
 protected:
-    void SetUp() override
-    {
-        frame = new HintFrame(rect(0, 0, 400, 300));
-        context = frame->createDrawContext();
-    }
-    void TearDown() override
-    {
-        context->forget();
-        frame->forget();
-    }
-    CColorRGBA pixel(int x, int y)
-    {
-        CColorRGBA c;
-        return *context->getPoint(&c, x, y);
-    }
     // The highest row of the column that is not black, or -1.
     int topOfColumn(int x, int top, int bottom)
     {
@@ -71,10 +56,15 @@ protected:
         return -1;
     }
 
-    HintFrame* frame = nullptr;
-    Vesk::CDrawContext* context = nullptr;
     CFFTRenderer renderer{22, 22050};
 };
+
+// The drawing side's hold of the hand-over, taken on another thread.
+LockHeldElsewhere* holdHandOver(CFFTRenderer& renderer)
+{
+    Tarsel::CNChannelBuffer& pending = renderer.getPendingBuffer();
+    return new LockHeldElsewhere([&pending] { pending.tryLock(); }, [&pending] { pending.unlock(); });
+}
 } // namespace
 
 TEST_F(SpectrumDrawing, ASineShowsOnItsBinAtTheWindowedLevel)
@@ -164,23 +154,11 @@ TEST_F(SpectrumDrawing, ABusyPendingLockKeepsThePreviousLevelsUntilALaterDrawing
 {
     const std::vector<float> block = sine(kN, 0.5);
     renderer.feed(block.data(), nullptr, kN, 0, nullptr);
-    std::atomic<bool> held{false}, release{false};
-    std::thread other(
-        [&]
-        {
-            renderer.getPendingBuffer().tryLock();
-            held = true;
-            while (!release)
-                std::this_thread::yield();
-            renderer.getPendingBuffer().unlock();
-        });
-    while (!held)
-        std::this_thread::yield();
+    std::unique_ptr<LockHeldElsewhere> held(holdHandOver(renderer));
     renderer.draw(context, CRectangle{0, 0, 349, 200});
     EXPECT_TRUE(renderer.isPending());
     EXPECT_FLOAT_EQ(renderer.getLevels()[kBin], -90.0f);
-    release = true;
-    other.join();
+    held->release();
     renderer.draw(context, CRectangle{0, 0, 349, 200});
     EXPECT_FALSE(renderer.isPending());
     EXPECT_NEAR(renderer.getLevels()[kBin], expectedLevel(0.5), 0.05);
@@ -190,18 +168,8 @@ TEST(FFTRenderer, TheAudioSideNeverWaitsAndHandsAKeptBlockOverAtItsNextCall)
 {
     CFFTRenderer renderer(22, 22050);
     const std::vector<float> block = sine(kN, 0.5);
-    std::atomic<bool> held{false}, release{false}, fed{false};
-    std::thread drawing(
-        [&]
-        {
-            renderer.getPendingBuffer().tryLock();
-            held = true;
-            while (!release)
-                std::this_thread::yield();
-            renderer.getPendingBuffer().unlock();
-        });
-    while (!held)
-        std::this_thread::yield();
+    std::atomic<bool> fed{false};
+    std::unique_ptr<LockHeldElsewhere> held(holdHandOver(renderer));
     // The audio thread completes a block while the drawing side holds the hand-over.
     std::thread audio(
         [&]
@@ -212,8 +180,7 @@ TEST(FFTRenderer, TheAudioSideNeverWaitsAndHandsAKeptBlockOverAtItsNextCall)
     audio.join();
     EXPECT_TRUE(fed);
     EXPECT_FALSE(renderer.isPending());
-    release = true;
-    drawing.join();
+    held->release();
     renderer.feed(block.data(), nullptr, 1, 0, nullptr);
     EXPECT_TRUE(renderer.isPending());
     renderer.preparePending();

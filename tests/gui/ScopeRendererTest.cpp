@@ -1,6 +1,6 @@
 #include "gui/controls/ScopeRenderer.h"
 
-#include "ViewTestSupport.h"
+#include "DisplayTestSupport.h"
 #include "gui/HeadlessFrame.h"
 
 #include <gtest/gtest.h>
@@ -108,23 +108,11 @@ TEST_F(ScopeRendering, ABusyLockRepeatsThePreviousPicture)
     render();
     EXPECT_TRUE(red(60, 40));
     push(100, -0.1f, 0.1f); // y 55.5 .. 65.5
-    std::atomic<bool> held{false}, release{false};
-    std::thread audio(
-        [&]
-        {
-            provider.lock();
-            held = true;
-            while (!release)
-                std::this_thread::yield();
-            provider.unlock();
-        });
-    while (!held)
-        std::this_thread::yield();
+    LockHeldElsewhere audio([this] { provider.lock(); }, [this] { provider.unlock(); });
     render();
     render();
     EXPECT_TRUE(red(60, 40)); // the old copy, twice
-    release = true;
-    audio.join();
+    audio.release();
     render();
     EXPECT_FALSE(red(60, 40));
     EXPECT_TRUE(red(60, 60));
