@@ -1,6 +1,7 @@
 #include "gui/controls/EnvelopeDisplay.h"
 
 #include "EnvelopeTestSupport.h"
+#include "gui/Bitmap.h"
 #include "gui/HeadlessFrame.h"
 
 #include <gtest/gtest.h>
@@ -160,4 +161,53 @@ TEST_F(EnvelopeDrawing, APopupNearTheRightEdgeStaysInsideTheView)
             framed = c.red > 150 && c.green > 100 && c.blue < 90 && x > release.x + 6;
         }
     EXPECT_TRUE(framed);
+}
+
+TEST(EnvelopeHandleBitmap, HandleSizeComesFromTheBitmapsStates)
+{
+    auto* bitmap = new Vesk::CBitmap();
+    bitmap->create(10, 30);
+    for (bool threeStates : {false, true})
+    {
+        Vesk_EnvelopeDisplay::CInfo info;
+        info.rect = CRectangle{0, 0, 200, 100};
+        info.handleBitmap = bitmap;
+        info.threeStateHandle = threeStates;
+        auto* display = new Vesk_EnvelopeDisplay(info);
+        EXPECT_EQ(display->getHandleWidth(), 10.0);
+        EXPECT_EQ(display->getHandleHeight(), threeStates ? 10.0 : 15.0);
+        display->forget();
+    }
+    bitmap->forget();
+}
+
+TEST_F(EnvelopeDrawing, AHandleBitmapIsBlendedDimmerWhenNotEditable)
+{
+    // A three-state handle: the first state solid green.
+    auto* bitmap = new Vesk::CBitmap();
+    bitmap->create(8, 24);
+    const CColorRGBA green{0, 255, 0, 255};
+    bitmap->getDrawContext()->setFillColor(&green);
+    const CRectangle firstState{0, 0, 8, 8};
+    bitmap->getDrawContext()->drawRect(&firstState, Vesk::kDrawFilled);
+    frame->removeView(display, true);
+    Vesk_EnvelopeDisplay::CInfo info;
+    info.rect = CRectangle{0, 0, 420, 220};
+    info.handleBitmap = bitmap;
+    info.threeStateHandle = true;
+    display = new Vesk_EnvelopeDisplay(info);
+    display->setAutoFit(0);
+    frame->addView(display);
+    addAttackHoldRelease(*display, p);
+    bitmap->forget(); // the display keeps it
+
+    const CPoint2D hold = viewPoint(3);
+    render();
+    // Above the line, inside the 8 px box.
+    const int editable = at(hold.x, hold.y - 3.0).green;
+    display->setEditable(false);
+    render();
+    const int locked = at(hold.x, hold.y - 3.0).green;
+    EXPECT_NEAR(editable, 200, 4);
+    EXPECT_NEAR(locked, 50, 4);
 }
