@@ -65,7 +65,7 @@ public:
     void analyseBlock(const float* block, int32_t length) override;
 
     // Resizes every array to n (a power of two, 16 .. 65536), empties the display and the
-    // spectrogram columns.
+    // spectrogram columns. Not while the renderer is fed: the audio side's buffers change.
     void setFFTSize(int32_t n);
     void resetDisplay();
     void resetPeaks();
