@@ -331,4 +331,45 @@ void formatValueAsParameter(char* out, float value, ParameterProperty* model)
     formatParameterValue(&wide, out, true, true, true);
 }
 
+namespace
+{
+// The text starts (after blanks) with a number CoreParseNumber reads, NaN excepted.
+bool startsWithNumber(const char* text)
+{
+    const char* end = nullptr;
+    const double value = CoreParseNumber(text, &end);
+    return end != nullptr && end != text && !std::isnan(value);
+}
+} // namespace
+
+bool isParsableValueText(const ParameterProperty* property, const char* text)
+{
+    if (property == nullptr || text == nullptr)
+        return false;
+    switch (property->getUnitKind())
+    {
+    case kUnitText:
+        return true;
+    case kUnitNoteName:
+    {
+        // As parseNoteName reads it: short texts are numbers, longer ones start with a note.
+        if (std::strlen(text) < 2)
+            return startsWithNumber(text);
+        const char* first = text;
+        while (*first == ' ')
+            ++first;
+        const char letter = *first >= 'a' && *first <= 'z' ? char(*first - 'a' + 'A') : *first;
+        return letter >= 'A' && letter <= 'G';
+    }
+    case kUnitRatio:
+        if (const char* after = std::strstr(text, ": "))
+            return std::strstr(after + 2, "inf") != nullptr || startsWithNumber(after + 2);
+        if (const char* colon = std::strchr(text, ':'))
+            return startsWithNumber(colon + 1);
+        return startsWithNumber(text);
+    default:
+        return startsWithNumber(text);
+    }
+}
+
 } // namespace Tarsel

@@ -35,5 +35,9 @@ void formatParameterPair(ParameterProperty* first, ParameterProperty* second, ch
 // A value that may lie outside the model's range (up to ten times its maximum), shown with the
 // model's unit kind: value only, with unit, fine.
 void formatValueAsParameter(char* out, float value, ParameterProperty* model);
+// True when typed text holds what setValueFromText reads for the property's unit kind: a
+// number (or "inf"), a note name, a ratio; any text for a text parameter. Text that holds none
+// would otherwise set an arbitrary value (a note letter missing, "abc" read as 0).
+bool isParsableValueText(const ParameterProperty* property, const char* text);
 
 } // namespace Tarsel
