@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <cmath>
 #include <numbers>
@@ -204,7 +205,9 @@ TEST(FFTRenderer, FeedingFromTheAudioThreadWhileDrawingShowsTheSignal)
                 start += 256;
             }
         });
-    for (int i = 0; i < 200 && renderer.getDisplayValues()[kBin] < 0.0f; ++i)
+    // Whenever the audio thread gets to run: a busy machine may keep it waiting.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (renderer.getDisplayValues()[kBin] < 0.0f && std::chrono::steady_clock::now() < deadline)
     {
         renderer.draw(context, CRectangle{0, 0, 349, 200});
         std::this_thread::yield();
