@@ -370,3 +370,35 @@ TEST(OptionMenuTest, CopiesShareTheEntriesButNotTheCurrentIndex)
     EXPECT_STREQ(copy->getItem(1)->getTitle(), "B");
     copy->forget();
 }
+
+TEST_F(OptionMenuInFrame, AMenuInsideAContainerOpensBelowItsPlaceInTheWindow)
+{
+    const CRectangle panelArea{100, 150, 300, 250};
+    auto* panel = new CViewContainer(&panelArea, fixture.frame, nullptr);
+    COptionMenu* nested = makeMenu({"a", "b"});
+    panel->addView(nested); // at (20, 40, 120, 60) inside the panel
+    fixture.frame->addView(panel);
+    CRectangle opened;
+    fixture.window->setPopupScript([&](CPopupMenuSession& session) { opened = session.panelRect(0); });
+    fixture.click(150, 200);
+    EXPECT_EQ(opened.left, 120.0);
+    EXPECT_EQ(opened.top, 210.0);
+}
+
+TEST(OptionMenuTest, ATableOfTitlesMakesEntriesAndBindsTheParameter)
+{
+    Tarsel::ParameterProperty parameter;
+    parameter.setMax(3.0f);
+    parameter.setValue(3.0f);
+    const char* table[] = {"One", "-", nullptr, "Four"};
+    {
+        COptionMenu menu(&kMenuArea, &parameter, table, 4);
+        EXPECT_EQ(titles(&menu), "One  (null) Four ");
+        EXPECT_TRUE(menu.getItem(1)->isSeparator());
+        EXPECT_EQ(menu.getCurrentIndex(true), 3);
+        parameter.setValue(0.0f);
+        EXPECT_EQ(menu.getCurrentIndex(true), 0);
+    }
+    parameter.setValue(2.0f); // the menu has stopped listening
+    EXPECT_EQ(parameter.getListeners().size(), 0u);
+}

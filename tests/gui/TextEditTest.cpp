@@ -269,3 +269,21 @@ TEST(TextEditBaseTest, DoubleClickStyleNeedsADoubleClickAndAFocusedEditTakesNoCl
     EXPECT_EQ(fixture.frame->getFocusView(), edit);
     EXPECT_EQ(edit->onMouseDown(&where, &twice), kMouseEventNotHandled);
 }
+
+TEST_F(TextEditTest, TabLeavesTheFieldForTheNextViewWithoutApplying)
+{
+    Vesk_TextEdit* first = addEdit(&time);
+    Tarsel::ParameterProperty& other = fixture.newParameter();
+    Vesk_TextEdit::CInfo info;
+    info.rect = CRectangle{100, 240, 180, 260};
+    info.parameter = &other;
+    info.mouseEnabled = 1;
+    info.create();
+    fixture.frame->addView(info.view);
+    openByDoubleClick();
+    fixture.type("7");
+    EXPECT_TRUE(fixture.key(2)); // tab, offered to the frame first
+    EXPECT_FALSE(first->isEditing());
+    EXPECT_EQ(fixture.frame->getFocusView(), info.view);
+    EXPECT_EQ(time.getValue(), 250.0f);
+}
