@@ -1,0 +1,123 @@
+#pragma once
+// A headless editor window for widget tests: a frame whose edit gestures reach a host that logs
+// them, input through the window as a user gives it, and a hand-driven tick clock.
+
+#include "gui/ViewTestSupport.h"
+#include "platform/ManualTickClock.h"
+
+#include "gui/Bitmap.h"
+#include "gui/HeadlessFrame.h"
+#include "gui/VeskaneEditor.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class WidgetWindow
+{
+public:
+    explicit WidgetWindow(Tarsel::TarselOS* plugin, double width = 400, double height = 300)
+        : editor(plugin), frame(makeFrame(editor, width, height)),
+          window(static_cast<Vesk::CHeadlessFrame*>(frame->getPlatformFrame()))
+    {
+    }
+    ~WidgetWindow()
+    {
+        frame->removeAll(true);
+        frame->forget();
+    }
+    WidgetWindow(const WidgetWindow&) = delete;
+    WidgetWindow& operator=(const WidgetWindow&) = delete;
+
+    // Adds the view (the frame takes the reference) and returns it.
+    template <class View> View* add(View* view)
+    {
+        frame->addView(view);
+        return view;
+    }
+    // One idle tick: the window draws what changed and shows it.
+    void idle()
+    {
+        frame->idle();
+        window->paint();
+    }
+    int down(double x, double y, int buttons = kMouseLeft) { return window->mouseDown(x, y, buttons); }
+    int up(double x, double y, int buttons = kMouseLeft) { return window->mouseUp(x, y, buttons); }
+    int move(double x, double y, int buttons = kMouseLeft) { return window->mouseMoved(x, y, buttons); }
+    int click(double x, double y, int buttons = kMouseLeft)
+    {
+        const int answer = down(x, y, buttons);
+        up(x, y, buttons);
+        return answer;
+    }
+    // The picture's pixel as red, green, blue, alpha.
+    CColorRGBA pixel(int x, int y) const
+    {
+        const uint32_t bgra = window->pixel(x, y);
+        return CColorRGBA{uint8_t(bgra >> 16), uint8_t(bgra >> 8), uint8_t(bgra), uint8_t(bgra >> 24)};
+    }
+
+    Vesk::CVeskaneEditor editor;
+    HintFrame* frame;
+
+private:
+    // The window takes its size from the editor.
+    static HintFrame* makeFrame(Vesk::CVeskaneEditor& editor, double width, double height)
+    {
+        editor.setSize(int(width), int(height));
+        return new HintFrame(rect(0, 0, width, height), &editor);
+    }
+
+public:
+    Vesk::CHeadlessFrame* window;
+};
+
+// A plug-in whose host logs the edit gestures ("host:begin 3", "host:automate 3 0.2500",
+// "host:end 3").
+struct LoggedPlugin
+{
+    EventLog log;
+    RecordingHost host{&log};
+    SmallPlugin plugin{&host};
+
+    // The host's events only, in order.
+    std::vector<std::string> gestures() const
+    {
+        std::vector<std::string> out;
+        for (const std::string& e : log.events)
+        {
+            if (e.rfind("host:", 0) == 0)
+                out.push_back(e.substr(5));
+        }
+        return out;
+    }
+};
+
+// A free-standing automatable parameter with a public index.
+inline void setUpParameter(Tarsel::ParameterProperty& p, int32_t index, float minimum, float maximum,
+                           float value, int32_t unitKind = Tarsel::kUnitPercentOfRange)
+{
+    p.setIndex(index);
+    p.setId(index);
+    p.setUnitKind(unitKind);
+    p.setMin(minimum);
+    p.setMax(maximum);
+    p.setValue(value);
+}
+
+// A picture of two frames stacked, each width x frameHeight: the upper one filled with upper,
+// the lower one with lower. The caller holds its reference.
+inline Vesk::CBitmap* makeTwoFramePicture(int width, int frameHeight, const CColorRGBA& upper,
+                                          const CColorRGBA& lower)
+{
+    auto* picture = new Vesk::CBitmap();
+    picture->create(uint32_t(width), uint32_t(2 * frameHeight));
+    Vesk::CDrawContext* draw = picture->getDrawContext();
+    const CRectangle top = rect(0, 0, width, frameHeight);
+    const CRectangle bottom = rect(0, frameHeight, width, 2 * frameHeight);
+    draw->setFillColor(&upper);
+    draw->drawRect(&top, Vesk::kDrawFilled);
+    draw->setFillColor(&lower);
+    draw->drawRect(&bottom, Vesk::kDrawFilled);
+    return picture;
+}
