@@ -6,6 +6,7 @@
 #include "gui/DrawContext.h"
 #include "gui/FontDesc.h"
 #include "gui/Frame.h"
+#include "gui/controls/DisplayColors.h"
 
 #include <algorithm>
 #include <cmath>
@@ -167,12 +168,12 @@ void Vesk_AttachedWindow::draw(CDrawContext* context)
     CColorRGBA fill = fillColor_;
     fill.alpha = uint8_t(std::min(fillAlpha_, 255));
     context->setFillColor(&fill);
-    context->setFrameColor(&kTitleColour);
+    context->setFrameColor(&kColorLine200);
     context->drawRoundRect(&area, 3.0f, kDrawFilledAndStroked);
 
     if (title_)
     {
-        context->setFontColor(&kTitleColour);
+        context->setFontColor(&kColorLine200);
         const int face = 0;
         context->setFont(gDefaultFont, &fontHeight_, &face);
         const CRectangle titleRect{currentRect_.left, headerRect_.top - 1.0, currentRect_.right,

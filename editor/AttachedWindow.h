@@ -80,9 +80,6 @@ public:
     const char* getTitle() const { return title_; }
 
 protected:
-    // The title colour, also the chooser's text colour.
-    static constexpr CColorRGBA kTitleColour{161, 163, 193, 200};
-
     CRectangle openRect_;
     Tarsel::ParameterProperty* openStateParameter_ = nullptr;
     int32_t id_ = 0;

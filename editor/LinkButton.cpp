@@ -5,6 +5,7 @@
 #include "gui/Bitmap.h"
 #include "gui/DrawContext.h"
 #include "gui/Frame.h"
+#include "gui/controls/DisplayColors.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,8 +16,6 @@ namespace LINKBUTTON
 namespace
 {
 constexpr uint8_t kInactiveAlpha = 60;
-// The lamp drawn without a picture: a ring, and a disc that lights up.
-constexpr CColorRGBA kPlainLampColour{161, 163, 193, 200};
 } // namespace
 
 void LinkButtonInfo::create()
@@ -82,7 +81,8 @@ void CLinkButton::drawLamp(Vesk::CDrawContext* context, int half, uint8_t alpha)
         bitmap_->drawAlphaBlend(context, &lampRect_, &source, alpha);
         return;
     }
-    CColorRGBA colour = kPlainLampColour;
+    // No picture: a ring, and a disc that lights up.
+    CColorRGBA colour = kColorLine200;
     colour.alpha = uint8_t(colour.alpha * alpha / 255);
     context->setLineWidth(1.0);
     context->setFrameColor(&colour);

@@ -27,8 +27,8 @@ TEST(EQResponseTest, APeakingBandHasItsGainAtItsCentreFrequency)
         float gain;
         float width;
     };
-    const Case cases[] = {{1000.0f, 6.0f, 0.5f}, {40.0f, -10.0f, 1.8f}, {18000.0f, 10.0f, 0.1f},
-                          {440.0f, -3.5f, 1.0f}};
+    const Case cases[] = {
+        {1000.0f, 6.0f, 0.5f}, {40.0f, -10.0f, 1.8f}, {18000.0f, 10.0f, 0.1f}, {440.0f, -3.5f, 1.0f}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.frequency);

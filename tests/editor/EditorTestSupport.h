@@ -121,3 +121,31 @@ inline Vesk::CBitmap* makeTwoFramePicture(int width, int frameHeight, const CCol
     draw->drawRect(&bottom, Vesk::kDrawFilled);
     return picture;
 }
+
+// The ducking effect with a host that logs the edit gestures, and a headless editor window
+// (the effect editor's size) over it.
+#include "effect/YUF_GQO.h"
+
+struct EffectWindow
+{
+    EventLog log;
+    RecordingHost host{&log};
+    CYUF_GQO effect{&host};
+    WidgetWindow window{&effect, 840, 420};
+
+    Tarsel::ParameterProperty* parameter(int32_t id)
+    {
+        return effect.getPropertyManager().getPropertyById(id);
+    }
+    // The host's events only, in order.
+    std::vector<std::string> gestures() const
+    {
+        std::vector<std::string> out;
+        for (const std::string& e : log.events)
+        {
+            if (e.rfind("host:", 0) == 0 && e.find("automate") == std::string::npos)
+                out.push_back(e.substr(5));
+        }
+        return out;
+    }
+};
