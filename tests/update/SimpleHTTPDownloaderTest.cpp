@@ -1,0 +1,367 @@
+#include "update/SimpleHTTPDownloader.h"
+
+#include "LocalServers.h"
+#include "core/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <poll.h>
+
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+using Loriv::CSimpleHTTPDownloader;
+
+namespace
+{
+
+struct RecordedEvents
+{
+    std::mutex mutex;
+    std::vector<int> events;
+    std::vector<float> fractions;
+    int confirmAnswer = 1;
+
+    static int callback(void* self, int event, int, float fraction, int)
+    {
+        auto* recorded = static_cast<RecordedEvents*>(self);
+        std::lock_guard<std::mutex> guard(recorded->mutex);
+        recorded->events.push_back(event);
+        recorded->fractions.push_back(fraction);
+        return event == kDownloadConfirm ? recorded->confirmAnswer : 0;
+    }
+    std::vector<int> list()
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        return events;
+    }
+    int count(int event)
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        return int(std::count(events.begin(), events.end(), event));
+    }
+};
+
+// Keeps the connection open until the client goes or the server stops.
+void holdOpen(int connection, const ScriptedSocketServer& server)
+{
+    pollfd entry{connection, POLLIN, 0};
+    char c;
+    while (!server.stopping())
+    {
+        if (::poll(&entry, 1, 20) > 0 && ::recv(connection, &c, 1, MSG_PEEK) <= 0)
+            return;
+    }
+}
+
+class DownloaderTest : public ::testing::Test
+{
+protected:
+    std::string destination(const std::string& name = "setup.exe") { return folder / name; }
+
+    TempFolder folder;
+    RecordedEvents recorded;
+};
+
+} // namespace
+
+TEST_F(DownloaderTest, ABodyInPiecesArrivesWholeWithProgressThenFinished)
+{
+    ScriptedSocketServer server(
+        [](int connection)
+        {
+            ScriptedSocketServer::sendText(connection, "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n01234");
+            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+            ScriptedSocketServer::sendText(connection, "56789");
+        });
+    CSimpleHTTPDownloader downloader;
+    const int result = downloader.downloadToFile("127.0.0.1", server.port(), "%s", destination().c_str(),
+                                                 &RecordedEvents::callback, &recorded, "dir/my file.exe");
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(TempFolder::readFile(destination()), "0123456789");
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests()[0], "GET /dir/my%20file.exe HTTP/1.1\r\nHost: 127.0.0.1:" +
+                                        std::to_string(server.port()) + "\r\n\r\n");
+
+    const std::vector<int> events = recorded.list();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.front(), kDownloadConfirm);
+    EXPECT_EQ(events.back(), kDownloadFinished);
+    EXPECT_GE(recorded.count(kDownloadProgress), 1);
+    EXPECT_EQ(recorded.count(kDownloadFailed), 0);
+    // Progress grows and stays a fraction.
+    float last = 0.0f;
+    for (size_t i = 0; i < events.size(); ++i)
+    {
+        if (events[i] != kDownloadProgress)
+            continue;
+        EXPECT_GE(recorded.fractions[i], last);
+        EXPECT_LE(recorded.fractions[i], 1.0f);
+        last = recorded.fractions[i];
+    }
+}
+
+TEST_F(DownloaderTest, APercentSignInThePathIsSentAsItStands)
+{
+    ScriptedSocketServer server(
+        [](int connection)
+        { ScriptedSocketServer::sendText(connection, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"); });
+    CSimpleHTTPDownloader downloader;
+    EXPECT_EQ(downloader.downloadToFile("127.0.0.1", server.port(), "%s", destination().c_str(), nullptr,
+                                        nullptr, "dl/100%s%d%n.exe"),
+              0);
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests()[0].substr(0, 26), "GET /dl/100%s%d%n.exe HTTP");
+}
+
+TEST_F(DownloaderTest, AnswersOtherThanSuccessFailAndWriteNothing)
+{
+    const char* const answers[] = {
+        "HTTP/1.1 404 Not Found\r\nContent-Length: 3\r\n\r\nnot",
+        "HTTP/1.1 301 Moved\r\nLocation: http://127.0.0.1/elsewhere\r\nContent-Length: 0\r\n\r\n",
+        "HTTP/1.1 204 No Content\r\n\r\n",
+        "HTTP/1.1 500 Error\r\n\r\n",
+        "garbage without any status line\r\n\r\nbody",
+        "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n",
+        "HTTP/1.1 200 OK\r\nContent-Length: -5\r\n\r\n",
+        "HTTP/1.1 200 OK\r\nContent-Length: 99999999999\r\n\r\n",
+        "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nonly forty bytes of the hundred promised",
+        "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n",
+    };
+    for (const char* answer : answers)
+    {
+        SCOPED_TRACE(answer);
+        RecordedEvents events;
+        ScriptedSocketServer server([answer](int connection)
+                                    { ScriptedSocketServer::sendText(connection, answer); });
+        CSimpleHTTPDownloader downloader;
+        EXPECT_EQ(downloader.downloadToFile("127.0.0.1", server.port(), "%s", destination().c_str(),
+                                            &RecordedEvents::callback, &events, "file.exe"),
+                  1);
+        EXPECT_FALSE(std::filesystem::exists(destination()));
+        ASSERT_FALSE(events.list().empty());
+        EXPECT_EQ(events.list().back(), kDownloadFailed);
+        EXPECT_EQ(events.count(kDownloadFinished), 0);
+    }
+}
+
+TEST_F(DownloaderTest, WithoutALengthTheServersCloseEndsTheBodyUpToTheBuffer)
+{
+    struct Case
+    {
+        size_t bodySize;
+        int result;
+    };
+    for (const Case c : {Case{5000, 0}, Case{65000, 0}, Case{70000, 1}})
+    {
+        SCOPED_TRACE(c.bodySize);
+        const std::string body(c.bodySize, 'x');
+        ScriptedSocketServer server(
+            [&body](int connection)
+            { ScriptedSocketServer::sendText(connection, "HTTP/1.0 200 OK\r\n\r\n" + body); });
+        CSimpleHTTPDownloader downloader;
+        const std::string path = destination(std::to_string(c.bodySize));
+        EXPECT_EQ(downloader.downloadToFile("127.0.0.1", server.port(), "x", path.c_str(), nullptr, nullptr),
+                  c.result);
+        if (c.result == 0)
+            EXPECT_EQ(TempFolder::readFile(path), body);
+        else
+            EXPECT_FALSE(std::filesystem::exists(path)); // a cut installer is never saved
+    }
+}
+
+TEST_F(DownloaderTest, ContentLengthIsKnownInAnyCaseButOnlyWithTheColonAtTheName)
+{
+    struct Case
+    {
+        const char* header;
+        const char* saved;
+    };
+    for (const Case c : {Case{"Content-Length: 5", "hello"}, Case{"CONTENT-LENGTH: 5", "hello"},
+                         Case{"content-length:    5", "hello"}, Case{"Content-Length : 5", "helloEXTRA"}})
+    {
+        SCOPED_TRACE(c.header);
+        const std::string answer = std::string("HTTP/1.1 200 OK\r\n") + c.header + "\r\n\r\nhelloEXTRA";
+        ScriptedSocketServer server([&answer](int connection)
+                                    { ScriptedSocketServer::sendText(connection, answer); });
+        CSimpleHTTPDownloader downloader;
+        const std::string path = destination(std::to_string(&c - &c) + c.saved + std::to_string(std::rand()));
+        EXPECT_EQ(downloader.downloadToFile("127.0.0.1", server.port(), "f", path.c_str(), nullptr, nullptr),
+                  0);
+        EXPECT_EQ(TempFolder::readFile(path), c.saved);
+    }
+}
+
+TEST_F(DownloaderTest, AnExistingFileIsNeverReplaced)
+{
+    folder.writeFile("setup.exe", "mine");
+    ScriptedSocketServer server(
+        [](int connection)
+        { ScriptedSocketServer::sendText(connection, "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\ntheir"); });
+    CSimpleHTTPDownloader downloader;
+    EXPECT_EQ(downloader.downloadToFile("127.0.0.1", server.port(), "setup.exe", destination().c_str(),
+                                        nullptr, nullptr),
+              2);
+    EXPECT_EQ(TempFolder::readFile(destination()), "mine");
+    // No partial file stays behind.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
+}
+
+TEST_F(DownloaderTest, AnUnconfirmedTransferWaitsUntilStopped)
+{
+    recorded.confirmAnswer = 0;
+    ScriptedSocketServer server(
+        [&](int connection)
+        {
+            ScriptedSocketServer::sendText(connection, "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nbody");
+            holdOpen(connection, server);
+        });
+    CSimpleHTTPDownloader downloader;
+    std::thread stopper(
+        [&]
+        {
+            waitFor([&] { return recorded.count(kDownloadConfirm) >= 5; });
+            downloader.stop();
+        });
+    EXPECT_EQ(downloader.downloadToFile("127.0.0.1", server.port(), "f", destination().c_str(),
+                                        &RecordedEvents::callback, &recorded),
+              1);
+    stopper.join();
+    EXPECT_EQ(recorded.count(kDownloadProgress), 0);
+    EXPECT_EQ(recorded.list().back(), kDownloadFailed);
+    EXPECT_FALSE(std::filesystem::exists(destination()));
+    // A stopped downloader takes no further request.
+    EXPECT_EQ(
+        downloader.downloadToFile("127.0.0.1", server.port(), "f", destination().c_str(), nullptr, nullptr),
+        1);
+}
+
+TEST_F(DownloaderTest, StopDuringTheBodyEndsAStalledTransferAsFailed)
+{
+    ScriptedSocketServer server(
+        [&](int connection)
+        {
+            ScriptedSocketServer::sendText(connection, "HTTP/1.1 200 OK\r\nContent-Length: 1000000\r\n\r\n" +
+                                                           std::string(1000, 'x'));
+            holdOpen(connection, server);
+        });
+    CSimpleHTTPDownloader downloader;
+    std::thread stopper(
+        [&]
+        {
+            waitFor([&] { return recorded.count(kDownloadProgress) >= 1; });
+            downloader.stop();
+        });
+    EXPECT_EQ(downloader.downloadToFile("127.0.0.1", server.port(), "f", destination().c_str(),
+                                        &RecordedEvents::callback, &recorded),
+              1);
+    stopper.join();
+    EXPECT_EQ(recorded.list().back(), kDownloadFailed);
+    EXPECT_FALSE(std::filesystem::exists(destination()));
+}
+
+TEST_F(DownloaderTest, ARefusedConnectionFails)
+{
+    int port = 0;
+    {
+        ScriptedSocketServer closed([](int) {});
+        port = closed.port();
+    }
+    CSimpleHTTPDownloader downloader;
+    EXPECT_EQ(downloader.downloadToFile("127.0.0.1", port, "f", destination().c_str(),
+                                        &RecordedEvents::callback, &recorded),
+              1);
+    EXPECT_EQ(recorded.list(), std::vector<int>{kDownloadFailed});
+}
+
+TEST_F(DownloaderTest, RequestHandsTheBodyToTheCaller)
+{
+    ScriptedSocketServer server(
+        [](int connection)
+        { ScriptedSocketServer::sendText(connection, "HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nabc"); });
+    CSimpleHTTPDownloader downloader;
+    char* body = nullptr;
+    int32_t size = 0;
+    EXPECT_EQ(downloader.request("127.0.0.1", server.port(), "%s/%d", &body, &size, nullptr, nullptr, "x", 7),
+              0);
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(std::string(body, size_t(size)), "abc");
+    std::free(body);
+    EXPECT_EQ(server.requests()[0].substr(0, 13), "GET /x/7 HTTP");
+}
+
+// ---- the client alone ----
+
+namespace
+{
+// Polls the client as a request thread would, confirming at once.
+int32_t runClient(CSocketHTTPClient& client, int port, const char* path, std::string* body)
+{
+    char* data = nullptr;
+    int32_t size = 0;
+    for (int polls = 0; polls < 20000; ++polls)
+    {
+        const int32_t state = client.step("127.0.0.1", port, &data, &size, true, path);
+        if (state == CSocketHTTPClient::LIVE_READY || state == CSocketHTTPClient::LIVE_NOT_CONNECTED ||
+            state == CSocketHTTPClient::LIVE_NO_UPDATE_NEEDED)
+        {
+            if (data)
+                body->assign(data, size_t(size));
+            std::free(data);
+            return state;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return -1;
+}
+} // namespace
+
+TEST(SocketHTTPClientTest, BasicAuthorizationGoesOutInBase64)
+{
+    ScriptedSocketServer server(
+        [](int connection)
+        { ScriptedSocketServer::sendText(connection, "HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\n!"); });
+    CSocketHTTPClient client;
+    client.setBasicAuthorization("user", "pass");
+    std::string body;
+    EXPECT_EQ(runClient(client, server.port(), "a", &body), CSocketHTTPClient::LIVE_READY);
+    EXPECT_EQ(body, "!");
+    EXPECT_NE(server.requests()[0].find("\r\nAuthorization: Basic dXNlcjpwYXNz\r\n"), std::string::npos);
+
+    // Without both parts no header is sent.
+    client.setBasicAuthorization("user", nullptr);
+    client.reset();
+    EXPECT_EQ(runClient(client, server.port(), "a", &body), CSocketHTTPClient::LIVE_READY);
+    EXPECT_EQ(server.requests()[1].find("Authorization"), std::string::npos);
+}
+
+TEST(SocketHTTPClientTest, FieldsTooLongForTheClientEndTheRequestAtOnce)
+{
+    CSocketHTTPClient client;
+    const std::string longPath(300, 'p');
+    std::string body;
+    EXPECT_EQ(runClient(client, 1, longPath.c_str(), &body), CSocketHTTPClient::LIVE_NOT_CONNECTED);
+    EXPECT_STREQ(CSocketHTTPClient::stateName(client.getState()), "LIVE_NOT_CONNECTED");
+    EXPECT_STREQ(CSocketHTTPClient::stateName(9), "LIVE_READY");
+    EXPECT_STREQ(CSocketHTTPClient::stateName(10), "");
+}
+
+TEST(SocketHTTPClientTest, Base64FollowsTheStandardTable)
+{
+    struct Case
+    {
+        const char* data;
+        int lineLength;
+        const char* encoded;
+    };
+    for (const Case c : {Case{"", 0, ""}, Case{"f", 0, "Zg=="}, Case{"fo", 0, "Zm8="}, Case{"foo", 0, "Zm9v"},
+                         Case{"foob", 0, "Zm9vYg=="}, Case{"foobar", 0, "Zm9vYmFy"},
+                         Case{"foobar", 4, "Zm9v\r\nYmFy"}, Case{"\xff\xfe", 0, "//4="}})
+    {
+        char out[64];
+        const size_t length = CSocketHTTPClient::base64Encode(out, c.data, std::strlen(c.data), c.lineLength);
+        EXPECT_EQ(std::string(out, length), c.encoded) << c.data;
+    }
+}
