@@ -29,6 +29,7 @@ class CUpdateNotification : public Vesk::CView, public ILorivSessionListener, pu
 public:
     static constexpr int32_t kPollIntervalMs = 15;
 
+    // The session must outlive the notification: its owner closes the frame first.
     // Restarts a session that is not done, then adds the notification, the badge at where, the
     // dialog over the parent's whole area and the meter in its bottom-right corner after the
     // parent's views, all hidden. The views belong to the parent from then on.

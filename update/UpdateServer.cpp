@@ -1,6 +1,5 @@
 #include "update/UpdateServer.h"
 
-#include "CORE/CoreRegistry.h"
 #include "update/UpdateSettings.h"
 
 #include <cstring>

@@ -7,6 +7,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -119,6 +120,24 @@ public:
             sent += size_t(count);
         }
         return true;
+    }
+
+    // Keeps the connection open until the client goes or the server stops.
+    void holdOpen(int connection) const
+    {
+        pollfd entry{connection, POLLIN, 0};
+        char c;
+        while (!stopping())
+        {
+            if (::poll(&entry, 1, 20) > 0 && ::recv(connection, &c, 1, MSG_PEEK) <= 0)
+                return;
+        }
+    }
+    // A download that sends its header and the first bytes of a long body, then stalls.
+    void stallAfterFirstBytes(int connection) const
+    {
+        sendText(connection, "HTTP/1.1 200 OK\r\nContent-Length: 1000000\r\n\r\n" + std::string(1000, 'x'));
+        holdOpen(connection);
     }
 
 private:

@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <poll.h>
-
 #include <cstdlib>
 #include <mutex>
 #include <thread>
@@ -43,18 +41,6 @@ struct RecordedEvents
         return int(std::count(events.begin(), events.end(), event));
     }
 };
-
-// Keeps the connection open until the client goes or the server stops.
-void holdOpen(int connection, const ScriptedSocketServer& server)
-{
-    pollfd entry{connection, POLLIN, 0};
-    char c;
-    while (!server.stopping())
-    {
-        if (::poll(&entry, 1, 20) > 0 && ::recv(connection, &c, 1, MSG_PEEK) <= 0)
-            return;
-    }
-}
 
 class DownloaderTest : public ::testing::Test
 {
@@ -216,7 +202,7 @@ TEST_F(DownloaderTest, AnUnconfirmedTransferWaitsUntilStopped)
         [&](int connection)
         {
             ScriptedSocketServer::sendText(connection, "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nbody");
-            holdOpen(connection, server);
+            server.holdOpen(connection);
         });
     CSimpleHTTPDownloader downloader;
     std::thread stopper(
@@ -240,13 +226,7 @@ TEST_F(DownloaderTest, AnUnconfirmedTransferWaitsUntilStopped)
 
 TEST_F(DownloaderTest, StopDuringTheBodyEndsAStalledTransferAsFailed)
 {
-    ScriptedSocketServer server(
-        [&](int connection)
-        {
-            ScriptedSocketServer::sendText(connection, "HTTP/1.1 200 OK\r\nContent-Length: 1000000\r\n\r\n" +
-                                                           std::string(1000, 'x'));
-            holdOpen(connection, server);
-        });
+    ScriptedSocketServer server([&](int connection) { server.stallAfterFirstBytes(connection); });
     CSimpleHTTPDownloader downloader;
     std::thread stopper(
         [&]

@@ -1,0 +1,515 @@
+#include "update/UpdateSession.h"
+
+#include "UpdateTestSupport.h"
+#include "platform/os/ScriptedDialogResponder.h"
+#include "update/SimpleHTTPDownloader.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+using Loriv::CUpdateSession;
+
+namespace
+{
+class UpdateSessionTest : public UpdateTestBase
+{
+};
+
+const std::string kInstaller = std::string(100000, 'i') + "end";
+} // namespace
+
+TEST_F(UpdateSessionTest, ACheckIsDueOnlyWhenTheStoredTimeLiesMoreThan79200SecondsBack)
+{
+    struct Case
+    {
+        const char* stored; // null: no value
+        int32_t state;
+    };
+    const std::string exactly = std::to_string(kNow - 79200);
+    const std::string justOver = std::to_string(kNow - 79201);
+    const std::string future = std::to_string(kNow + 1000);
+    const Case cases[] = {
+        {nullptr, Loriv::kUpdateStateStartCheck},
+        {"0", Loriv::kUpdateStateStartCheck},
+        {exactly.c_str(), Loriv::kUpdateStateFinished},
+        {justOver.c_str(), Loriv::kUpdateStateStartCheck},
+        {future.c_str(), Loriv::kUpdateStateFinished},
+        {"abc", Loriv::kUpdateStateStartCheck},
+        {"99999999999999999999999", Loriv::kUpdateStateStartCheck}, // no time of ours
+        {"1700000000xyz", Loriv::kUpdateStateFinished},             // its leading digits count
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.stored ? c.stored : "(none)");
+        if (c.stored)
+            Loriv::writeProductSetting(kProduct, "LastUpdateCheck", c.stored);
+        RecordingListener listener;
+        CUpdateSession session(1);
+        session.init(kProduct, kWebId, kVersion, nullptr);
+        session.poll(&listener);
+        clock.advance(1000);
+        session.poll(&listener); // exactly 1000 ms: still waiting
+        EXPECT_EQ(session.getState(), Loriv::kUpdateStateCheckDue);
+        clock.advance(1);
+        session.poll(&listener);
+        EXPECT_EQ(session.getState(), c.state);
+        EXPECT_EQ(listener.notices, 0);
+    }
+    // A time in the future holds until 79200 s after it.
+    Loriv::writeProductSetting(kProduct, "LastUpdateCheck", future.c_str());
+    seconds = kNow + 1000 + 79201;
+    CUpdateSession later(1);
+    later.init(kProduct, kWebId, kVersion, nullptr);
+    passStartDelay(later, nullptr);
+    later.poll(nullptr);
+    EXPECT_EQ(later.getState(), Loriv::kUpdateStateStartCheck);
+}
+
+TEST_F(UpdateSessionTest, TheRequestNamesProductVersionAndPlatformAndTheCacheKeepsTheProductPage)
+{
+    serveReply(200, "PRODUCT_PAGE=http://example.com/duckband\r\nUPDATE=0\r\n");
+    startServer();
+    RecordingListener listener;
+    CUpdateSession session(1);
+    EXPECT_EQ(runCheck(session, &listener), Loriv::kUpdateStateFinished);
+    EXPECT_EQ(listener.notices, 0);
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].target,
+              "/update_available.php?WEB_ID=SIDECHAIN&VERSION=3.0.5&INTERFACE=&PLATFORM=LINUX_64");
+    EXPECT_EQ(requests[0].get_header_value("Accept"), "*/*");
+    EXPECT_EQ(requests[0].get_header_value("User-Agent"), "tobu-qesh/1.0");
+    EXPECT_EQ(session.getProductPage(), "http://example.com/duckband");
+    EXPECT_EQ(TempFolder::readFile(folder / "shared/Orlesta/YUF Sidechain/0.cache"),
+              "PRODUCT_PAGE=http://example.com/duckband\n");
+    // No update found: the time stamp stays, so the next process asks again.
+    EXPECT_EQ(lastUpdateCheck(), "0");
+
+    // The next session starts with the cached page.
+    CUpdateSession next(1);
+    next.init(kProduct, kWebId, kVersion, nullptr);
+    EXPECT_EQ(next.getProductPage(), "http://example.com/duckband");
+}
+
+TEST_F(UpdateSessionTest, RepliesWithoutAnOfferEndTheSessionQuietly)
+{
+    struct Case
+    {
+        int status;
+        std::string body;
+        bool cacheWritten;
+    };
+    const Case cases[] = {
+        {200, "UPDATE=0\nURL=http://x/a.exe", true},
+        {200, "PRODUCT_PAGE=p\n", true},
+        {200, "UPDATE=true\nURL=http://x/a.exe", true},
+        {200, std::string("\x00\xff\x01UPDATE\x02", 8), true},
+        {200, "", false},
+        {404, "UPDATE=1\nURL=http://x/a.exe", false},
+        {500, "UPDATE=1\nURL=http://x/a.exe", false},
+        {301, "UPDATE=1\nURL=http://x/a.exe", false},
+        {200, "UPDATE=1\nURL=http://x/a.exe\n" + std::string(70000, '#'), false}, // too long for a reply
+    };
+    int index = 0;
+    server.server().Get("/update_available.php",
+                        [&](const httplib::Request&, httplib::Response& response)
+                        {
+                            const Case& c = cases[index];
+                            response.status = c.status;
+                            if (c.status == 301)
+                                response.set_header("Location", "/update_available.php");
+                            response.set_content(c.body, "text/plain");
+                        });
+    startServer();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(index);
+        std::filesystem::remove_all(folder / "shared");
+        RecordingListener listener;
+        CUpdateSession session(1);
+        EXPECT_EQ(runCheck(session, &listener), Loriv::kUpdateStateFinished);
+        session.poll(&listener);
+        EXPECT_EQ(listener.notices, 0);
+        EXPECT_EQ(session.getUpdateUrl(), "");
+        EXPECT_EQ(std::filesystem::exists(folder / "shared/Orlesta/YUF Sidechain/0.cache"), c.cacheWritten);
+        EXPECT_EQ(lastUpdateCheck(), "0");
+        ++index;
+    }
+}
+
+TEST_F(UpdateSessionTest, NoServerMeansNoOffer)
+{
+    int port = 0;
+    {
+        ScriptedSocketServer closed([](int) {});
+        port = closed.port();
+    }
+    Loriv::writeProductSetting(kProduct, Loriv::kUpdateServerValue,
+                               ("127.0.0.1:" + std::to_string(port)).c_str());
+    CUpdateSession session(1);
+    EXPECT_EQ(runCheck(session, nullptr), Loriv::kUpdateStateFinished);
+}
+
+TEST_F(UpdateSessionTest, AnOfferShowsTheNoticeAndTheAnswerDownloadsTheInstallerToTheDesktop)
+{
+    serveReply(200, "PRODUCT_PAGE=page\r\nUPDATE=1\r\nURL=" + serverUrl("dl/new setup.exe") + "\r\n");
+    server.server().Get("/dl/new setup.exe", [](const httplib::Request&, httplib::Response& response)
+                        { response.set_content(kInstaller, "application/octet-stream"); });
+    startServer();
+    RecordingListener listener;
+    CUpdateSession session(1);
+    EXPECT_EQ(runCheck(session, &listener), Loriv::kUpdateStateOffered);
+    EXPECT_EQ(session.getUpdateUrl(), server.address() + "/dl/new setup.exe"); // the scheme is taken off
+    EXPECT_EQ(listener.notices, 0);
+    session.poll(&listener);
+    EXPECT_EQ(listener.notices, 1);
+    EXPECT_EQ(session.getState(), Loriv::kUpdateStateBusy);
+    session.poll(&listener); // the notice waits for the answer
+    EXPECT_EQ(listener.notices, 1);
+
+    // Declining in the listener's own interface changes nothing; the question may come again.
+    session.answerUpdateQuestion(false, &listener);
+    EXPECT_EQ(session.getState(), Loriv::kUpdateStateBusy);
+
+    session.answerUpdateQuestion(true, &listener);
+    EXPECT_TRUE(session.isDone());
+    ASSERT_TRUE(waitFor([&] { return listener.finished + listener.failed > 0; }));
+    EXPECT_EQ(listener.finished, 1);
+    EXPECT_EQ(listener.failed, 0);
+    EXPECT_GE(listener.progressCalls, 1);
+    EXPECT_EQ(listener.lastProgress, 1.0f);
+    EXPECT_EQ(TempFolder::readFile(desktop("new setup.exe")), kInstaller);
+    EXPECT_EQ(lastUpdateCheck(), std::to_string(kNow));
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].target, "/dl/new%20setup.exe");
+}
+
+TEST_F(UpdateSessionTest, AnInstallerAlreadyOnTheDesktopIsKeptAndTheNewOneGetsAFreeName)
+{
+    serveReply(200, "UPDATE=1\nURL=" + serverUrl("dl/setup.exe"));
+    server.server().Get("/dl/setup.exe", [](const httplib::Request&, httplib::Response& response)
+                        { response.set_content("new", "application/octet-stream"); });
+    startServer();
+    folder.writeFile("Desktop/setup.exe", "old");
+    RecordingListener listener;
+    CUpdateSession session(1);
+    ASSERT_EQ(runCheck(session, &listener), Loriv::kUpdateStateOffered);
+    session.answerUpdateQuestion(true, &listener);
+    ASSERT_TRUE(waitFor([&] { return listener.finished + listener.failed > 0; }));
+    EXPECT_EQ(listener.finished, 1);
+    EXPECT_EQ(TempFolder::readFile(desktop("setup.exe")), "old");
+    EXPECT_EQ(TempFolder::readFile(desktop("setup (1).exe")), "new");
+}
+
+TEST_F(UpdateSessionTest, DownloadsThatCannotBeMadeFailAndKeepTheTimeStamp)
+{
+    struct Case
+    {
+        std::string url;
+        bool fetched; // the server saw a download request
+    };
+    const Case cases[] = {
+        {serverUrl("dl/missing.exe"), true},
+        {"https://" + server.address() + "/dl/a.exe", false},
+        {"http://elsewhere.invalid/dl/a.exe", false},
+        {"ftp://" + server.address() + "/dl/a.exe", false},
+        {serverUrl("dl/"), false},
+        {serverUrl("dl/.."), false},
+        {"", false},
+    };
+    size_t index = 0;
+    server.server().Get("/update_available.php", [&](const httplib::Request&, httplib::Response& response)
+                        { response.set_content("UPDATE=1\nURL=" + cases[index].url + "\n", "text/plain"); });
+    startServer();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.url);
+        RecordingListener listener;
+        CUpdateSession session(1);
+        ASSERT_EQ(runCheck(session, &listener), Loriv::kUpdateStateOffered);
+        const size_t before = server.requests().size();
+        session.answerUpdateQuestion(true, &listener);
+        ASSERT_TRUE(waitFor([&] { return listener.finished + listener.failed > 0; }));
+        EXPECT_EQ(listener.failed, 1);
+        EXPECT_EQ(listener.finished, 0);
+        EXPECT_EQ(server.requests().size() > before, c.fetched);
+        EXPECT_EQ(lastUpdateCheck(), "0");
+        EXPECT_FALSE(std::filesystem::exists(desktop()) && !std::filesystem::is_empty(desktop()));
+        ++index;
+    }
+}
+
+TEST_F(UpdateSessionTest, OnlyOneSessionPerProcessEverActs)
+{
+    auto acted = [](CUpdateSession& session) { return session.getState() != Loriv::kUpdateStateCheckDue; };
+    auto pollPastStart = [&](CUpdateSession& session)
+    {
+        session.poll(nullptr);
+        clock.advance(1001);
+        session.poll(nullptr);
+    };
+    auto first = std::make_unique<CUpdateSession>(1);
+    auto second = std::make_unique<CUpdateSession>(1);
+    first->init(kProduct, kWebId, kVersion, nullptr);
+    second->init(kProduct, kWebId, kVersion, nullptr);
+    pollPastStart(*second); // the first to poll owns the process
+    EXPECT_TRUE(acted(*second));
+    pollPastStart(*first);
+    EXPECT_FALSE(acted(*first));
+
+    second.reset();
+    pollPastStart(*first); // silent until every session is gone
+    EXPECT_FALSE(acted(*first));
+    CUpdateSession third(1); // never numbered like the owner that went
+    third.init(kProduct, kWebId, kVersion, nullptr);
+    pollPastStart(third);
+    EXPECT_FALSE(acted(third));
+    EXPECT_NE(third.getInstanceNumber(), first->getInstanceNumber());
+}
+
+TEST_F(UpdateSessionTest, WhenEverySessionIsGoneTheNextOneActs)
+{
+    {
+        CUpdateSession owner(1);
+        owner.poll(nullptr);
+    }
+    CUpdateSession next(1);
+    next.init(kProduct, kWebId, kVersion, nullptr);
+    passStartDelay(next, nullptr);
+    next.poll(nullptr);
+    EXPECT_EQ(next.getState(), Loriv::kUpdateStateStartCheck);
+}
+
+TEST_F(UpdateSessionTest, ARestartWhileTheCheckRunsWaitsForThatCheck)
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool released = false;
+    server.server().Get("/update_available.php",
+                        [&](const httplib::Request&, httplib::Response& response)
+                        {
+                            ++updateRequests;
+                            std::unique_lock<std::mutex> lock(mutex);
+                            changed.wait_for(lock, std::chrono::seconds(8), [&] { return released; });
+                            response.set_content("UPDATE=1\nURL=http://127.0.0.1/a.exe\n", "text/plain");
+                        });
+    startServer();
+    RecordingListener listener;
+    CUpdateSession session(1);
+    session.init(kProduct, kWebId, kVersion, nullptr);
+    passStartDelay(session, &listener);
+    session.poll(&listener);
+    session.poll(&listener);
+    ASSERT_TRUE(waitFor([&] { return updateRequests.load() == 1; }));
+    EXPECT_EQ(session.getState(), Loriv::kUpdateStateBusy);
+
+    session.restart(); // as a new notification view does
+    session.poll(&listener);
+    EXPECT_EQ(session.getState(), Loriv::kUpdateStateStartCheck);
+    session.poll(&listener);
+    EXPECT_EQ(session.getState(), Loriv::kUpdateStateBusy);
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        released = true;
+    }
+    changed.notify_all();
+    ASSERT_TRUE(waitFor([&] { return session.getState() == Loriv::kUpdateStateOffered; }));
+    session.poll(&listener);
+    EXPECT_EQ(listener.notices, 1);
+    EXPECT_EQ(updateRequests, 1);
+}
+
+TEST_F(UpdateSessionTest, ClosingDuringACheckDoesNotWaitForTheServer)
+{
+    std::atomic<bool> released{false};
+    std::atomic<bool> handlerDone{false};
+    server.server().Get("/update_available.php",
+                        [&](const httplib::Request&, httplib::Response& response)
+                        {
+                            ++updateRequests;
+                            waitFor([&] { return released.load(); }, std::chrono::seconds(20));
+                            response.set_content("UPDATE=0", "text/plain");
+                            handlerDone = true;
+                        });
+    startServer();
+    {
+        CUpdateSession session(1);
+        session.init(kProduct, kWebId, kVersion, nullptr);
+        passStartDelay(session, nullptr);
+        session.poll(nullptr);
+        session.poll(nullptr);
+        ASSERT_TRUE(waitFor([&] { return updateRequests.load() == 1; }));
+    }
+    EXPECT_FALSE(handlerDone); // the session went while the server still held its answer
+    released = true;
+}
+
+TEST_F(UpdateSessionTest, ClosingDuringADownloadEndsIt)
+{
+    ScriptedSocketServer files([&](int connection) { files.stallAfterFirstBytes(connection); });
+    serveReply(200, "UPDATE=1\nURL=http://127.0.0.1:" + std::to_string(files.port()) + "/dl/setup.exe\n");
+    startServer();
+    RecordingListener listener;
+    {
+        CUpdateSession session(1);
+        ASSERT_EQ(runCheck(session, &listener), Loriv::kUpdateStateOffered);
+        session.answerUpdateQuestion(true, &listener);
+        ASSERT_TRUE(waitFor([&] { return listener.progressCalls.load() > 0; }));
+    }
+    EXPECT_EQ(listener.finished, 0);
+    EXPECT_FALSE(std::filesystem::exists(desktop("setup.exe")));
+    EXPECT_EQ(lastUpdateCheck(), "0");
+}
+
+TEST_F(UpdateSessionTest, WithoutAnInterfaceOfItsOwnTheListenerGetsTheSessionsQuestion)
+{
+    serveReply(200, "UPDATE=1\nURL=" + serverUrl("dl/setup.exe"));
+    server.server().Get("/dl/setup.exe", [](const httplib::Request&, httplib::Response& response)
+                        { response.set_content("installer", "application/octet-stream"); });
+    startServer();
+    Os::ScriptedDialogResponder dialogs;
+    dialogs.queueAnswer(Os::DialogAnswer::No);
+    dialogs.queueAnswer(Os::DialogAnswer::Yes);
+
+    RecordingListener declining(false);
+    {
+        CUpdateSession session(1);
+        ASSERT_EQ(runCheck(session, &declining), Loriv::kUpdateStateOffered);
+        session.poll(&declining);
+        EXPECT_TRUE(session.isDone());
+        EXPECT_EQ(declining.notices, 0);
+    }
+    ASSERT_EQ(dialogs.messages().size(), 1u);
+    EXPECT_EQ(dialogs.messages()[0].caption, "Update Available");
+    EXPECT_EQ(dialogs.messages()[0].text,
+              "A update for YUF Sidechain is available, should it be downloaded to your desktop?");
+    EXPECT_EQ(dialogs.messages()[0].owner, 0x1234u);
+    EXPECT_EQ(lastUpdateCheck(), std::to_string(kNow)); // declined: asked again a day later
+    EXPECT_FALSE(std::filesystem::exists(desktop("setup.exe")));
+
+    Loriv::writeProductSetting(kProduct, "LastUpdateCheck", "0");
+    RecordingListener accepting(false);
+    CUpdateSession session(1);
+    ASSERT_EQ(runCheck(session, &accepting), Loriv::kUpdateStateOffered);
+    session.poll(&accepting);
+    EXPECT_TRUE(session.isDone());
+    ASSERT_TRUE(waitFor([&] { return accepting.finished + accepting.failed > 0; }));
+    EXPECT_EQ(accepting.finished, 1);
+    EXPECT_EQ(TempFolder::readFile(desktop("setup.exe")), "installer");
+}
+
+TEST_F(UpdateSessionTest, TheCacheFileIsReadAtEveryInit)
+{
+    const std::string cache = "shared/Orlesta/YUF Sidechain/0.cache";
+    CUpdateSession session(1);
+    session.init(kProduct, kWebId, kVersion, nullptr);
+    EXPECT_EQ(session.getProductPage(), ""); // no file
+
+    folder.writeFile(cache, "PRODUCT_PAGE=http://example.com/p\r\n");
+    session.init(kProduct, kWebId, kVersion, nullptr);
+    EXPECT_EQ(session.getProductPage(), "http://example.com/p");
+
+    std::filesystem::remove(folder / cache);
+    session.init(kProduct, kWebId, kVersion, nullptr);
+    EXPECT_EQ(session.getProductPage(), "http://example.com/p"); // a missing file changes nothing
+
+    folder.writeFile(cache, "PRODUCT_PAGE=" + std::string(100000, 'x'));
+    session.init(kProduct, kWebId, kVersion, nullptr);
+    EXPECT_EQ(session.getProductPage(), "http://example.com/p"); // no cache of ours: ignored
+
+    folder.writeFile(cache, std::string("\x01\x02garbage", 9));
+    session.init(kProduct, kWebId, kVersion, nullptr);
+    EXPECT_EQ(session.getProductPage(), ""); // a file without the key empties it
+}
+
+TEST_F(UpdateSessionTest, DownloadEventsReachTheListenerOnlyWhenTheLockIsFree)
+{
+    // A listener whose progress call blocks until released, holding the session's lock.
+    class BlockingListener : public RecordingListener
+    {
+    public:
+        void downloadProgress(float fraction) override
+        {
+            RecordingListener::downloadProgress(fraction);
+            std::unique_lock<std::mutex> lock(mutex);
+            inside = true;
+            changed.notify_all();
+            changed.wait(lock, [this] { return released; });
+        }
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool inside = false;
+        bool released = false;
+    };
+    BlockingListener listener;
+    CUpdateSession session(1);
+    session.init(kProduct, kWebId, kVersion, nullptr);
+    // No update address: the download fails at once, and the listener stays set.
+    session.answerUpdateQuestion(true, &listener);
+    ASSERT_TRUE(waitFor([&] { return listener.failed.load() == 1; }));
+
+    std::thread holder([&] { CUpdateSession::downloadCallback(&session, kDownloadProgress, 0, 0.25f, 0); });
+    {
+        std::unique_lock<std::mutex> lock(listener.mutex);
+        listener.changed.wait(lock, [&] { return listener.inside; });
+    }
+    // Busy lock: the event is dropped, not queued and not waited for.
+    std::thread dropped([&] { CUpdateSession::downloadCallback(&session, kDownloadProgress, 0, 0.5f, 0); });
+    dropped.join();
+    EXPECT_EQ(listener.progressCalls, 1);
+    // The confirmation is always given.
+    EXPECT_EQ(CUpdateSession::downloadCallback(&session, kDownloadConfirm, 0, 0.0f, 0), 1);
+
+    std::atomic<bool> cleared{false};
+    std::thread detacher(
+        [&]
+        {
+            session.clearListener();
+            cleared = true;
+        });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(cleared); // a listener never detaches while it is being called
+    {
+        std::lock_guard<std::mutex> guard(listener.mutex);
+        listener.released = true;
+    }
+    listener.changed.notify_all();
+    holder.join();
+    detacher.join();
+    EXPECT_TRUE(cleared);
+    CUpdateSession::downloadCallback(&session, kDownloadProgress, 0, 0.75f, 0);
+    EXPECT_EQ(listener.progressCalls, 1);
+    EXPECT_EQ(listener.lastProgress, 0.25f);
+}
+
+TEST_F(UpdateSessionTest, TheUpdatePageOpensOnlyOnTheSupportServer)
+{
+    struct Case
+    {
+        std::string url;
+        std::string address;
+    };
+    const Case cases[] = {
+        {serverUrl("news"), serverUrl("news")},
+        {server.address() + "/news", serverUrl("news")},
+        {"https://" + server.address() + "/news", "https://" + server.address() + "/news"},
+        {"http://elsewhere.invalid/news", ""},
+        {"file:///etc/passwd", ""},
+    };
+    size_t index = 0;
+    server.server().Get("/update_available.php", [&](const httplib::Request&, httplib::Response& response)
+                        { response.set_content("UPDATE=1\nURL=" + cases[index].url, "text/plain"); });
+    startServer();
+    for (const Case& c : cases)
+    {
+        CUpdateSession session(2);
+        ASSERT_EQ(runCheck(session, nullptr), Loriv::kUpdateStateOffered);
+        EXPECT_EQ(session.getUpdatePageAddress(), c.address) << c.url;
+        ++index;
+    }
+}
