@@ -347,6 +347,8 @@ TEST_F(UpdateSessionTest, ClosingDuringACheckDoesNotWaitForTheServer)
     }
     EXPECT_FALSE(handlerDone); // the session went while the server still held its answer
     released = true;
+    server.stop(); // before the handler's flags go
+    EXPECT_TRUE(handlerDone);
 }
 
 TEST_F(UpdateSessionTest, ClosingDuringADownloadEndsIt)
