@@ -5,6 +5,7 @@
 #include "framework/PluginEditor.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace
@@ -19,7 +20,19 @@ constexpr int32_t kBothChannels = 4;
 // Hosts of this product name older than this version take one input pair only.
 constexpr int32_t kFirstSideChainCubaseVersion = 7000;
 
+std::atomic<YUF_GQO_EditorMaker> gEditorMaker{nullptr};
+
 } // namespace
+
+void setYUF_GQO_EditorMaker(YUF_GQO_EditorMaker maker)
+{
+    gEditorMaker.store(maker);
+}
+
+YUF_GQO_EditorMaker getYUF_GQO_EditorMaker()
+{
+    return gEditorMaker.load();
+}
 
 CYUF_GQO::CYUF_GQO(Tarsel::TarselCallback* host) : Tarsel::TarselOS(host)
 {
@@ -54,8 +67,14 @@ CYUF_GQO::CYUF_GQO(Tarsel::TarselCallback* host) : Tarsel::TarselOS(host)
     notchLowPass.design(BiquadType::LowPass, 3000.0f, 0.98f, 0.0f, false);
     notchHighPass.design(BiquadType::HighPass, 3000.0f, 0.98f, 0.0f, false);
 
-    // The editor object joins here once the effect has one; without it every display feed
-    // does nothing.
+    // The editor object (no window yet), when the module has one; without it every display
+    // feed does nothing.
+    if (const YUF_GQO_EditorMaker maker = getYUF_GQO_EditorMaker())
+    {
+        const YUF_GQO_EditorObject made = maker(this);
+        editor = made.editor;
+        editorLink = made.link;
+    }
 
     presetStore.setFileExtension(".gqo");
     presetStore.setPresetFolder(getPresetFolder());

@@ -1,0 +1,316 @@
+#include "editor/YUF_GQO_Editor.h"
+
+#include "CORE/CoreFormat.h"
+#include "CORE/CoreRegistry.h"
+#include "editor/EditorBitmaps.h"
+#include "effect/YUF_GQO.h"
+#include "gui/AggCanvas.h"
+#include "gui/Bitmap.h"
+#include "gui/DrawContext.h"
+#include "gui/controls/DisplayColors.h"
+#include "gui/controls/FFTRenderer.h"
+#include "gui/controls/ScopeRenderer.h"
+#include "gui/controls/TextLabel.h"
+#include "gui/controls/VUBitmap.h"
+#include "gui/controls/VeskAnimKnob.h"
+#include "gui/controls/VeskParamDisplay.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+namespace
+{
+constexpr float kSpectrumMinimumHz = 22.0f;
+constexpr float kSpectrumMaximumHz = 22050.0f;
+// The displays and meters update once per this much audio.
+constexpr float kFeedPeriodMs = 25.0f;
+constexpr const char* kLastCheckValue = "LastUpdateCheck";
+
+// The settings key "Software\ORLESTA\YUF Duckband\".
+const char* editorRegistryKey()
+{
+    static char key[256] = {};
+    if (!key[0])
+        CoreFormatRegistryKey(key, "ORLESTA", "YUF Duckband");
+    return key;
+}
+
+ScopeLayerStyle layerStyle(CColorRGBA line, CColorRGBA top, CColorRGBA middle, CColorRGBA bottom, float width,
+                           int32_t reserved)
+{
+    ScopeLayerStyle style = kDefaultScopeLayerStyle;
+    style.lineColor = line;
+    style.gradientTop = top;
+    style.gradientMiddle = middle;
+    style.gradientBottom = bottom;
+    style.lineWidth = width;
+    style.drawMode = 2;
+    style.reserved = reserved;
+    return style;
+}
+
+YUF_GQO_EditorObject makeEditor(CYUF_GQO* effect)
+{
+    auto* editor = new YUF_GQO_Editor(effect);
+    editor->setPropertyManager(&effect->getPropertyManager());
+    return YUF_GQO_EditorObject{editor, editor};
+}
+} // namespace
+
+void installYUF_GQO_Editor()
+{
+    setYUF_GQO_EditorMaker(&makeEditor);
+}
+
+// --- frame
+
+CMyFrame::CMyFrame(const CRectangle* size, void* parentWindow, Vesk::CVeskaneEditor* editor)
+    : Vesk::CFrame(size, parentWindow, editor)
+{
+}
+
+void CMyFrame::draw(Vesk::CDrawContext* context)
+{
+    if (context && context->getCanvas())
+        context->getCanvas()->textHints(2);
+    Vesk::CFrame::draw(context);
+}
+
+void CMyFrame::setHintText(const char* text)
+{
+    if (statusLabel_)
+        statusLabel_->setText(text);
+}
+
+// --- editor
+
+YUF_GQO_Editor::YUF_GQO_Editor(CYUF_GQO* effect) : Vesk::CVeskaneEditor(effect), effect_(effect)
+{
+    Vesk::installTextDisplayFactory();
+    scopes_[0] = std::make_unique<Vesk::CNewScopeRenderer>();
+    scopes_[1] = std::make_unique<Vesk::CNewScopeRenderer>();
+
+    acquireEditorBitmaps();
+    if (Vesk::CBitmap* background = getEditorBitmap(kBitmapBackground))
+        setSize(int(background->getWidth()), int(background->getHeight()));
+
+    outputMeterParameter_.setIdentifier("OUT_VULEVEL_L_R");
+    outputMeterParameter_.setId(kOutputMeterId);
+    outputMeterParameter_.setMin(0.0f);
+    outputMeterParameter_.setMax(10000.0f);
+    inputMeterParameter_.setIdentifier("IN_VULEVEL_L_R");
+    inputMeterParameter_.setId(kInputMeterId);
+    inputMeterParameter_.setMin(0.0f);
+    inputMeterParameter_.setMax(10000.0f);
+
+    const CColorRGBA faint{161, 163, 193, 40};
+    const ScopeLayerStyle styles[3] = {
+        layerStyle(faint, faint, faint, faint, 0.0f, 1),
+        layerStyle(kColorLine120, kColorLine120, CColorRGBA{161, 163, 193, 30}, kColorLine120, 0.4f, 1),
+        layerStyle(kColorCurveFill, kDefaultScopeLayerStyle.gradientTop,
+                   kDefaultScopeLayerStyle.gradientMiddle, kDefaultScopeLayerStyle.gradientBottom, 2.0f, 0),
+    };
+    for (int32_t band = 0; band < 2; ++band)
+        scopes_[band]->setProvider(effect_->getScopeDataProvider(band), kScopePoints, styles);
+
+    // The renderer analyses at 44.1 kHz.
+    spectrum_ = std::make_unique<Vesk::CFFTRenderer>(int(kSpectrumMinimumHz), int(kSpectrumMaximumHz));
+}
+
+YUF_GQO_Editor::~YUF_GQO_Editor()
+{
+    // The views go before the bitmaps they draw.
+    close();
+    releaseEditorBitmaps();
+    spectrum_.reset();
+    scopes_[0].reset();
+    scopes_[1].reset();
+}
+
+Tarsel::ParameterProperty* YUF_GQO_Editor::parameter(int32_t index) const
+{
+    return properties_ ? properties_->getPropertyByIndex(index) : nullptr;
+}
+
+Vesk::CFrame* YUF_GQO_Editor::createFrame(const CRectangle* rect, void* parentWindow,
+                                          Vesk::CVeskaneEditor* editor)
+{
+    return new CMyFrame(rect, parentWindow, editor);
+}
+
+void YUF_GQO_Editor::setBackground(Vesk::CBitmap* background)
+{
+    if (frame_)
+        frame_->setBackground(background);
+}
+
+void YUF_GQO_Editor::openInParent(void* parentWindow)
+{
+    if (parentWindow)
+        open(parentWindow);
+}
+
+bool YUF_GQO_Editor::enterViews()
+{
+    viewsInUse_.fetch_add(1);
+    if (viewsOpen_.load())
+        return true;
+    viewsInUse_.fetch_sub(1);
+    return false;
+}
+
+void YUF_GQO_Editor::close()
+{
+    // Audio-thread feeds that are inside the views finish first; later ones find them closed.
+    viewsOpen_.store(false);
+    while (viewsInUse_.load() != 0)
+        std::this_thread::yield();
+    const KeptViews kept = kept_;
+    kept_.eqDisplay = nullptr;
+    kept_.transmitterChooser = kept_.keyrelayChooser = nullptr;
+    kept_.envelopes[0] = kept_.envelopes[1] = nullptr;
+    kept_.outputMeter = kept_.inputMeter = nullptr;
+    for (Vesk::Vesk_AnimKnob*& knob : kept_.timeKnobs)
+        knob = nullptr;
+    kept_.releaseKnobs[0] = kept_.releaseKnobs[1] = nullptr;
+    kept_.sensitivityKnob = nullptr;
+    kept_.timeBaseMenu = nullptr;
+    kept_.timeBaseLabel = nullptr;
+    // The settings page and the offset dial are only replaced at the next open.
+    kept_.settingsPage = kept.settingsPage;
+    kept_.offsetDial = kept.offsetDial;
+    kept_.offsetLabel = kept.offsetLabel;
+    Vesk::CVeskaneEditor::close();
+    kept_.settingsPage = nullptr;
+    kept_.offsetDial = nullptr;
+    kept_.offsetLabel = nullptr;
+    stopListening();
+}
+
+// --- tempo and time base
+
+void YUF_GQO_Editor::applyTempoAndMultiplier(float bpm, float multiplier)
+{
+    const float quarterMs = bpm > 0.0f ? 60000.0f / bpm : 0.0f;
+    for (int32_t band = 0; band < 2; ++band)
+    {
+        if (auto* provider = effect_->getScopeDataProvider(band))
+            provider->setLengthMs(2.0f * quarterMs * multiplier);
+    }
+    if (!enterViews())
+        return;
+    for (Vesk::Vesk_AnimKnob* knob : kept_.timeKnobs)
+    {
+        Tarsel::ParameterProperty* bound = knob ? knob->getParameter() : nullptr;
+        if (!bound || bpm <= 0.0f)
+            continue;
+        const float range = bound->getMax() - bound->getMin();
+        if (range > 0.0f)
+            knob->setWheelIncrement(5.0f / (range / bpm * 128.0f));
+    }
+    leaveViews();
+}
+
+void YUF_GQO_Editor::setTempo(float bpm)
+{
+    tempo_.store(bpm);
+    applyTempoAndMultiplier(bpm, timeMultiplier_.load());
+}
+
+void YUF_GQO_Editor::setTimeMultiplier(float multiplier)
+{
+    timeMultiplier_.store(multiplier);
+    applyTempoAndMultiplier(tempo_.load(), multiplier);
+}
+
+void YUF_GQO_Editor::valueChanged(Vesk::CControl* control)
+{
+    if (!control || control->getTag() != kTimeBaseTag)
+        return;
+    (void)control;
+}
+
+void YUF_GQO_Editor::setAudioTriggerMode(int32_t mode)
+{
+    lock();
+    if (isOpen() && kept_.sensitivityKnob)
+        kept_.sensitivityKnob->setSnapEnabled(mode == 1);
+    unlock();
+}
+
+void YUF_GQO_Editor::invalidateEnvelopeDisplays()
+{
+    if (!enterViews())
+        return;
+    for (Vesk::CView* display : kept_.envelopes)
+    {
+        if (display && Vesk::isViewShown(display))
+            display->setDirty(true);
+    }
+    leaveViews();
+}
+
+// --- the audio feed
+
+void YUF_GQO_Editor::onAudioBlock(int32_t)
+{
+    if (!enterViews())
+        return;
+    int32_t n = 0;
+    const CYUF_GQO::DisplayBuffer block = effect_->getDisplayBuffer(0, &n);
+    if (kept_.eqDisplay && Vesk::isViewShown(kept_.eqDisplay) && block.left && spectrum_)
+        spectrum_->feed(block.left, block.right, n, 0, nullptr);
+
+    // A rate below 40 Hz would make the period empty: one sample is the shortest.
+    const int32_t period = std::max(1, int32_t(sampleRate_.load() * 0.001f * kFeedPeriodMs));
+    if (feedCounter_ + n <= period)
+    {
+        feedCounter_ += n;
+        leaveViews();
+        return;
+    }
+    feedCounter_ = (feedCounter_ + n) % period;
+    if (kept_.eqDisplay && Vesk::isViewShown(kept_.eqDisplay))
+        kept_.eqDisplay->setDirty(true);
+    for (Vesk::CView* display : kept_.envelopes)
+    {
+        if (display && Vesk::isViewShown(display))
+            display->setDirty(true);
+    }
+    float left = 0.0f, right = 0.0f;
+    effect_->readOutputPeaks(&left, &right);
+    if (kept_.outputMeter)
+        kept_.outputMeter->setLevels(left, right);
+    effect_->readInputPeaks(&left, &right);
+    if (kept_.inputMeter)
+        kept_.inputMeter->setLevels(left, right);
+    float low = 1.0f, high = 1.0f;
+    effect_->getBandGains(&low, &high);
+    leaveViews();
+}
+
+// --- the older update checker's callback
+
+void YUF_GQO_Editor::progress(float fraction)
+{
+    static char text[64];
+    if (!frame_)
+        return;
+    CoreFormatToBuffer(text, sizeof(text), "Download Progress: %.2f%%", double(fraction) * 100.0);
+    frame_->setHintText(text);
+}
+
+void YUF_GQO_Editor::storeLastCheckTime(uint64_t seconds)
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "%llu", static_cast<unsigned long long>(seconds));
+    CoreRegWriteString(editorRegistryKey(), kLastCheckValue, text);
+}
+
+uint64_t YUF_GQO_Editor::readLastCheckTime()
+{
+    char text[256] = {};
+    CoreRegReadString(editorRegistryKey(), kLastCheckValue, text, "0");
+    return uint64_t(int64_t(int32_t(std::strtol(text, nullptr, 10))));
+}

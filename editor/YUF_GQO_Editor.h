@@ -1,0 +1,189 @@
+#pragma once
+// The editor of the ducking effect. The effect makes it in its constructor (no window yet) and
+// keeps it for its whole life; hosts open and close its window any number of times. Opening builds
+// the view tree (YUF_GQO_EditorViews.cpp): knobs, value edits, meters, radio groups, the layout
+// bar, the shared display area with the spectrum and EQ curve, the two band envelopes and the
+// settings page, the preset name and browser, the channel choosers, the time base and the update
+// notice. The editor then follows the layout, trigger mode and overlay parameters.
+//
+// Threads: construction, open, close, destruction and the views' reactions on the user-interface
+// thread; onAudioBlock, setTempo and invalidateEnvelopeDisplays also on the audio thread, where
+// they never wait: they enter the views only while the window is open, and close waits for the
+// ones inside before the views go (a short spin on the user-interface thread).
+
+#include "editor/TOVALiveCallback.h"
+#include "effect/YUF_GQO_EditorLink.h"
+#include "framework/ParameterProperty.h"
+#include "gui/Control.h"
+#include "gui/Frame.h"
+#include "gui/VeskaneEditor.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+class CYUF_GQO;
+
+namespace Tarsel
+{
+class CPropertyManager;
+}
+
+namespace Vesk
+{
+class CFFTRenderer;
+class CNewScopeRenderer;
+class CTextLabel;
+class Vesk_AnimKnob;
+class Vesk_VUBitmap;
+} // namespace Vesk
+
+// The frame of the effect's window: hint texts go to the status line.
+class CMyFrame : public Vesk::CFrame
+{
+public:
+    CMyFrame(const CRectangle* size, void* parentWindow, Vesk::CVeskaneEditor* editor);
+    // Glyphs with automatic hinting, then the frame's drawing.
+    void draw(Vesk::CDrawContext* context) override;
+    void setHintText(const char* text) override;
+    void setStatusLabel(Vesk::CTextLabel* label) { statusLabel_ = label; }
+    Vesk::CTextLabel* getStatusLabel() const { return statusLabel_; }
+
+private:
+    Vesk::CTextLabel* statusLabel_ = nullptr;
+};
+
+class YUF_GQO_Editor : public Vesk::CVeskaneEditor,
+                       public Tarsel::ParameterChangeListener,
+                       public ITOVALiveCallback,
+                       public Vesk::CControlListener,
+                       public IYUF_GQO_EditorLink
+{
+public:
+    // The meters' own parameters (never in a property manager).
+    static constexpr int32_t kOutputMeterId = int32_t(0x4F565530); // 'OVU0'
+    static constexpr int32_t kInputMeterId = int32_t(0x49565530);  // 'IVU0'
+    static constexpr int32_t kTimeBaseTag = int32_t(0x54494D45);   // 'TIME'
+    static constexpr int32_t kScopePoints = 550;
+    // The update notice's place in the window.
+    static constexpr double kUpdateNoticeX = 5, kUpdateNoticeY = 655;
+
+    explicit YUF_GQO_Editor(CYUF_GQO* effect);
+    ~YUF_GQO_Editor() override;
+
+    // The effect's parameters, by index; the effect stores them right after making the editor.
+    void setPropertyManager(Tarsel::CPropertyManager* manager) { properties_ = manager; }
+    Tarsel::CPropertyManager* getPropertyManager() const { return properties_; }
+
+    // --- editor base
+    void close() override;
+    void openHook(Vesk::CFrame* frame) override;
+    void setBackground(Vesk::CBitmap* background) override;
+    Vesk::CFrame* createFrame(const CRectangle* rect, void* parentWindow,
+                              Vesk::CVeskaneEditor* editor) override;
+    bool isOpen() override { return Vesk::CVeskaneEditor::isOpen(); }
+
+    // --- what the effect calls
+    void openInParent(void* parentWindow);
+    void closeFromHost() { close(); }
+    // Scope lengths, envelope displays and the time knobs' wheel steps follow the tempo.
+    // called on the audio thread; no allocation
+    void setTempo(float bpm) override;
+    void setSampleRate(float rate) override { sampleRate_.store(rate); }
+    // The restored time base: displays and scopes follow, the effect is not told.
+    void setTimeMultiplier(float multiplier) override;
+    // Under the editor lock, while open: the sensitivity knob snaps in level mode.
+    void setAudioTriggerMode(int32_t mode) override;
+    // called on the audio thread; no allocation
+    void invalidateEnvelopeDisplays() override;
+    // The spectrum every block; meters, band levels and displays every 25 ms of audio.
+    // called on the audio thread; no allocation
+    void onAudioBlock(int32_t samples) override;
+
+    // --- listeners
+    void parameterChanged(Tarsel::ParameterProperty* parameter) override;
+    void valueChanged(Vesk::CControl* control) override;
+
+    // --- the older update checker's callback
+    void progress(float fraction) override;
+    void storeLastCheckTime(uint64_t seconds) override;
+    uint64_t readLastCheckTime() override;
+    const char* translate(const char* key) override { return translateLiveKey(key); }
+
+    // --- state the tests and the views read
+    CYUF_GQO* getEffect() const { return effect_; }
+    float getTempo() const { return tempo_.load(); }
+    float getSampleRateValue() const { return sampleRate_.load(); }
+    float getTimeMultiplier() const { return timeMultiplier_.load(); }
+    int32_t getLayout() const { return layout_.load(); }
+    int32_t getTriggerMode() const { return triggerMode_.load(); }
+    int32_t getFeedCounter() const { return feedCounter_; }
+    Tarsel::ParameterProperty* getOutputMeterParameter() { return &outputMeterParameter_; }
+    Tarsel::ParameterProperty* getInputMeterParameter() { return &inputMeterParameter_; }
+    Vesk::CFFTRenderer* getSpectrumRenderer() const { return spectrum_.get(); }
+    Vesk::CNewScopeRenderer* getScopeRenderer(int32_t band) const { return scopes_[band == 1 ? 1 : 0].get(); }
+
+    // The kept views (null while closed).
+    struct KeptViews
+    {
+        Vesk::CView* eqDisplay = nullptr;
+        Vesk::CControl* transmitterChooser = nullptr;
+        Vesk::CControl* keyrelayChooser = nullptr;
+        Vesk::CView* envelopes[2] = {};
+        Vesk::CView* settingsPage = nullptr;
+        Vesk::Vesk_VUBitmap* outputMeter = nullptr;
+        Vesk::Vesk_VUBitmap* inputMeter = nullptr;
+        // Attack, hold and release of the low band, then of the high band.
+        Vesk::Vesk_AnimKnob* timeKnobs[6] = {};
+        Vesk::Vesk_AnimKnob* releaseKnobs[2] = {};
+        Vesk::Vesk_AnimKnob* sensitivityKnob = nullptr;
+        Vesk::CControl* timeBaseMenu = nullptr;
+        Vesk::CView* timeBaseLabel = nullptr;
+        Vesk::CControl* offsetDial = nullptr;
+        Vesk::CView* offsetLabel = nullptr;
+    };
+    const KeptViews& getKeptViews() const { return kept_; }
+
+private:
+    // YUF_GQO_EditorViews.cpp
+    void buildKnobs(Vesk::CFrame* frame);
+    void buildDisplayArea(Vesk::CFrame* frame);
+    void buildMetersAndSwitches(Vesk::CFrame* frame);
+    void buildPresetControls(Vesk::CFrame* frame);
+    void buildTriggerControls(Vesk::CFrame* frame);
+    void buildTimeControls(Vesk::CFrame* frame);
+    void listenToParameters();
+    void stopListening();
+    void applyLayout(int32_t layout);
+    void applyTriggerMode(int32_t mode);
+    void updateReleaseSnap(int32_t band);
+
+    // The scope lengths, envelope tempo and time knobs' wheel steps for the tempo and multiplier.
+    void applyTempoAndMultiplier(float bpm, float multiplier);
+    Tarsel::ParameterProperty* parameter(int32_t index) const;
+
+    // Audio-thread entry into the views: false (nothing entered) while the window is not open.
+    bool enterViews();
+    void leaveViews() { viewsInUse_.fetch_sub(1); }
+
+    CYUF_GQO* effect_;
+    Tarsel::CPropertyManager* properties_ = nullptr;
+    Tarsel::ParameterProperty outputMeterParameter_;
+    Tarsel::ParameterProperty inputMeterParameter_;
+    std::unique_ptr<Vesk::CFFTRenderer> spectrum_;
+    std::unique_ptr<Vesk::CNewScopeRenderer> scopes_[2];
+
+    std::atomic<float> tempo_{120.0f};
+    std::atomic<float> sampleRate_{44100.0f};
+    std::atomic<float> timeMultiplier_{1.0f};
+    int32_t feedCounter_ = 0; // audio thread only
+    std::atomic<int32_t> layout_{-1};
+    std::atomic<int32_t> triggerMode_{-1};
+
+    KeptViews kept_;
+    std::atomic<bool> viewsOpen_{false};
+    std::atomic<int32_t> viewsInUse_{0};
+};
+
+// Installs the editor's maker in the effect: effects made afterwards have an editor.
+void installYUF_GQO_Editor();

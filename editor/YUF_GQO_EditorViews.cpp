@@ -1,0 +1,445 @@
+// The effect editor's view tree and its reactions to the layout, trigger mode, overlay and
+// envelope time parameters.
+
+#include "editor/EditorBitmaps.h"
+#include "editor/YUF_GQO_Editor.h"
+#include "effect/YUF_GQO.h"
+#include "effect/YUF_GQO_Parameters.h"
+#include "gui/Bitmap.h"
+#include "gui/FontDesc.h"
+#include "gui/controls/ButtonBar.h"
+#include "gui/controls/DisplayColors.h"
+#include "gui/controls/RadioGroup.h"
+#include "gui/controls/ScopeRenderer.h"
+#include "gui/controls/TextLabel.h"
+#include "gui/controls/TextLabelInfo.h"
+#include "gui/controls/VUBitmap.h"
+#include "gui/controls/VeskAnimKnob.h"
+#include "gui/controls/VeskTextEdit.h"
+
+#include <cmath>
+
+namespace
+{
+
+// The shared display area of the spectrum, both envelopes and the settings page.
+constexpr CRectangle kDisplayArea{135, 77, 705, 327};
+constexpr int32_t kDialFrames = 128;
+constexpr int32_t kMiniDialFrames = 65;
+constexpr int32_t kButtonBarFrames = 10;
+constexpr int32_t kLayoutButtons = 9;
+constexpr int32_t kSettingsLayout = 8;
+
+CRectangle rectAt(double x, double y, double width, double height)
+{
+    return CRectangle{x, y, x + width, y + height};
+}
+
+CRectangle moved(const CRectangle& r, double dy)
+{
+    return CRectangle{r.left, r.top + dy, r.right, r.bottom + dy};
+}
+
+enum class EditKind
+{
+    Plain,
+    Time,
+};
+
+// One knob column entry: a single knob or an outer and inner pair.
+struct KnobPlace
+{
+    double x, y;
+    bool pair;
+    int32_t outer;
+    float outerSnap; // negative: no snap
+    int32_t inner;   // pairs only
+    float innerSnap;
+    EditKind edit; // of the single knob, or the inner knob of a pair
+    int32_t keep;  // which kept knob the single or inner knob is: -1 none
+};
+
+// Kept time knobs: 0..2 attack, hold, release of the low band, 3..5 of the high band.
+constexpr KnobPlace kKnobPlaces[] = {
+    {26, 407, false, kParamSplitFreq, -1, -1, -1, EditKind::Plain, -1},
+    {726, 249, false, kParamOutputGain, 0.8334f, -1, -1, EditKind::Plain, -1},
+    {26, 249, false, kParamInputGain, 0.8334f, -1, -1, EditKind::Plain, -1},
+    {26, 540, false, kParamLowBandVolume, -1, -1, -1, EditKind::Plain, -1},
+    {124, 540, false, kParamHighBandVolume, -1, -1, -1, EditKind::Plain, -1},
+    {228, 407, false, kParamStrength, -1, -1, -1, EditKind::Plain, -1},
+    {228, 540, false, kParamStrengthHi, -1, -1, -1, EditKind::Plain, -1},
+    {326, 407, true, kParamAttackCurve, 0.5f, kParamAttackTime, -1, EditKind::Time, 0},
+    {326, 540, true, kParamAttackCurveHi, 0.5f, kParamAttackTimeHi, -1, EditKind::Time, 3},
+    {424, 407, false, kParamHoldTime, -1, -1, -1, EditKind::Time, 1},
+    {424, 540, false, kParamHoldTimeHi, -1, -1, -1, EditKind::Time, 4},
+    {522, 407, true, kParamReleaseCurve, 0.5f, kParamReleaseTime, -1, EditKind::Time, 2},
+    {522, 540, true, kParamReleaseCurveHi, 0.5f, kParamReleaseTimeHi, -1, EditKind::Time, 5},
+    {628, 407, true, kParamEq1Freq, -1, kParamEq1Gain, 0.5f, EditKind::Plain, -1},
+    {726, 407, true, kParamEq2Freq, -1, kParamEq2Gain, 0.5f, EditKind::Plain, -1},
+    {628, 540, false, kParamEq1Width, -1, -1, -1, EditKind::Plain, -1},
+    {726, 540, false, kParamEq2Width, -1, -1, -1, EditKind::Plain, -1},
+};
+
+// The parameters the editor follows, in the order it starts listening.
+constexpr int32_t kFollowed[] = {kParamDisplaySwitch, kParamTriggerMode,  kParamAttackTime,
+                                 kParamHoldTime,      kParamAttackTimeHi, kParamHoldTimeHi,
+                                 kParamToggleOverlay, kParamScopeMode};
+
+// What each layout shows: the three positions, then the EQ display, the low and high envelope,
+// the settings page and the time controls.
+struct LayoutRow
+{
+    float fftPosition, lowPosition, highPosition;
+    bool eq, low, high, settings, time;
+};
+constexpr LayoutRow kLayouts[] = {
+    {1, 0, 0, true, false, false, false, false}, {0, 1, 0, false, true, false, false, true},
+    {0, 0, 1, false, false, true, false, true},  {2, 0, 3, true, false, true, false, true},
+    {2, 3, 0, true, true, false, false, true},   {0, 2, 3, false, true, true, false, true},
+    {4, 8, 9, true, true, true, false, true},    {2, 6, 9, true, true, true, false, true},
+    {0, 0, 0, false, false, false, true, false},
+};
+
+void setShown(Vesk::CView* view, bool shown)
+{
+    if (view)
+        view->setVisible(shown);
+}
+
+} // namespace
+
+void YUF_GQO_Editor::buildKnobs(Vesk::CFrame* frame)
+{
+    Vesk::CBitmap* big = getEditorBitmap(kBitmapBigDial);
+    Vesk::CBitmap* small = getEditorBitmap(kBitmapSmallDial);
+
+    auto knob = [&](Vesk::CBitmap* strip, double x, double y, int32_t index, float snap)
+    {
+        const double frameHeight = strip ? strip->getHeight() / kDialFrames : 0.0;
+        const double width = strip ? strip->getWidth() : 0.0;
+        const CRectangle size = rectAt(x, y, width, frameHeight);
+        const CPoint2D offset{0, 0};
+        auto* view = new Vesk::Vesk_AnimKnob(&size, nullptr, 0, kDialFrames, frameHeight, strip, &offset,
+                                             parameter(index));
+        view->setSnapWidth(0.1f);
+        view->setSnapEnabled(snap >= 0.0f);
+        if (snap >= 0.0f)
+            view->setSnapValue(snap);
+        frame->addView(view);
+        return view;
+    };
+    auto edit = [&](const CRectangle& size, int32_t index, EditKind, bool unitBelow)
+    {
+        auto* view = new Vesk::Vesk_TextEdit(&size, 0, "", nullptr, 0, parameter(index));
+        view->setHoriAlign(1);
+        view->setEditable(true);
+        view->setShowDecimals(true);
+        view->setFont(gDefaultFont, 9);
+        view->setFontColor(kColorText);
+        view->setUnitOnSecondLine(unitBelow);
+        frame->addView(view);
+        return view;
+    };
+
+    for (const KnobPlace& place : kKnobPlaces)
+    {
+        Vesk::Vesk_AnimKnob* kept = nullptr;
+        if (!place.pair)
+        {
+            kept = knob(big, place.x, place.y, place.outer, place.outerSnap);
+            edit(moved(*kept->getViewSizePtr(), 3), place.outer, place.edit, true);
+        }
+        else
+        {
+            Vesk::Vesk_AnimKnob* outer = knob(big, place.x, place.y, place.outer, place.outerSnap);
+            edit(moved(*outer->getViewSizePtr(), -53), place.outer, EditKind::Plain, false);
+            kept = knob(small, place.x + 17, place.y + 18, place.inner, place.innerSnap);
+            kept->setCircularHitArea(true);
+            kept->setHitRadius(int((kept->getViewSizePtr()->right - kept->getViewSizePtr()->left) / 2));
+            edit(moved(*kept->getViewSizePtr(), 2), place.inner, place.edit, true);
+        }
+        if (place.keep >= 0)
+            kept_.timeKnobs[place.keep] = kept;
+    }
+    kept_.releaseKnobs[0] = kept_.timeKnobs[2];
+    kept_.releaseKnobs[1] = kept_.timeKnobs[5];
+}
+
+void YUF_GQO_Editor::buildDisplayArea(Vesk::CFrame*)
+{
+    // Layout buttons.
+    Vesk::CBitmap* bar = getEditorBitmap(kBitmapButtonBar);
+    Vesk::Vesk_ButtonBar::CInfo barInfo;
+    barInfo.bitmap = bar;
+    barInfo.frameCount = kButtonBarFrames;
+    barInfo.frameHeight = bar ? bar->getHeight() / kButtonBarFrames : 0.0;
+    barInfo.rect = rectAt(110, 310, bar ? bar->getWidth() : 0.0, barInfo.frameHeight);
+    barInfo.stepCount = kLayoutButtons;
+    barInfo.animate = 1;
+    barInfo.parameter = parameter(kParamDisplaySwitch);
+    addViewFromInfo(&barInfo, nullptr);
+    if (barInfo.view)
+    {
+        const CRectangle buttons{124, 334, 714, 372};
+        barInfo.view->setMouseableArea(&buttons);
+    }
+}
+
+void YUF_GQO_Editor::buildMetersAndSwitches(Vesk::CFrame*)
+{
+    auto meter = [&](const CRectangle& rect, EditorBitmap first, EditorBitmap second, double offset,
+                     Tarsel::ParameterProperty* level)
+    {
+        Vesk::Vesk_VUBitmap::CInfo info;
+        info.rect = rect;
+        info.parameter = level;
+        info.firstBitmap = getEditorBitmap(first);
+        info.secondBitmap = getEditorBitmap(second);
+        info.secondChannelOffset = offset;
+        info.spare = 0.0;
+        info.generatedMeterWidth = 1.0f;
+        info.gradientSplit = 0.5f;
+        info.peakHeight = 3.0f;
+        addViewFromInfo(&info, nullptr);
+        return static_cast<Vesk::Vesk_VUBitmap*>(info.view);
+    };
+    kept_.outputMeter =
+        meter(CRectangle{715, 62, 815, 262}, kBitmapOutVuRight, kBitmapOutVuLeft, 49, &outputMeterParameter_);
+    kept_.inputMeter =
+        meter(CRectangle{28, 62, 128, 262}, kBitmapInVuRight, kBitmapInVuLeft, 8, &inputMeterParameter_);
+
+    struct RadioPlace
+    {
+        CRectangle rect;
+        int32_t orientation;
+        double width, height;
+        int32_t index;
+    };
+    const RadioPlace radios[] = {
+        {CRectangle{135, 420, 195, 504}, 1, 80, 21, kParamListenTo},
+        {CRectangle{187, 54, 344, 69}, 0, 49, 21, kParamTriggerMode},
+        {CRectangle{615, 54, 771, 69}, 0, 52, 21, kParamFilterType},
+    };
+    for (const RadioPlace& place : radios)
+    {
+        Vesk::Vesk_RadioGroupControlInfo info;
+        info.rect = place.rect;
+        info.onBitmap = getEditorBitmap(kBitmapLedOn);
+        info.offBitmap = getEditorBitmap(kBitmapLedOff);
+        info.entryCount = 3;
+        info.entriesGiven = 0;
+        info.orientation = place.orientation;
+        info.entryWidth = place.width;
+        info.entryHeight = place.height;
+        info.drawOffBitmap = 1;
+        info.parameter = parameter(place.index);
+        addViewFromInfo(&info, nullptr);
+    }
+}
+
+void YUF_GQO_Editor::buildPresetControls(Vesk::CFrame*)
+{
+    Vesk::Vesk_TextEdit::CInfo name;
+    name.rect = rectAt(76, 10, 195, 19);
+    name.parameter = effect_->getProgramNameProperty();
+    name.mouseEnabled = 1;
+    name.style = 0;
+    name.fontColor = kColorText;
+    name.font = gDefaultFont;
+    name.alignment = 1;
+    name.fontSize = 14;
+    name.maxTextLength = 30;
+    name.editFontSize = 14;
+    addViewFromInfo(&name, nullptr);
+}
+
+void YUF_GQO_Editor::buildTriggerControls(Vesk::CFrame*)
+{
+    Tarsel::ParameterProperty* sensitivity = parameter(kParamTriggerSense);
+    Vesk::CBitmap* mini = getEditorBitmap(kBitmapMiniDial);
+    Vesk::Vesk_AnimKnob::CInfo knob;
+    knob.bitmap = mini;
+    knob.frameCount = kMiniDialFrames;
+    knob.frameHeight = mini ? mini->getHeight() / kMiniDialFrames : 0.0;
+    knob.rect = rectAt(411, 51, mini ? mini->getWidth() : 0.0, knob.frameHeight);
+    knob.offset = CPoint2D{0, 0};
+    knob.parameter = sensitivity;
+    knob.snapWidth = 0.1f;
+    knob.snapValue = sensitivity ? float(sensitivity->getNormalizedDefaultValue()) : 0.5f;
+    addViewFromInfo(&knob, nullptr);
+    kept_.sensitivityKnob = static_cast<Vesk::Vesk_AnimKnob*>(knob.view);
+
+    Vesk::CTextLabelInfo value;
+    value.kind = 107;
+    value.rect = CRectangle{429, 51, 469, 63};
+    value.parameter = sensitivity;
+    value.mouseEnabled = 1;
+    value.style = 0;
+    value.fontColor = CColorRGBA{42, 43, 69, 255};
+    value.font = gDefaultFont;
+    value.alignment = 2;
+    value.fontSize = 9;
+    value.unitOnSecondLine = 0;
+    value.fine = 1;
+    addViewFromInfo(&value, nullptr);
+}
+
+void YUF_GQO_Editor::buildTimeControls(Vesk::CFrame* frame)
+{
+    auto label = [&](double x, double y, double width, const char* text)
+    {
+        const CRectangle size = rectAt(x, y, width, 12);
+        auto* view = new Vesk::Vesk_Label(&size, text, nullptr, 0, nullptr);
+        view->setTransparency(true);
+        view->setFontColor(kColorTextDim);
+        frame->addView(view);
+        return view;
+    };
+    kept_.timeBaseLabel = label(708, 75, 50, "Time Base");
+    applyTempoAndMultiplier(tempo_.load(), timeMultiplier_.load());
+    kept_.offsetLabel = label(718, 107, 30, "Offset");
+}
+
+void YUF_GQO_Editor::openHook(Vesk::CFrame* frame)
+{
+    auto* myFrame = static_cast<CMyFrame*>(frame);
+    setBackground(getEditorBitmap(kBitmapBackground));
+
+    const CRectangle statusSize = rectAt(180, 669, 464, 19);
+    auto* status = new Vesk::CTextLabel(&statusSize, "", nullptr, 0);
+    status->setFont(gDefaultFont, 14);
+    status->setTextTransparency(true);
+    status->setTransparency(true);
+    status->setFontFace(1);
+    status->setFontColor(kColorText);
+    myFrame->setStatusLabel(status);
+    frame->addView(status);
+
+    buildKnobs(frame);
+    buildDisplayArea(frame);
+    buildMetersAndSwitches(frame);
+    buildPresetControls(frame);
+    buildTriggerControls(frame);
+    timeMultiplier_.store(effect_->getTimeMultiplier());
+    buildTimeControls(frame);
+
+    viewsOpen_.store(true);
+    listenToParameters();
+    sampleRate_.store(effect_->getSampleRate());
+    tempo_.store(effect_->getTempo());
+    applyTempoAndMultiplier(tempo_.load(), timeMultiplier_.load());
+    idle();
+}
+
+// --- parameters
+
+void YUF_GQO_Editor::listenToParameters()
+{
+    for (int32_t index : kFollowed)
+    {
+        if (Tarsel::ParameterProperty* followed = parameter(index))
+            followed->addListener(this, true);
+    }
+}
+
+void YUF_GQO_Editor::stopListening()
+{
+    for (int32_t index : kFollowed)
+    {
+        if (Tarsel::ParameterProperty* followed = parameter(index))
+            followed->removeListener(this);
+    }
+}
+
+void YUF_GQO_Editor::applyLayout(int32_t layout)
+{
+    if (layout >= 0 && layout <= kSettingsLayout)
+    {
+        const LayoutRow& row = kLayouts[layout];
+        if (Tarsel::ParameterProperty* p = parameter(kParamFftPos))
+            p->setValue(row.fftPosition);
+        if (Tarsel::ParameterProperty* p = parameter(kParamLowBandEnvPos))
+            p->setValue(row.lowPosition);
+        if (Tarsel::ParameterProperty* p = parameter(kParamHighBandEnvPos))
+            p->setValue(row.highPosition);
+        setShown(kept_.eqDisplay, row.eq);
+        setShown(kept_.envelopes[0], row.low);
+        setShown(kept_.envelopes[1], row.high);
+        setShown(kept_.settingsPage, row.settings);
+        if (kept_.timeBaseMenu && kept_.timeBaseLabel)
+        {
+            setShown(kept_.timeBaseMenu, row.time);
+            setShown(kept_.timeBaseLabel, row.time);
+        }
+        if (kept_.offsetDial && kept_.offsetLabel)
+        {
+            setShown(kept_.offsetDial, row.time);
+            setShown(kept_.offsetLabel, row.time);
+        }
+    }
+    applyTriggerMode(triggerMode_.load());
+    if (frame_)
+        frame_->setDirty(true);
+}
+
+void YUF_GQO_Editor::applyTriggerMode(int32_t mode)
+{
+    const bool area = layout_.load() < kSettingsLayout;
+    if (kept_.transmitterChooser)
+        setShown(kept_.transmitterChooser, mode == 0 && area);
+    if (kept_.keyrelayChooser)
+        setShown(kept_.keyrelayChooser, mode == 1 && area);
+}
+
+void YUF_GQO_Editor::updateReleaseSnap(int32_t band)
+{
+    Vesk::Vesk_AnimKnob* knob = kept_.releaseKnobs[band];
+    if (!knob)
+        return;
+    const int32_t base = band == 0 ? kParamAttackTime : kParamAttackTimeHi;
+    Tarsel::ParameterProperty* attack = parameter(base);
+    Tarsel::ParameterProperty* release = parameter(base + 1);
+    Tarsel::ParameterProperty* hold = parameter(base + 2);
+    if (!attack || !release || !hold)
+        return;
+    const float minimum = release->getMin(), maximum = release->getMax();
+    if (maximum == minimum)
+        return;
+    // The release time at which attack, hold and release fill one beat at 128 BPM.
+    knob->setSnapValue((468.75f - minimum - attack->getValue() - hold->getValue()) / (maximum - minimum));
+    knob->setSnapEnabled(1);
+    knob->setSnapWidth(0.1f);
+}
+
+void YUF_GQO_Editor::parameterChanged(Tarsel::ParameterProperty* changed)
+{
+    if (!changed)
+        return;
+    switch (changed->getId())
+    {
+    case kParamDisplaySwitch:
+        layout_.store(changed->getIntValue());
+        applyLayout(layout_.load());
+        break;
+    case kParamTriggerMode:
+        triggerMode_.store(changed->getIntValue());
+        applyTriggerMode(triggerMode_.load());
+        break;
+    case kParamToggleOverlay:
+        for (auto& scope : scopes_)
+            scope->setLayerVisible(2, changed->getValue() > 0.5f);
+        break;
+    case kParamAttackTime:
+    case kParamReleaseTime:
+    case kParamHoldTime:
+        updateReleaseSnap(0);
+        break;
+    case kParamAttackTimeHi:
+    case kParamReleaseTimeHi:
+    case kParamHoldTimeHi:
+        updateReleaseSnap(1);
+        break;
+    default:
+        break;
+    }
+}
