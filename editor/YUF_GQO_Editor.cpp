@@ -2,6 +2,7 @@
 
 #include "CORE/CoreFormat.h"
 #include "CORE/CoreRegistry.h"
+#include "editor/EQDisplay.h"
 #include "editor/EditorBitmaps.h"
 #include "effect/YUF_GQO.h"
 #include "gui/AggCanvas.h"
@@ -287,6 +288,8 @@ void YUF_GQO_Editor::onAudioBlock(int32_t)
         kept_.inputMeter->setLevels(left, right);
     float low = 1.0f, high = 1.0f;
     effect_->getBandGains(&low, &high);
+    if (kept_.eqDisplay)
+        kept_.eqDisplay->setBandLevels(low, high);
     leaveViews();
 }
 

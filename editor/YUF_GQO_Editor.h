@@ -29,6 +29,11 @@ namespace Tarsel
 class CPropertyManager;
 }
 
+namespace EQDISPLAY
+{
+class CEQDisplay;
+}
+
 namespace Vesk
 {
 class CFFTRenderer;
@@ -126,7 +131,7 @@ public:
     // The kept views (null while closed).
     struct KeptViews
     {
-        Vesk::CView* eqDisplay = nullptr;
+        EQDISPLAY::CEQDisplay* eqDisplay = nullptr;
         Vesk::CControl* transmitterChooser = nullptr;
         Vesk::CControl* keyrelayChooser = nullptr;
         Vesk::CView* envelopes[2] = {};

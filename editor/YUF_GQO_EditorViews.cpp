@@ -1,7 +1,9 @@
 // The effect editor's view tree and its reactions to the layout, trigger mode, overlay and
 // envelope time parameters.
 
+#include "editor/EQDisplay.h"
 #include "editor/EditorBitmaps.h"
+#include "editor/LinkButton.h"
 #include "editor/YUF_GQO_Editor.h"
 #include "effect/YUF_GQO.h"
 #include "effect/YUF_GQO_Parameters.h"
@@ -167,6 +169,18 @@ void YUF_GQO_Editor::buildKnobs(Vesk::CFrame* frame)
 
 void YUF_GQO_Editor::buildDisplayArea(Vesk::CFrame*)
 {
+    // The spectrum with the EQ curve.
+    EQDISPLAY::EQControlInfo eq;
+    eq.rect = kDisplayArea;
+    eq.manager = properties_;
+    eq.positionParameter = parameter(kParamFftPos);
+    eq.bandCount = 2;
+    eq.bands[0] = {parameter(kParamEq1Freq), parameter(kParamEq1Gain), parameter(kParamEq1Width)};
+    eq.bands[1] = {parameter(kParamEq2Freq), parameter(kParamEq2Gain), parameter(kParamEq2Width)};
+    eq.spectrum = spectrum_.get();
+    addViewFromInfo(&eq, nullptr);
+    kept_.eqDisplay = static_cast<EQDISPLAY::CEQDisplay*>(eq.view);
+
     // Layout buttons.
     Vesk::CBitmap* bar = getEditorBitmap(kBitmapButtonBar);
     Vesk::Vesk_ButtonBar::CInfo barInfo;
@@ -282,6 +296,13 @@ void YUF_GQO_Editor::buildTriggerControls(Vesk::CFrame*)
     value.unitOnSecondLine = 0;
     value.fine = 1;
     addViewFromInfo(&value, nullptr);
+
+    LINKBUTTON::LinkButtonInfo link;
+    link.rect = CRectangle{425, 492, 510, 558};
+    link.mouseableArea = CRectangle{435, 510, 500, 536};
+    link.bitmap = getEditorBitmap(kBitmapLinkButton);
+    link.parameter = parameter(kParamLinkEnvelopes);
+    addViewFromInfo(&link, nullptr);
 }
 
 void YUF_GQO_Editor::buildTimeControls(Vesk::CFrame* frame)

@@ -293,6 +293,10 @@ TEST(EditorLifeTest, WholeWindowDrawsItsBackgroundAndControls)
 {
     EffectEditorRig rig;
     ASSERT_TRUE(rig.open());
+    // The spectrum beside both band envelopes.
+    rig.parameter(kParamDisplaySwitch)->setValue(6.0f);
+    rig.parameter(kParamEq1Gain)->setValue(6.0f);
+    rig.parameter(kParamEq2Gain)->setValue(-4.0f);
     rig.rig.run(sine(44100 / 5, 220.0f, 0.7f, 44100.0f));
     for (int i = 0; i < 12; ++i)
     {
