@@ -4,6 +4,7 @@
 #include "CORE/CoreRegistry.h"
 #include "editor/EQDisplay.h"
 #include "editor/EditorBitmaps.h"
+#include "editor/TimeBase.h"
 #include "effect/YUF_GQO.h"
 #include "gui/AggCanvas.h"
 #include "gui/Bitmap.h"
@@ -193,11 +194,11 @@ void YUF_GQO_Editor::close()
 
 void YUF_GQO_Editor::applyTempoAndMultiplier(float bpm, float multiplier)
 {
-    const float quarterMs = bpm > 0.0f ? 60000.0f / bpm : 0.0f;
+    const float lengthMs = 2.0f * noteValueToMilliseconds(bpm, kNoteValueQuarter) * multiplier;
     for (int32_t band = 0; band < 2; ++band)
     {
         if (auto* provider = effect_->getScopeDataProvider(band))
-            provider->setLengthMs(2.0f * quarterMs * multiplier);
+            provider->setLengthMs(lengthMs);
     }
     if (!enterViews())
         return;
@@ -223,13 +224,31 @@ void YUF_GQO_Editor::setTimeMultiplier(float multiplier)
 {
     timeMultiplier_.store(multiplier);
     applyTempoAndMultiplier(tempo_.load(), multiplier);
+    showTimeBase(multiplier);
+}
+
+int32_t YUF_GQO_Editor::timeBaseEntryOf(float multiplier)
+{
+    // Only an exact match is an entry: a restored value a bit off shows none.
+    for (int32_t i = 0; i < kTimeBaseCount; ++i)
+    {
+        if (kTimeBaseMultipliers[i] == multiplier)
+            return i;
+    }
+    return kTimeBaseCount;
 }
 
 void YUF_GQO_Editor::valueChanged(Vesk::CControl* control)
 {
     if (!control || control->getTag() != kTimeBaseTag)
         return;
-    (void)control;
+    const int32_t index = int32_t(control->getValue());
+    if (index < 0 || index >= kTimeBaseCount)
+        return;
+    const float multiplier = kTimeBaseMultipliers[index];
+    effect_->setTimeMultiplier(multiplier);
+    timeMultiplier_.store(multiplier);
+    applyTempoAndMultiplier(tempo_.load(), multiplier);
 }
 
 void YUF_GQO_Editor::setAudioTriggerMode(int32_t mode)

@@ -115,6 +115,9 @@ public:
     uint64_t readLastCheckTime() override;
     const char* translate(const char* key) override { return translateLiveKey(key); }
 
+    // The first entry whose multiplier equals the value exactly; the entry count when none does.
+    static int32_t timeBaseEntryOf(float multiplier);
+
     // --- state the tests and the views read
     CYUF_GQO* getEffect() const { return effect_; }
     float getTempo() const { return tempo_.load(); }
@@ -163,8 +166,11 @@ private:
     void applyTriggerMode(int32_t mode);
     void updateReleaseSnap(int32_t band);
 
-    // The scope lengths, envelope tempo and time knobs' wheel steps for the tempo and multiplier.
+    // The scope lengths, envelope displays and time knobs' wheel steps for the tempo and
+    // multiplier.
     void applyTempoAndMultiplier(float bpm, float multiplier);
+    // The time base menu's entry for the multiplier (none when it matches no entry exactly).
+    void showTimeBase(float multiplier);
     Tarsel::ParameterProperty* parameter(int32_t index) const;
 
     // Audio-thread entry into the views: false (nothing entered) while the window is not open.

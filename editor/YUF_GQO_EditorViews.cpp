@@ -317,8 +317,19 @@ void YUF_GQO_Editor::buildTimeControls(Vesk::CFrame* frame)
         return view;
     };
     kept_.timeBaseLabel = label(708, 75, 50, "Time Base");
-    applyTempoAndMultiplier(tempo_.load(), timeMultiplier_.load());
+    if (kept_.timeBaseMenu)
+        kept_.timeBaseMenu->setValue(float(timeBaseEntryOf(timeMultiplier_.load())));
     kept_.offsetLabel = label(718, 107, 30, "Offset");
+}
+
+void YUF_GQO_Editor::showTimeBase(float multiplier)
+{
+    if (!enterViews())
+        return;
+    // An entry past the list leaves the menu's current entry as it is.
+    if (kept_.timeBaseMenu)
+        kept_.timeBaseMenu->setValue(float(timeBaseEntryOf(multiplier)));
+    leaveViews();
 }
 
 void YUF_GQO_Editor::openHook(Vesk::CFrame* frame)

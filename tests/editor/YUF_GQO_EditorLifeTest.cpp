@@ -345,3 +345,60 @@ TEST(EditorLifeTest, WholeWindowDrawsItsBackgroundAndControls)
 }
 
 } // namespace
+
+namespace
+{
+
+// A control that only holds a value, in place of the time base menu.
+class ValueControl : public Vesk::CControl
+{
+public:
+    ValueControl(Vesk::CControlListener* listener, int32_t tag)
+        : Vesk::CControl(&kSize, listener, tag, nullptr)
+    {
+    }
+    void draw(Vesk::CDrawContext*) override {}
+    Vesk::CView* newCopy() const override { return nullptr; }
+
+private:
+    static constexpr CRectangle kSize{0, 0, 10, 10};
+};
+
+TEST(EditorTimeBaseTest, MenuChoiceSetsTheEffectsMultiplierAndTheScopes)
+{
+    EffectEditorRig rig;
+    ASSERT_TRUE(rig.open());
+    rig.editor->setTempo(120.0f);
+    ValueControl menu(rig.editor, YUF_GQO_Editor::kTimeBaseTag);
+    struct Case
+    {
+        float value;
+        float multiplier; // what the effect has afterwards
+    };
+    for (Case c : {Case{3.0f, 2.0f}, Case{5.7f, 1.0f / 6.0f}, Case{15.0f, 1.0f / 6.0f},
+                   Case{-1.0f, 1.0f / 6.0f}, Case{14.0f, 6.0f}})
+    {
+        SCOPED_TRACE(c.value);
+        menu.setValue(c.value);
+        rig.editor->valueChanged(&menu);
+        EXPECT_EQ(rig.rig.effect.getTimeMultiplier(), c.multiplier);
+        EXPECT_EQ(rig.editor->getTimeMultiplier(), c.multiplier);
+        EXPECT_NEAR(rig.rig.effect.getScopeDataProvider(1)->getLengthMs(), 2 * 500.0f * c.multiplier, 0.01f);
+    }
+    // Another tag is not the time base.
+    ValueControl other(rig.editor, 0);
+    other.setValue(0.0f);
+    rig.editor->valueChanged(&other);
+    EXPECT_EQ(rig.rig.effect.getTimeMultiplier(), 6.0f);
+}
+
+TEST(EditorTimeBaseTest, OnlyAnExactMultiplierIsAMenuEntry)
+{
+    EXPECT_EQ(YUF_GQO_Editor::timeBaseEntryOf(0.25f), 0);
+    EXPECT_EQ(YUF_GQO_Editor::timeBaseEntryOf(1.0f), 2);
+    EXPECT_EQ(YUF_GQO_Editor::timeBaseEntryOf(1.0f / 6.0f), 5);
+    EXPECT_EQ(YUF_GQO_Editor::timeBaseEntryOf(0.1666f), 15);
+    EXPECT_EQ(YUF_GQO_Editor::timeBaseEntryOf(6.0f), 14);
+}
+
+} // namespace
