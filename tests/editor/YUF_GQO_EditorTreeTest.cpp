@@ -246,3 +246,42 @@ TEST_F(EditorTreeTest, TimeKnobsAreKeptAndReleaseKnobsSnapToOneBeat)
 }
 
 } // namespace
+
+namespace
+{
+
+// The controls reach the audio: the output knob turned down, the input gain up, a band muted by
+// the listen-to choice.
+TEST_F(EditorTreeTest, ControlsChangeTheAudio)
+{
+    const StereoSignal input = sine(22050, 220.0f, 0.25f, 44100.0f);
+    rig.parameter(kParamTriggerMode)->setValue(1.0f); // MIDI: no notes, no ducking
+    const float before = rms(rig.rig.run(input).left, 11025, 22050);
+    ASSERT_GT(before, 0.05f);
+
+    rig.drag(726 + 40, 249 + 6, -100); // output gain halfway down its range
+    const float quieter = rms(rig.rig.run(input).left, 11025, 22050);
+    EXPECT_LT(quieter, before * 0.5f);
+
+    rig.parameter(kParamOutputGain)->resetToDefault();
+    rig.click(135 + 7, 420 + 2 * 21 + 7); // listen to the high band alone: a 220 Hz tone goes
+    EXPECT_EQ(rig.parameter(kParamListenTo)->getIntValue(), 2);
+    const float highOnly = rms(rig.rig.run(input).left, 11025, 22050);
+    EXPECT_LT(highOnly, before * 0.2f);
+}
+
+TEST_F(EditorTreeTest, HostChangesShowInSwitchesAndTexts)
+{
+    auto* trigger = static_cast<Vesk::Vesk_RadioGroup*>(rig.viewAt("Vesk_RadioGroup", 187, 54));
+    auto* bar = static_cast<Vesk::Vesk_ButtonBar*>(rig.viewAt("Vesk_ButtonBar", 110, 310));
+    auto* name = static_cast<Vesk::Vesk_TextEdit*>(rig.viewAt("Vesk_TextEdit", 76, 10));
+    ASSERT_TRUE(trigger && bar && name);
+    rig.parameter(kParamTriggerMode)->setValue(2.0f);
+    EXPECT_EQ(trigger->getSelected(), 2);
+    rig.parameter(kParamDisplaySwitch)->setValue(7.0f);
+    EXPECT_EQ(bar->getCurrentIndex(), 7);
+    rig.rig.effect.setProgramName("05-Pumping Kick");
+    EXPECT_STREQ(name->getText(), "Pumping Kick");
+}
+
+} // namespace
