@@ -31,8 +31,8 @@ void ThreadEvent::reset()
 
 void ThreadEvent::wait()
 {
-    if (signalled_.load())
-        return;
+    // Always through the underlying event, even when the flag already reads set: set() may still
+    // be inside it, and the waiter is free to destroy this object once wait() returns.
     while (!event_->waitFor(std::chrono::milliseconds(50)))
         std::this_thread::yield();
 }

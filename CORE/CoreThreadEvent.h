@@ -32,7 +32,8 @@ public:
 private:
     std::unique_ptr<Os::ManualResetEvent> event_;
     std::string name_;
-    // Lets wait() return without touching the event; the event carries the synchronisation.
+    // The signalled state as other threads may read it at any time; waiting goes through the
+    // event, which carries the synchronisation.
     std::atomic<bool> signalled_{false};
 };
 

@@ -5,10 +5,10 @@ namespace Os
 
 void ManualResetEvent::set()
 {
-    {
-        std::lock_guard<std::mutex> guard(mutex_);
-        signalled_ = true;
-    }
+    // Notify while holding the lock: a waiter can only return, and destroy the event, after
+    // set() has let go of it.
+    std::lock_guard<std::mutex> guard(mutex_);
+    signalled_ = true;
     changed_.notify_all();
 }
 

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <future>
+#include <thread>
 
 using Core::Threads::ThreadEvent;
 using namespace std::chrono_literals;
@@ -40,6 +41,20 @@ TEST(ThreadEvent, StaysSignalledUntilReset)
     EXPECT_EQ(waiter.wait_for(120ms), std::future_status::timeout);
     event.set();
     EXPECT_EQ(waiter.wait_for(10s), std::future_status::ready);
+}
+
+// A waiter may destroy the event the moment wait() returns, while the setting thread is still
+// inside set(); the sanitizer build turns a touch of the freed event into a failure.
+TEST(ThreadEvent, WaiterMayDestroyTheEventAsSoonAsWaitReturns)
+{
+    for (int round = 0; round < 500; ++round)
+    {
+        auto* event = new ThreadEvent;
+        std::thread setter([event] { event->set(); });
+        event->wait();
+        delete event;
+        setter.join();
+    }
 }
 
 TEST(ThreadEvent, NameHoldsTheObjectsOwnAddress)
