@@ -50,6 +50,17 @@ public:
         up(x, y, buttons);
         return answer;
     }
+    // Types the text into the open text field (its whole text is selected at first), then
+    // Return; false when no field took the keys.
+    bool type(const char* text)
+    {
+        for (const char* c = text; *c; ++c)
+        {
+            if (!window->keyDown(KeyStroke{*c, 0, 0}))
+                return false;
+        }
+        return window->keyDown(KeyStroke{0, 4, 0});
+    }
     // The picture's pixel as red, green, blue, alpha.
     CColorRGBA pixel(int x, int y) const
     {
