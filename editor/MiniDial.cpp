@@ -28,13 +28,13 @@ Vesk_MiniDial::Vesk_MiniDial(const CInfo* info)
     : CControl(&info->rect, nullptr, 0, nullptr), flags_(info->flags), fontSize_(info->fontSize),
       dialOffset_(info->dialOffset), dialRect_(info->dialRect), snapEnabled_(info->snapEnabled),
       snapValue_(info->snapValue), snapWidth_(info->snapWidth), stepped_(info->stepped),
-      stepCount_(info->stepCount), valueTextEditable_(info->valueTextEditable), labelOffset_(info->labelOffset),
-      labelText_(info->labelText), colour_(info->colour)
+      stepCount_(info->stepCount), valueTextEditable_(info->valueTextEditable),
+      labelOffset_(info->labelOffset), labelText_(info->labelText), colour_(info->colour)
 {
     setParentFrame(info->frame);
     // Edges on pixel centres, so the thin ring and box stay sharp.
-    size_ = CRectangle{std::floor(size_.left) + 0.5, std::floor(size_.top) + 0.5, std::floor(size_.right) - 0.5,
-                       std::floor(size_.bottom) - 0.5};
+    size_ = CRectangle{std::floor(size_.left) + 0.5, std::floor(size_.top) + 0.5,
+                       std::floor(size_.right) - 0.5, std::floor(size_.bottom) - 0.5};
     mouseableArea_ = size_;
     parameter_ = info->parameter;
     if (parameter_)
@@ -220,7 +220,8 @@ MouseEventResult Vesk_MiniDial::onMouseMoved(CPoint2D* where, int* buttons)
     if (!active_)
         return kMouseEventNotHandled;
     const int word = *buttons;
-    if (dragging_ && (word & (kMouseLeft | kMouseRight)) && (where->x != lastPoint_.x || where->y != lastPoint_.y))
+    if (dragging_ && (word & (kMouseLeft | kMouseRight)) &&
+        (where->x != lastPoint_.x || where->y != lastPoint_.y))
     {
         lastPoint_ = *where;
         const float distance = float(firstPoint_.y - where->y);

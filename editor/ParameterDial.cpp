@@ -64,8 +64,8 @@ void drawParameterDial(const CRectangle& rect, CDrawContext* context, Tarsel::Pa
         const double height = 10.0;
         const int face = 0;
         context->setFont(gDefaultFont, &height, &face);
-        const CRectangle area{rect.left + 15.0, rect.top, rect.left + 15.0 + 12.0 * double(std::strlen(label)),
-                              rect.bottom};
+        const CRectangle area{rect.left + 15.0, rect.top,
+                              rect.left + 15.0 + 12.0 * double(std::strlen(label)), rect.bottom};
         context->drawString(label, &area, true, kAlignLeft);
         if (savedFont)
             context->setFont(savedFont, &savedHeight, &savedFace);

@@ -7,9 +7,13 @@
 
 #include "gui/Bitmap.h"
 #include "gui/HeadlessFrame.h"
+#include "gui/PopupMenu.h"
 #include "gui/VeskaneEditor.h"
+#include "gui/controls/MenuItem.h"
+#include "gui/controls/OptionMenu.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -160,3 +164,70 @@ struct EffectWindow
         return out;
     }
 };
+
+// The popup list index (separators counted) of the entry with that title; -1 when none.
+inline int entryIndex(const Vesk::COptionMenu* menu, const std::string& title)
+{
+    const std::vector<Vesk::CMenuItem*>& items = menu->getItemList();
+    for (size_t i = 0; i < items.size(); ++i)
+    {
+        if (items[i]->getTitle() && title == items[i]->getTitle())
+            return int(i);
+    }
+    return -1;
+}
+
+// The entries of a menu as the popup shows them: the title, then " [off]" for a disabled entry,
+// " [x]" for a checked one, ">" for a submenu; "-" for a separator.
+inline std::vector<std::string> shownEntries(const Vesk::COptionMenu* menu)
+{
+    std::vector<std::string> out;
+    for (const Vesk::CMenuItem* item : menu->getItemList())
+    {
+        if (item->isSeparator())
+        {
+            out.push_back("-");
+            continue;
+        }
+        std::string text = item->getTitle() ? item->getTitle() : "";
+        if (!item->isEnabled())
+            text += " [off]";
+        if (item->isChecked())
+            text += " [x]";
+        if (item->getSubmenu())
+            text += " >";
+        out.push_back(text);
+    }
+    return out;
+}
+
+// A popup script that clicks the entries with these titles, one per menu level from the menu
+// root gives (the popup's own menu), opening each submenu on the way. seen, when given,
+// receives the entries of every menu on the way. An empty path closes the popup without a choice.
+inline Vesk::CHeadlessFrame::PopupScript choosePath(std::function<Vesk::COptionMenu*()> root,
+                                                    std::vector<std::string> titles,
+                                                    std::vector<std::vector<std::string>>* seen = nullptr)
+{
+    return [root, titles, seen](Vesk::CPopupMenuSession& session)
+    {
+        Vesk::COptionMenu* menu = root();
+        for (size_t level = 0; level < titles.size() && menu; ++level)
+        {
+            if (seen)
+                seen->push_back(shownEntries(menu));
+            const int index = entryIndex(menu, titles[level]);
+            if (index < 0)
+                return;
+            const CRectangle box = session.panelRect(level);
+            const CRectangle row = session.entryRect(level, size_t(index));
+            const double x = box.left + (row.left + row.right) / 2;
+            const double y = box.top + (row.top + row.bottom) / 2;
+            session.mouseMoved(x, y);
+            session.mouseDown(x, y);
+            session.mouseUp(x, y);
+            menu = menu->getSubmenu(index);
+        }
+        if (seen && titles.empty())
+            seen->push_back(shownEntries(root()));
+    };
+}

@@ -79,7 +79,8 @@ TEST_F(MiniDialTest, VerticalDragsCoverTheRangeInTwoHundredPixelsOrTwoThousandWi
         {"shift", {{100, kMouseLeft | kMouseShift}}, 0.30f},
         {"right button", {{100, kMouseRight}}, 0.30f},
         // Shift pressed after 50 pixels: the value stays, the next 50 pixels are fine.
-        {"shift pressed halfway", {{50, kMouseLeft}, {50, kMouseLeft | kMouseShift}, {100, kMouseLeft | kMouseShift}},
+        {"shift pressed halfway",
+         {{50, kMouseLeft}, {50, kMouseLeft | kMouseShift}, {100, kMouseLeft | kMouseShift}},
          0.525f},
         {"far beyond the top", {{1000, kMouseLeft}}, 1.0f},
     };
@@ -91,7 +92,8 @@ TEST_F(MiniDialTest, VerticalDragsCoverTheRangeInTwoHundredPixelsOrTwoThousandWi
         EXPECT_NEAR(values.back(), c.expected, 1e-5f);
         // No step anywhere larger than the coarse rate gives.
         for (size_t i = 1; i < values.size(); ++i)
-            EXPECT_LE(values[i] - values[i - 1], float(c.moves[i].first - c.moves[i - 1].first) * 0.005f + 1e-5f);
+            EXPECT_LE(values[i] - values[i - 1],
+                      float(c.moves[i].first - c.moves[i - 1].first) * 0.005f + 1e-5f);
     }
 }
 
