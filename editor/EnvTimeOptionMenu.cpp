@@ -27,8 +27,8 @@ void CEnvTimeOptionMenu::draw(Vesk::CDrawContext* context)
 {
     context->setFrameColor(&kColorLine60);
     context->setLineWidth(1.0);
-    const CRectangle box{std::floor(size_.left) + 0.5, std::floor(size_.top) + 0.5, std::floor(size_.right) - 0.5,
-                         std::floor(size_.bottom) - 0.5};
+    const CRectangle box{std::floor(size_.left) + 0.5, std::floor(size_.top) + 0.5,
+                         std::floor(size_.right) - 0.5, std::floor(size_.bottom) - 0.5};
     context->drawRoundRect(&box, 3.0f, Vesk::kDrawStroked);
     COptionMenu::draw(context);
 }
@@ -37,7 +37,8 @@ MouseEventResult CEnvTimeOptionMenu::onMouseMoved(CPoint2D* where, int* buttons)
 {
     const MouseEventResult result = CControl::onMouseMoved(where, buttons);
     char hint[64] = {};
-    if (where->x >= size_.left && where->x <= size_.right && where->y >= size_.top && where->y <= size_.bottom)
+    if (where->x >= size_.left && where->x <= size_.right && where->y >= size_.top &&
+        where->y <= size_.bottom)
     {
         const int32_t index = getCurrentIndex(true);
         CoreFormatToBuffer(hint, sizeof(hint), "Time Base: %s",

@@ -12,8 +12,8 @@ class CTimeTextEdit : public Vesk::Vesk_TextEdit
 {
 public:
     // effect may be null: the typed number is stored as it is.
-    CTimeTextEdit(CYUF_GQO* effect, const CRectangle* size, int32_t tag, const char* text, Vesk::CBitmap* background,
-                  int32_t style, Tarsel::ParameterProperty* parameter);
+    CTimeTextEdit(CYUF_GQO* effect, const CRectangle* size, int32_t tag, const char* text,
+                  Vesk::CBitmap* background, int32_t style, Tarsel::ParameterProperty* parameter);
 
     // Ends editing: a committed text that differs from the one shown is read as milliseconds
     // at the effect's tempo and time base.
