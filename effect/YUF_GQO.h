@@ -162,6 +162,9 @@ public:
 
     // --- editor access; the read-outs run on the audio thread inside the display hand-over
     CMultiLayerScopeDataProvider_SyncFlow* getScopeDataProvider(int32_t band);
+    // The SCOPEMODE and SCOPESOURCE values the scopes were last set up with.
+    int32_t getScopeMode() const { return scopeMode.load(std::memory_order_relaxed); }
+    int32_t getScopeSource() const { return scopeSource.load(std::memory_order_relaxed); }
     // 0 spectrum source, 2 low-band and 3 high-band gain curve, 5 scope source; count receives
     // the valid samples. Other kinds: an empty view and count untouched.
     DisplayBuffer getDisplayBuffer(int32_t kind, int32_t* count) const;
