@@ -212,6 +212,9 @@ protected:
     void dragTimedPoint(EnvelopePointDesc& point, const CPoint2D& position, int buttons);
     void dragCurveHandle(int32_t index, const CPoint2D& position, int buttons);
     void stopListening();
+    // The focus point's values (time and level, or the curve) into the hint buffer; answers the
+    // cursor that goes with them (3 over a curve handle, else 0).
+    int composeHint();
     // Per-draw flash state of the handle at index; counts the timed points after the first.
     bool flashing(int32_t index);
 

@@ -358,11 +358,8 @@ void Vesk_EnvelopeDisplay::dragCurveHandle(int32_t index, const CPoint2D& positi
     showHint();
 }
 
-void Vesk_EnvelopeDisplay::showHint()
+int Vesk_EnvelopeDisplay::composeHint()
 {
-    Tarsel::ParameterProperty* target = getHintParameter();
-    if (!target)
-        return;
     const EnvelopePointDesc* focus = getPoint(focusIndex_);
     int cursor = 0;
     hint_[0] = 0;
@@ -375,6 +372,15 @@ void Vesk_EnvelopeDisplay::showHint()
         Tarsel::formatParameterPair(focus->curveParameter, nullptr, hint_, sizeof(hint_));
         cursor = 3;
     }
+    return cursor;
+}
+
+void Vesk_EnvelopeDisplay::showHint()
+{
+    Tarsel::ParameterProperty* target = getHintParameter();
+    if (!target)
+        return;
+    const int cursor = composeHint();
     if (parentFrame_)
         parentFrame_->setCursor(cursor);
     target->setTextBuffer(hint_, kHintBufferSize);
