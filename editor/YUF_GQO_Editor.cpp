@@ -16,6 +16,7 @@
 #include "gui/controls/VUBitmap.h"
 #include "gui/controls/VeskAnimKnob.h"
 #include "gui/controls/VeskParamDisplay.h"
+#include "update/UpdateSession.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -92,6 +93,7 @@ YUF_GQO_Editor::YUF_GQO_Editor(CYUF_GQO* effect) : Vesk::CVeskaneEditor(effect),
     Vesk::installTextDisplayFactory();
     scopes_[0] = std::make_unique<Vesk::CNewScopeRenderer>();
     scopes_[1] = std::make_unique<Vesk::CNewScopeRenderer>();
+    updateSession_ = std::make_unique<Loriv::CUpdateSession>(Loriv::kUpdateKindDownload);
 
     acquireEditorBitmaps();
     if (Vesk::CBitmap* background = getEditorBitmap(kBitmapBackground))
@@ -126,6 +128,7 @@ YUF_GQO_Editor::~YUF_GQO_Editor()
     close();
     releaseEditorBitmaps();
     spectrum_.reset();
+    updateSession_.reset();
     scopes_[0].reset();
     scopes_[1].reset();
 }

@@ -29,6 +29,11 @@ namespace Tarsel
 class CPropertyManager;
 }
 
+namespace Loriv
+{
+class CUpdateSession;
+}
+
 namespace EQDISPLAY
 {
 class CEQDisplay;
@@ -70,8 +75,6 @@ public:
     static constexpr int32_t kInputMeterId = int32_t(0x49565530);  // 'IVU0'
     static constexpr int32_t kTimeBaseTag = int32_t(0x54494D45);   // 'TIME'
     static constexpr int32_t kScopePoints = 550;
-    // The update notice's place in the window.
-    static constexpr double kUpdateNoticeX = 5, kUpdateNoticeY = 655;
 
     explicit YUF_GQO_Editor(CYUF_GQO* effect);
     ~YUF_GQO_Editor() override;
@@ -130,6 +133,7 @@ public:
     Tarsel::ParameterProperty* getInputMeterParameter() { return &inputMeterParameter_; }
     Vesk::CFFTRenderer* getSpectrumRenderer() const { return spectrum_.get(); }
     Vesk::CNewScopeRenderer* getScopeRenderer(int32_t band) const { return scopes_[band == 1 ? 1 : 0].get(); }
+    Loriv::CUpdateSession* getUpdateSession() const { return updateSession_.get(); }
 
     // The kept views (null while closed).
     struct KeptViews
@@ -183,6 +187,7 @@ private:
     Tarsel::ParameterProperty inputMeterParameter_;
     std::unique_ptr<Vesk::CFFTRenderer> spectrum_;
     std::unique_ptr<Vesk::CNewScopeRenderer> scopes_[2];
+    std::unique_ptr<Loriv::CUpdateSession> updateSession_;
 
     std::atomic<float> tempo_{120.0f};
     std::atomic<float> sampleRate_{44100.0f};

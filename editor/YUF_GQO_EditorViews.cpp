@@ -18,6 +18,7 @@
 #include "gui/controls/VUBitmap.h"
 #include "gui/controls/VeskAnimKnob.h"
 #include "gui/controls/VeskTextEdit.h"
+#include "update/UpdateNotification.h"
 
 #include <cmath>
 
@@ -360,6 +361,7 @@ void YUF_GQO_Editor::openHook(Vesk::CFrame* frame)
     sampleRate_.store(effect_->getSampleRate());
     tempo_.store(effect_->getTempo());
     applyTempoAndMultiplier(tempo_.load(), timeMultiplier_.load());
+    Loriv::openUpdateNotifier(updateSession_.get(), frame);
     idle();
 }
 

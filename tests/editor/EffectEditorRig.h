@@ -5,6 +5,9 @@
 #include "editor/YUF_GQO_Editor.h"
 #include "effect/EffectRig.h"
 #include "gui/HeadlessFrame.h"
+#include "update/UpdateNotification.h"
+#include "update/UpdateServer.h"
+#include "update/UpdateSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +79,8 @@ public:
 
     static EffectRig makeRig()
     {
+        // No update check leaves the machine: the session's server is a closed local port.
+        Loriv::writeProductSetting(Loriv::kEditorUpdateProduct, Loriv::kUpdateServerValue, "127.0.0.1:9");
         installYUF_GQO_Editor();
         return EffectRig();
     }

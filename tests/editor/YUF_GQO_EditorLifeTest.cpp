@@ -402,3 +402,26 @@ TEST(EditorTimeBaseTest, OnlyAnExactMultiplierIsAMenuEntry)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(EditorUpdateTest, OpeningPlacesTheUpdateNoticeForTheSession)
+{
+    EffectEditorRig rig;
+    Loriv::CUpdateSession* session = rig.editor->getUpdateSession();
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(session->getKind(), Loriv::kUpdateKindDownload);
+    for (int round = 0; round < 2; ++round)
+    {
+        ASSERT_TRUE(rig.open());
+        auto notices = rig.views("CUpdateNotification");
+        ASSERT_EQ(notices.size(), 1u);
+        auto* notice = static_cast<Loriv::CUpdateNotification*>(notices[0]);
+        EXPECT_EQ(notice->getSession(), session);
+        EXPECT_EQ(session->getProductName(), "YUF Sidechain");
+        rig.close();
+    }
+}
+
+} // namespace
