@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 namespace
@@ -47,25 +48,39 @@ CPresetInterface::CPresetInterface(CYUF_GQO* effect) : effect(effect) {}
 
 void CPresetInterface::loadPresetFile(const char* path)
 {
+    tryLoadPresetFile(path);
+}
+
+bool CPresetInterface::tryLoadPresetFile(const char* path)
+{
     FileChunk file(Tarsel::getPresetFormatFXP());
     file.format.readFile(path, &file.data, &file.size);
     if (file.data == nullptr || file.size <= 0)
-        return;
+        return false;
     effect->setPresetFileMode(1);
-    effect->setChunk(file.data, file.size);
+    const bool taken = effect->takeChunk(file.data, file.size);
     effect->setPresetFileMode(0);
+    return taken;
 }
 
 void CPresetInterface::savePresetFile(const char* path)
+{
+    trySavePresetFile(path);
+}
+
+bool CPresetInterface::trySavePresetFile(const char* path)
 {
     effect->setPresetFileMode(1);
     void* data = nullptr;
     const int32_t size = effect->getChunk(&data);
     effect->setPresetFileMode(0);
-    if (data == nullptr || size <= 0 || Tarsel::getPresetFormatFXP().writeFile(path, data, size) != 0)
+    const bool written =
+        data != nullptr && size > 0 && Tarsel::getPresetFormatFXP().writeFile(path, data, size) == 0;
+    if (!written)
         CoreFrameMessageBox(ownerFrame, kCoreMessageBoxError, "Save Preset", "The preset could not be saved as %s.",
                             path != nullptr ? path : "");
     rescan();
+    return written;
 }
 
 bool CPresetInterface::acceptsFile(const char* path)
@@ -117,8 +132,9 @@ bool CPresetInterface::writeProgramFile(const char* folder, const void* data, in
     return Tarsel::getPresetFormatFXP().writeFile(path.c_str(), copy.data(), size) == 0;
 }
 
-void CPresetInterface::writeBankPrograms(const std::string& folder, const void* data, int32_t size)
+int32_t CPresetInterface::writeBankPrograms(const std::string& folder, const void* data, int32_t size)
 {
+    int32_t written = 0;
     if (isLegacyChunk(data, size))
     {
         CPresetConverter_V2 converter;
@@ -127,19 +143,19 @@ void CPresetInterface::writeBankPrograms(const std::string& folder, const void* 
         {
             const void* chunk = nullptr;
             const int32_t chunkSize = converter.getChunk(i, &chunk);
-            if (chunk != nullptr && chunkSize > 0)
-                writeProgramFile(folder.c_str(), chunk, chunkSize, i);
+            if (chunk != nullptr && chunkSize > 0 && writeProgramFile(folder.c_str(), chunk, chunkSize, i))
+                ++written;
         }
-        return;
+        return written;
     }
     bankStore.reset();
     bankStore.setTag(YUF_GQO_Chunk::kBankTag);
     if (bankStore.parse(data, size) != Tarsel::CChunkStore::kAccepted)
-        return;
+        return written;
     const void* countText = nullptr;
     bankStore.findRecord(YUF_GQO_Chunk::kNumPresets, &countText);
     if (countText == nullptr)
-        return;
+        return written;
     // A count beyond the records the bank holds cannot name more programs.
     const long count = std::min<long>(std::strtol(bankStore.getText(YUF_GQO_Chunk::kNumPresets).c_str(), nullptr, 10),
                                       bankStore.getRecordCount());
@@ -148,10 +164,11 @@ void CPresetInterface::writeBankPrograms(const std::string& folder, const void* 
         const std::string record = CoreFormatString(YUF_GQO_Chunk::kProgramRecordFormat, int(i));
         const void* chunk = nullptr;
         const int32_t chunkSize = bankStore.findRecord(record.c_str(), &chunk);
-        if (chunk != nullptr && chunkSize > 0)
-            writeProgramFile(folder.c_str(), chunk, chunkSize, i);
+        if (chunk != nullptr && chunkSize > 0 && writeProgramFile(folder.c_str(), chunk, chunkSize, i))
+            ++written;
     }
     bankStore.reset();
+    return written;
 }
 
 bool CPresetInterface::loadBankFromMemory(const char* folder, const void* data, int32_t size)
@@ -165,15 +182,33 @@ bool CPresetInterface::loadBankFromMemory(const char* folder, const void* data, 
 
 bool CPresetInterface::loadBankFile(const char* path)
 {
+    return importBank(path, true) >= 0;
+}
+
+int32_t CPresetInterface::importBankFile(const char* path)
+{
+    return importBank(path, false);
+}
+
+int32_t CPresetInterface::importBank(const char* path, bool keepEmptyFolder)
+{
     FileChunk file(Tarsel::getPresetFormatFXB());
     file.format.readFile(path, &file.data, &file.size);
     if (file.data == nullptr || file.size <= 0)
-        return false;
+        return -1;
     // The bank's programs go to a sub-folder named after the file, as one group of the list.
     // A safe component stays inside the preset folder.
     const std::string folder =
         std::string(effect->getPresetFolder()) + makePresetFileNameComponent(baseNameOf(path).c_str()) + "/";
-    return loadBankFromMemory(folder.c_str(), file.data, file.size);
+    const bool existed = CoreIsDirectory(folder.c_str());
+    CoreCreateDirectoryTree(folder.c_str());
+    const int32_t written = writeBankPrograms(folder, file.data, file.size);
+    if (written == 0 && !existed && !keepEmptyFolder)
+    {
+        std::error_code ignored;
+        std::filesystem::remove(folder, ignored); // only ever an empty folder
+    }
+    return written;
 }
 
 void CPresetInterface::loadDefaultBank()

@@ -22,9 +22,13 @@ public:
     // Reads a program file and applies its program in preset-file mode (system settings stay).
     // An unreadable file changes nothing.
     void loadPresetFile(const char* path) override;
+    // The same; false when the file holds no program the effect takes (nothing changed then).
+    bool tryLoadPresetFile(const char* path);
     // Writes the current program (without system settings) as a program file, replacing one of
     // that name, and rescans. A file that cannot be written is told to the user.
     void savePresetFile(const char* path) override;
+    // The same; false when the file could not be written.
+    bool trySavePresetFile(const char* path);
     // The path's extension, lower-cased, equals the file extension.
     bool acceptsFile(const char* path) override;
     // The effect's program name becomes the name without its number prefix.
@@ -35,6 +39,9 @@ public:
     // Writes every program of a bank file into a sub-folder of the effect's preset folder named
     // after the file. False only when the file yields no bank.
     bool loadBankFile(const char* path);
+    // The same, counting: the programs written, -1 when the file yields no bank. A sub-folder
+    // made for a bank that gave no program is removed again.
+    int32_t importBankFile(const char* path);
     // Writes the programs of the module's factory bank into the effect's preset folder.
     void loadDefaultBank();
     // Writes every program of a bank chunk (current or legacy) into folder, which is created.
@@ -45,7 +52,9 @@ public:
     bool writeProgramFile(const char* folder, const void* data, int32_t size, int32_t index);
 
 private:
-    void writeBankPrograms(const std::string& folder, const void* data, int32_t size);
+    // The number of programs written.
+    int32_t writeBankPrograms(const std::string& folder, const void* data, int32_t size);
+    int32_t importBank(const char* path, bool keepEmptyFolder);
 
     CYUF_GQO* effect;
     Tarsel::CChunkStore bankStore;

@@ -130,6 +130,8 @@ public:
     // the older layouts. The whole chunk is checked first: one that is rejected, or that
     // yields no program, changes nothing.
     void setChunk(const void* data, int32_t size) override;
+    // setChunk telling whether the chunk was taken (false: nothing changed).
+    bool takeChunk(const void* data, int32_t size);
     // While on, program chunks leave the system records out and setChunk leaves them alone.
     void setPresetFileMode(int32_t on) { presetFileMode = on; }
     int32_t getPresetFileMode() const { return presetFileMode; }

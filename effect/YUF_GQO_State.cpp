@@ -146,8 +146,13 @@ bool CYUF_GQO::isAcceptableBank(const void* data, int32_t size) const
 
 void CYUF_GQO::setChunk(const void* data, int32_t size)
 {
+    takeChunk(data, size);
+}
+
+bool CYUF_GQO::takeChunk(const void* data, int32_t size)
+{
     if (data == nullptr || size < kSmallestChunk)
-        return;
+        return false;
     if (isLegacyChunk(data, size))
     {
         // A legacy bank gives its first program; the converter yields current chunks only.
@@ -155,18 +160,22 @@ void CYUF_GQO::setChunk(const void* data, int32_t size)
         converter.addChunk(data, size);
         const void* program = nullptr;
         const int32_t programSize = converter.getChunk(converter.getCurrentPreset(), &program);
-        if (program != nullptr && programSize > 0 && isAcceptableProgram(program, programSize))
-            applyProgramChunk(program, programSize);
-        return;
+        if (program == nullptr || programSize <= 0 || !isAcceptableProgram(program, programSize))
+            return false;
+        applyProgramChunk(program, programSize);
+        return true;
     }
     if (isBankChunk(data, size))
     {
-        if (isAcceptableBank(data, size))
-            applyBankChunk(data, size);
-        return;
+        if (!isAcceptableBank(data, size))
+            return false;
+        applyBankChunk(data, size);
+        return true;
     }
-    if (isAcceptableProgram(data, size))
-        applyProgramChunk(data, size);
+    if (!isAcceptableProgram(data, size))
+        return false;
+    applyProgramChunk(data, size);
+    return true;
 }
 
 void CYUF_GQO::resetUnkeptParameters()

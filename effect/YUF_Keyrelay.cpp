@@ -12,6 +12,12 @@ CYUF_Keyrelay::CYUF_Keyrelay(Tarsel::TarselCallback* host) : CYUF_Companion(host
     displayEvents.reserve(kReservedEvents);
     scopeProvider.setNumLayers(1);
     channel = static_cast<CSharedMidiChannel*>(CSharedChannelRegistry::instance().create(kSharedChannelMidi));
+    if (const KeyrelayEditorMaker make = getKeyrelayEditorMaker())
+    {
+        const CompanionEditorParts<IKeyrelayEditorLink> made = make(this);
+        editor = made.editor;
+        editorLink = made.editor ? made.link : nullptr;
+    }
     attachChannel(channel);
     scopeProvider.setLengthMs(kScopeLengthMs);
     displayBuffer.resize(kInitialDisplayLength, 1);
@@ -20,6 +26,13 @@ CYUF_Keyrelay::CYUF_Keyrelay(Tarsel::TarselCallback* host) : CYUF_Companion(host
 CYUF_Keyrelay::~CYUF_Keyrelay()
 {
     removeChannelAndEditor();
+    editorLink = nullptr;
+}
+
+void CYUF_Keyrelay::refreshEditor()
+{
+    if (editorLink)
+        editorLink->refresh(0);
 }
 
 void CYUF_Keyrelay::takeResetRequest()
@@ -51,8 +64,10 @@ void CYUF_Keyrelay::process(Tarsel::ProcessBlock* block)
     else
         publishPendingEvents(*block);
     passAudio(*block, n);
+    refreshEditor();
     drawActivity(n);
     displayEvents.clear(); // events beyond the block never count
+    refreshEditor();
 }
 
 void CYUF_Keyrelay::publishPendingEvents(const Tarsel::ProcessBlock& block)

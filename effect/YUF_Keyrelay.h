@@ -4,6 +4,7 @@
 // its shared MIDI channel; its first input pair passes through; a small activity curve (a jump
 // on each note-on, then a slow decay) feeds its editor's scope.
 
+#include "effect/CompanionEditorLink.h"
 #include "effect/SharedMidiChannel.h"
 #include "effect/YUF_Companion.h"
 #include "framework/NChannelBuffer.h"
@@ -38,6 +39,8 @@ public:
     void reset() override;
 
     CSharedMidiChannel* getChannel() const { return channel; }
+    // The editor object's link; null without an editor.
+    IKeyrelayEditorLink* getEditorLink() const { return editorLink; }
     Vesk::CMultiLayerScopeDataProvider* getScopeDataProvider() { return &scopeProvider; }
     // The activity curve of the last block (capacity samples of channel 0).
     const Tarsel::CNChannelBuffer& getDisplayBuffer() const { return displayBuffer; }
@@ -56,7 +59,11 @@ private:
     // called on the audio thread; no allocation
     void moveEnvelopeToward(float target);
 
+    // called on the audio thread; no allocation
+    void refreshEditor();
+
     CSharedMidiChannel* channel = nullptr;
+    IKeyrelayEditorLink* editorLink = nullptr;
     std::vector<Tarsel::MidiEvent> pendingEvents; // audio thread only
     float activityEnvelope = 0.0f;
     float attackCoefficient = 1.0f;

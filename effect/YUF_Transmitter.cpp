@@ -2,7 +2,6 @@
 
 #include "effect/SharedChannelRegistry.h"
 #include "effect/SongPosition.h"
-#include "framework/PluginEditor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +16,9 @@ bool hasPair(const Tarsel::StereoBuffer* pairs, int32_t count)
 {
     return count > 0 && pairs[0].getLeft() && pairs[0].getRight();
 }
+
+// What an open editor is shown while the Transmitter is bypassed.
+constexpr float kSilence[CYUF_Transmitter::kBypassDisplayLength] = {};
 
 float largestMagnitude(const float* samples, int32_t n)
 {
@@ -39,17 +41,24 @@ CYUF_Transmitter::CYUF_Transmitter(Tarsel::TarselCallback* host) : CYUF_Companio
     displayBuffer.resize(kInitialDisplayLength, 2);
     scopeInput.first = displayBuffer.getChannel(0);
     scopeInput.second = displayBuffer.getChannel(1);
+    if (const TransmitterEditorMaker make = getTransmitterEditorMaker())
+    {
+        const CompanionEditorParts<ITransmitterEditorLink> made = make(this);
+        editor = made.editor;
+        editorLink = made.editor ? made.link : nullptr;
+    }
     attachChannel(channel);
 }
 
 CYUF_Transmitter::~CYUF_Transmitter()
 {
     removeChannelAndEditor();
+    editorLink = nullptr;
 }
 
 bool CYUF_Transmitter::isEditorOpen() const
 {
-    return editor && editor->isOpen();
+    return editorLink && editorLink->isShowing();
 }
 
 void CYUF_Transmitter::process(Tarsel::ProcessBlock* block)
@@ -60,10 +69,12 @@ void CYUF_Transmitter::process(Tarsel::ProcessBlock* block)
     if (bypass)
     {
         // Nothing is published and the outputs stay as the host gave them.
+        // An open editor sees silence, so its meters fall and its spectrum empties.
         if (isEditorOpen())
         {
             peakLeft.store(0.0f, std::memory_order_relaxed);
             peakRight.store(0.0f, std::memory_order_relaxed);
+            editorLink->onAudioBlock(kSilence, kSilence, kBypassDisplayLength);
         }
         return;
     }
@@ -87,6 +98,8 @@ void CYUF_Transmitter::process(Tarsel::ProcessBlock* block)
     channel->setSampleCount(0);
     published->clear(0);
     feedDisplay(*block, n);
+    if (isEditorOpen() && hasPair(block->outputs, block->numOutputPairs))
+        editorLink->onAudioBlock(block->outputs[0].getLeft(), block->outputs[0].getRight(), n);
 }
 
 void CYUF_Transmitter::delayInto(const Tarsel::ProcessBlock& block, int32_t n)
@@ -163,6 +176,8 @@ void CYUF_Transmitter::feedDisplay(const Tarsel::ProcessBlock& block, int32_t n)
 void CYUF_Transmitter::setSampleRate(float rate)
 {
     Tarsel::TarselOS::setSampleRate(rate);
+    if (editorLink)
+        editorLink->setSampleRate(rate);
     scopeProvider.setSampleRate(rate);
 }
 

@@ -3,6 +3,7 @@
 // same process. Each block of its first input pair is published on its shared audio channel;
 // its own output is the input delayed by twice the block size, reported as its latency.
 
+#include "effect/CompanionEditorLink.h"
 #include "effect/SharedAudioChannel.h"
 #include "effect/YUF_Companion.h"
 #include "framework/NChannelBuffer.h"
@@ -14,6 +15,8 @@
 class CYUF_Transmitter : public CYUF_Companion
 {
 public:
+    // While bypassed an open editor is handed this many silent samples per block.
+    static constexpr int32_t kBypassDisplayLength = 1500;
     // The editor's scope: one stereo layer of 200 ms.
     static constexpr float kScopeLengthMs = 200.0f;
     // What the display buffer holds until the host sets a block size.
@@ -34,6 +37,8 @@ public:
     // The output peaks of the last processed block.
     void getPeaks(float* left, float* right) const;
     CSharedAudioChannel* getChannel() const { return channel; }
+    // The editor object's link; null without an editor.
+    ITransmitterEditorLink* getEditorLink() const { return editorLink; }
     Vesk::CMultiLayerScopeDataProvider* getScopeDataProvider() { return &scopeProvider; }
 
 private:
@@ -46,6 +51,7 @@ private:
     void feedDisplay(const Tarsel::ProcessBlock& block, int32_t n);
 
     CSharedAudioChannel* channel = nullptr;
+    ITransmitterEditorLink* editorLink = nullptr;
     std::atomic<float> peakLeft{0.0f};
     std::atomic<float> peakRight{0.0f};
     int32_t ringLength = 0;

@@ -2,6 +2,7 @@
 
 #include "framework/PluginFactory.h"
 
+#include "editor/EditorRegistration.h"
 #include "effect/YUF_GQO.h"
 #include "effect/YUF_Keyrelay.h"
 #include "effect/YUF_Transmitter.h"
@@ -44,6 +45,8 @@ void fillPluginList(Tarsel::PluginList* list)
 
 Tarsel::TarselOS* createTarselInstance(Tarsel::TarselCallback* host, int32_t uniqueId)
 {
+    // The plug-ins find their editors' makers from their first instance on.
+    registerPluginEditors();
     // Program and bank files always carry the effect's code, whatever plug-in is created.
     Tarsel::getPresetFormatFXP().setPluginId(kEffectCode);
     Tarsel::getPresetFormatFXB().setPluginId(kEffectCode);

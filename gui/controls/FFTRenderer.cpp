@@ -55,8 +55,6 @@ CFFTRenderer::~CFFTRenderer()
 {
     releaseFFT();
     clearSpectrogram();
-    if (labelBitmap_)
-        labelBitmap_->forget();
 }
 
 void CFFTRenderer::releaseFFT()
@@ -118,13 +116,13 @@ void CFFTRenderer::resetPeaks()
 void CFFTRenderer::setGridFlags(int32_t flags)
 {
     gridFlags_ = flags;
-    labelsDirty_ = true;
+    gridCache_.setDirty();
 }
 
 void CFFTRenderer::setBandMode(bool on)
 {
     bandMode_ = on;
-    labelsDirty_ = true;
+    gridCache_.setDirty();
 }
 
 bool CFFTRenderer::handOver(CView* view)

@@ -15,6 +15,7 @@
 #include "gui/Color.h"
 #include "gui/controls/ColumnBitmapRing.h"
 #include "gui/controls/DataStream.h"
+#include "gui/controls/SpectrumGrid.h"
 
 #include <atomic>
 #include <cstdint>
@@ -27,21 +28,11 @@ class CBitmap;
 class CDrawContext;
 class CView;
 
-// What a spectrum grid shows; see CFFTRenderer::drawLabels.
-enum SpectrumGridFlags : int32_t
-{
-    kGridDbLabels = 1,
-    kGridDbLines = 2,
-    kGridDbLabelsInside = 4,
-    kGridFrequencyLabels = 8,
-    kGridFrequencyLabelsInside = 16,
-};
-
 class CFFTRenderer : public CDataStreamCallback
 {
 public:
     static constexpr int32_t kDefaultSize = 2048;
-    static constexpr int32_t kThirdOctaveBands = 31;
+    static constexpr int32_t kThirdOctaveBands = kThirdOctaveBandCount;
 
     CFFTRenderer(int minimumFrequency, int maximumFrequency);
     ~CFFTRenderer() override;
@@ -121,7 +112,8 @@ protected:
     void drawSpectrogramColumn();
     // Every column transparent.
     void clearColumns();
-    void drawGrid(CDrawContext* context, const CRectangle& grid);
+    // The grid's look from the renderer's settings.
+    SpectrumGridStyle gridStyle() const;
     // Level in dB of the power spectrum at frequency f, interpolated between two bins.
     float levelAt(float f) const;
 
@@ -158,8 +150,7 @@ protected:
 
     int32_t gridFlags_ = kGridDbLines | kGridFrequencyLabels;
     int32_t streamBlockLength_ = 0;
-    bool labelsDirty_ = true;
-    CBitmap* labelBitmap_ = nullptr;
+    CSpectrumGridCache gridCache_;
     ColumnBitmapRing columns_;
     bool spectrogramOn_ = false;
     int32_t thirdOctaveBands_ = kThirdOctaveBands;
