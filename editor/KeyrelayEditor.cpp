@@ -46,7 +46,6 @@ Vesk::CBitmap* CKeyrelayEditor::getSharedBackground()
 
 bool CKeyrelayEditor::open(void* parentWindow)
 {
-    CoreMutexHold hold(&lock_);
     const bool opened = Vesk::CVeskaneEditor::open(parentWindow);
     showing_.store(getFrame() != nullptr, std::memory_order_release);
     return opened;
@@ -55,12 +54,10 @@ bool CKeyrelayEditor::open(void* parentWindow)
 void CKeyrelayEditor::close()
 {
     const bool wasOpen = getFrame() != nullptr;
-    {
-        CoreMutexHold hold(&lock_);
-        showing_.store(false, std::memory_order_release);
-        displayView_ = nullptr;
-        nameField_ = nullptr;
-    }
+    showing_.store(false, std::memory_order_release);
+    redrawPending_.store(false);
+    displayView_ = nullptr;
+    nameField_ = nullptr;
     Vesk::CVeskaneEditor::close();
     if (wasOpen && keyrelay_)
         keyrelay_->reset();
@@ -81,14 +78,18 @@ void CKeyrelayEditor::openHook(Vesk::CFrame* frame)
     frame->addView(displayView_);
     if (keyrelay_)
         keyrelay_->reset();
-    idle();
+    Vesk::CVeskaneEditor::idle();
 }
 
 void CKeyrelayEditor::refresh(int32_t)
 {
-    if (!CoreMutexTryLock(&lock_))
-        return;
-    if (showing_.load(std::memory_order_acquire) && frame_)
+    if (showing_.load(std::memory_order_acquire))
+        redrawPending_.store(true, std::memory_order_release);
+}
+
+void CKeyrelayEditor::idle()
+{
+    if (redrawPending_.exchange(false, std::memory_order_acquire) && frame_)
         frame_->setDirty(true);
-    CoreMutexUnlock(&lock_);
+    Vesk::CVeskaneEditor::idle();
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The Keyrelay's editor: its background, the channel-name field and the note-activity display.
-// The Keyrelay marks the window for redrawing twice per block from its audio thread; the
-// activity itself reaches the display through the Keyrelay's scope provider. Opening and
-// closing the window restarts the activity curve from zero.
+// The Keyrelay asks for a redraw twice per block from its audio thread; the editor's next idle
+// marks the window and draws it. The activity itself reaches the display through the Keyrelay's
+// scope provider. Opening and closing the window restart the activity curve from zero.
 
 #include "editor/KeyrelayDisplay.h"
 #include "effect/CompanionEditorLink.h"
@@ -28,17 +28,17 @@ public:
     explicit CKeyrelayEditor(CYUF_Keyrelay* plugin);
     ~CKeyrelayEditor() override;
 
-    // The base's open under the editor lock, so the audio thread's refresh never meets a
-    // half-made window.
     bool open(void* parentWindow) override;
     // The base's close, then the Keyrelay's reset.
     void close() override;
     void openHook(Vesk::CFrame* frame) override;
+    // Marks the window dirty when a redraw was asked for, then idles as the base.
+    void idle() override;
 
     bool isShowing() const override { return showing_.load(std::memory_order_acquire); }
-    // Marks the frame dirty while the window is open; skipped when the editor lock is busy.
-    // called on the audio thread; no allocation
+    // Asks for a redraw while the window is open. called on the audio thread; no allocation
     void refresh(int32_t unused) override;
+    bool isRedrawPending() const { return redrawPending_.load(); }
 
     CKeyrelayScopeRenderer& getScopeRenderer() { return scopeRenderer_; }
     CKeyrelayDisplay* getDisplayView() const { return displayView_; }
@@ -54,4 +54,5 @@ private:
     CKeyrelayDisplay* displayView_ = nullptr; // user-interface thread only
     Vesk::Vesk_TextEdit* nameField_ = nullptr;
     std::atomic<bool> showing_{false};
+    std::atomic<bool> redrawPending_{false};
 };

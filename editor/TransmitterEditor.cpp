@@ -118,7 +118,9 @@ void CTransmitterEditor::openHook(Vesk::CFrame* frame)
     meterView_.store(static_cast<Vesk::Vesk_VUBitmap*>(meter.view));
 
     meterSamples_ = 0;
-    idle();
+    meterPending_.store(false);
+    displayPending_.store(false);
+    Vesk::CVeskaneEditor::idle();
 }
 
 void CTransmitterEditor::setSampleRate(float rate)
@@ -130,7 +132,7 @@ void CTransmitterEditor::setSampleRate(float rate)
 
 void CTransmitterEditor::onAudioBlock(const float* left, const float* right, int32_t n)
 {
-    // A block that meets a closing editor is dropped without touching the views.
+    // A block that meets a closing editor is dropped.
     if (n <= 0 || !CoreMutexTryLock(&editorLock_))
         return;
     if (showing_.load(std::memory_order_acquire))
@@ -145,15 +147,27 @@ void CTransmitterEditor::onAudioBlock(const float* left, const float* right, int
             float peakRight = 0.0f;
             if (transmitter_)
                 transmitter_->getPeaks(&peakLeft, &peakRight);
-            if (Vesk::Vesk_VUBitmap* meter = meterView_.load())
-                meter->setLevels(peakLeft, peakRight);
+            pendingPeakLeft_.store(peakLeft, std::memory_order_relaxed);
+            pendingPeakRight_.store(peakRight, std::memory_order_relaxed);
+            meterPending_.store(true, std::memory_order_release);
         }
         else
         {
             meterSamples_ = int32_t(sum);
         }
-        if (CTransmitterDisplay* display = displayView_.load())
-            display->setDirty(true);
+        displayPending_.store(true, std::memory_order_release);
     }
     CoreMutexUnlock(&editorLock_);
+}
+
+void CTransmitterEditor::idle()
+{
+    if (meterPending_.exchange(false, std::memory_order_acquire))
+        if (Vesk::Vesk_VUBitmap* meter = meterView_.load())
+            meter->setLevels(pendingPeakLeft_.load(std::memory_order_relaxed),
+                             pendingPeakRight_.load(std::memory_order_relaxed));
+    if (displayPending_.exchange(false, std::memory_order_acquire))
+        if (CTransmitterDisplay* display = displayView_.load())
+            display->setDirty(true);
+    Vesk::CVeskaneEditor::idle();
 }

@@ -1,11 +1,13 @@
 #pragma once
 // The Transmitter's editor: its background, the channel-name field, a stereo level meter and the
 // spectrum-and-scope display. The Transmitter feeds it after every block on its audio thread:
-// the analyser takes the block, the meter shows the peak of one block about every 25 ms of
-// audio, and the display is marked for the next redraw. Drawing happens in the editor's idle.
+// the analyser takes the block, the meter gets the peak of one block about every 25 ms of audio,
+// and the display is to be redrawn. The audio thread only leaves these as flags and numbers; the
+// editor's idle (user-interface thread) hands them to the views and draws, so the audio thread
+// takes no lock of the window's.
 //
-// The editor lock keeps the audio feed away from views that are going: the feed only tries it
-// and skips a block that meets a closing editor; close waits for it while it forgets the views.
+// The editor lock keeps the audio feed away from an editor that is closing: the feed only tries
+// it and skips a block that meets a closing editor; close waits for it.
 
 #include "CORE/CoreMutex.h"
 #include "editor/SpectrumAnalyserModel.h"
@@ -42,6 +44,8 @@ public:
     // Under the editor lock the views are forgotten, then the base closes the window.
     void close() override;
     void openHook(Vesk::CFrame* frame) override;
+    // Hands the latest meter peaks and the display's redraw to the views, then idles as the base.
+    void idle() override;
 
     // Meter period = int(rate x 25 / 1000) in single precision.
     void setSampleRate(float rate) override;
@@ -56,6 +60,9 @@ public:
     Vesk::Vesk_TextEdit* getNameField() const { return nameField_; }
     int32_t getMeterPeriod() const { return meterPeriod_.load(std::memory_order_relaxed); }
     int32_t getMeterSamples() const { return meterSamples_; }
+    // A meter update or a display redraw waits for the next idle.
+    bool hasPendingMeterUpdate() const { return meterPending_.load(); }
+    bool hasPendingDisplayRedraw() const { return displayPending_.load(); }
     // Holds the editor lock as close does (tests stand in for a close under way with it).
     void lockEditor() { CoreMutexLock(&editorLock_); }
     void unlockEditor() { CoreMutexUnlock(&editorLock_); }
@@ -73,6 +80,10 @@ private:
     Vesk::Vesk_TextEdit* nameField_ = nullptr; // user-interface thread only
     int32_t meterSamples_ = 0;                 // under the editor lock
     std::atomic<int32_t> meterPeriod_{kInitialMeterPeriod};
+    std::atomic<float> pendingPeakLeft_{0.0f};
+    std::atomic<float> pendingPeakRight_{0.0f};
+    std::atomic<bool> meterPending_{false};
+    std::atomic<bool> displayPending_{false};
     std::atomic<bool> showing_{false};
     CoreMutex editorLock_ = nullptr;
 };

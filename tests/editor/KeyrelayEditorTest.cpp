@@ -125,18 +125,23 @@ TEST_F(KeyrelayEditorTest, OpeningAndClosingRestartTheActivityCurve)
     EXPECT_LT(curveStart(), 1e-6f);
 }
 
-TEST_F(KeyrelayEditorTest, EachBlockMarksTheOpenWindowForRedrawing)
+TEST_F(KeyrelayEditorTest, EachBlockAsksTheOpenWindowForARedraw)
 {
-    play(128); // closed: nothing to mark, nothing breaks
+    play(128); // closed: nothing asked
+    EXPECT_FALSE(editor()->isRedrawPending());
     open();
+    Vesk::CHeadlessFrame* window = windowOf(editor());
     redraw(editor());
-    Vesk::CFrame* frame = editor()->getFrame();
-    ASSERT_NE(frame, nullptr);
-    EXPECT_FALSE(frame->isDirty());
+    editor()->idle();
+    EXPECT_EQ(window->invalidCount(), 0); // nothing changed, nothing drawn
     play(128);
-    EXPECT_TRUE(frame->isDirty());
-    redraw(editor());
-    EXPECT_FALSE(frame->isDirty());
+    EXPECT_TRUE(editor()->isRedrawPending());
+    editor()->idle();
+    EXPECT_FALSE(editor()->isRedrawPending());
+    EXPECT_GT(window->invalidCount(), 0);
+    editor()->close();
+    play(128);
+    EXPECT_FALSE(editor()->isRedrawPending());
 }
 
 TEST_F(KeyrelayEditorTest, TypedNameRenamesTheChannel)

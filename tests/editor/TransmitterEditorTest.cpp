@@ -138,6 +138,9 @@ TEST_F(TransmitterEditorTest, MeterTakesThePeakOfOneBlockAboutEvery25Millisecond
         const float before = meter->getShownLevel(0);
         process(block);
         EXPECT_EQ(editor()->getMeterSamples(), expectedSamples[i]) << "block " << i + 1;
+        EXPECT_EQ(editor()->hasPendingMeterUpdate(), expectedUpdate[i]) << "block " << i + 1;
+        EXPECT_EQ(meter->getShownLevel(0), before); // the views hear of it in the next idle
+        editor()->idle();
         const float shown = meter->getShownLevel(0);
         EXPECT_EQ(shown != before, expectedUpdate[i]) << "block " << i + 1;
         if (expectedUpdate[i])
@@ -172,12 +175,20 @@ TEST_F(TransmitterEditorTest, ClosedEditorIsNotFedAndABlockMeetingAClosingEditor
     process(block);
     EXPECT_EQ(editor()->getMeterSamples(), 0);
     EXPECT_FALSE(editor()->getAnalyser().hasNewData());
+    EXPECT_FALSE(editor()->hasPendingDisplayRedraw());
     release = true;
     closer.join();
 
     process(block);
     EXPECT_EQ(editor()->getMeterSamples(), 512);
     EXPECT_TRUE(editor()->getAnalyser().hasNewData());
+    EXPECT_TRUE(editor()->hasPendingDisplayRedraw());
+    // The next idle marks the display and the window draws it.
+    Vesk::CHeadlessFrame* window = windowOf(editor());
+    window->paint();
+    redraw(editor());
+    EXPECT_FALSE(editor()->hasPendingDisplayRedraw());
+    EXPECT_FALSE(editor()->getAnalyser().hasNewData());
 }
 
 TEST_F(TransmitterEditorTest, WhileBypassedTheOpenEditorSeesSilenceAndItsMetersFall)
@@ -189,6 +200,7 @@ TEST_F(TransmitterEditorTest, WhileBypassedTheOpenEditorSeesSilenceAndItsMetersF
     std::fill(loud.inLeft.begin(), loud.inLeft.end(), 1.0f);
     std::fill(loud.inRight.begin(), loud.inRight.end(), 1.0f);
     process(loud); // 1200 > 1102: the meter shows full scale
+    editor()->idle();
     EXPECT_NEAR(editor()->getMeterView()->getShownLevel(0), 90.0f, 1e-3f);
     EXPECT_EQ(editor()->getMeterSamples(), 98);
 
@@ -202,6 +214,7 @@ TEST_F(TransmitterEditorTest, WhileBypassedTheOpenEditorSeesSilenceAndItsMetersF
     transmitter->getPeaks(&left, &right);
     EXPECT_EQ(left, 0.0f);
     EXPECT_EQ(right, 0.0f);
+    editor()->idle();
     EXPECT_LT(editor()->getMeterView()->getShownLevel(0), 90.0f);
 }
 
@@ -235,7 +248,11 @@ TEST_F(TransmitterEditorTest, MetersSpectrumAndScopeFollowAudioFedFromAnotherThr
     const float* display = editor()->getAnalyser().getDisplayValues();
     EXPECT_NEAR(display[100], 20.0f * std::log10(0.42f * 0.5f * 0.5f), 0.2f);
     EXPECT_LT(display[300], -60.0f);
-    EXPECT_NEAR(editor()->getMeterView()->getShownLevel(0), 20.0f * std::log10(0.5f) + 90.0f, 0.5f);
+    // The peak holds the level; the shown level falls with the time between updates.
+    const float level = 20.0f * std::log10(0.5f) + 90.0f;
+    EXPECT_NEAR(editor()->getMeterView()->getPeak(0), level, 0.5f);
+    EXPECT_GT(editor()->getMeterView()->getShownLevel(0), level - 12.0f);
+    EXPECT_LT(editor()->getMeterView()->getShownLevel(0), level + 0.01f);
     const ScopePoint* points = editor()->getScopeRenderer().getLayerPoints(0);
     ASSERT_NE(points, nullptr);
     float highest = 0;
