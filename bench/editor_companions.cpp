@@ -20,22 +20,23 @@
 namespace
 {
 
-std::vector<float> noise(int count)
+// A rising tone, so that the spectrum has something to follow.
+std::vector<float> tone(int count)
 {
     std::vector<float> out(static_cast<size_t>(count), 0.0f);
-    uint32_t state = 12345;
-    for (float& v : out)
+    double phase = 0.0;
+    for (int i = 0; i < count; ++i)
     {
-        state = state * 1664525u + 1013904223u;
-        v = float(int32_t(state >> 8) - (1 << 23)) / float(1 << 23) * 0.5f;
+        phase += 0.01 + 0.5 * double(i) / double(count);
+        out[size_t(i)] = 0.5f * float(std::sin(phase));
     }
     return out;
 }
 
-// A Transmitter with its editor open on the headless window and one stereo block of noise.
+// A Transmitter with its editor open on the headless window and one stereo block.
 struct OpenTransmitter
 {
-    explicit OpenTransmitter(int32_t n) : left(noise(n)), right(noise(n)), outLeft(size_t(n)), outRight(size_t(n))
+    explicit OpenTransmitter(int32_t n) : left(tone(n)), right(tone(n)), outLeft(size_t(n)), outRight(size_t(n))
     {
         registerPluginEditors();
         Vesk::setPlatformFrameFactory(&Vesk::CHeadlessFrame::create);
@@ -77,7 +78,7 @@ BENCHMARK(BM_TransmitterBlockWithOpenEditor)->Arg(64)->Arg(512)->Arg(4096);
 void BM_AnalyserFeed(benchmark::State& state)
 {
     SpectrumAnalyserModel analyser;
-    const std::vector<float> samples = noise(int(state.range(0)));
+    const std::vector<float> samples = tone(int(state.range(0)));
     for (auto _ : state)
         analyser.feed(samples.data(), samples.data(), int(samples.size()), false);
     state.SetItemsProcessed(state.iterations() * state.range(0));
