@@ -1,38 +1,16 @@
 #pragma once
-// The pictures of the Transmitter's and the Keyrelay's editors: members of the module's resource
-// archive, with the sizes the editors' layouts are made for. The asset generator draws them under
-// these names and sizes. While a picture is missing from the archive the editors still draw: a
-// missing background becomes a plain panel of the listed size, missing meter pictures become the
-// meter's own gradient at the listed width.
-//
-// Shared by every editor of one class: the first editor loads them, the last one frees them.
+// The pictures of the Transmitter's and the Keyrelay's editors, shared by every editor of one
+// class: the first editor loads them, the last one frees them. While a picture is missing from
+// the archive the editors still draw: a missing background becomes a plain panel of the listed
+// size, missing meter pictures become the meter's own gradient.
 
+#include "editor/CompanionEditorBitmapList.h"
 #include "gui/Bitmap.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <span>
-
-struct EditorBitmapSpec
-{
-    const char* name;
-    int32_t width;
-    int32_t height;
-};
-
-// Transmitter: name field (88, 9, 353, 31), meters (28, 62, 128, 232) with the second channel
-// 8 pixels right of the first, display (128, 77, 704, 229).
-inline constexpr EditorBitmapSpec kTransmitterBackground{"TransmitterBack.png", 732, 250};
-inline constexpr EditorBitmapSpec kTransmitterMeterRight{"InVU_R.png", 6, 170};
-inline constexpr EditorBitmapSpec kTransmitterMeterLeft{"InVU_L.png", 6, 170};
-// Keyrelay: name field (76, 12, 339, 34), activity display (42, 57, 535, 96).
-inline constexpr EditorBitmapSpec kKeyrelayBackground{"KeyrelayBack.png", 577, 120};
-
-// In the order each editor class loads and frees them.
-inline constexpr EditorBitmapSpec kTransmitterEditorBitmaps[] = {kTransmitterBackground, kTransmitterMeterRight,
-                                                                 kTransmitterMeterLeft};
-inline constexpr EditorBitmapSpec kKeyrelayEditorBitmaps[] = {kKeyrelayBackground};
 
 // One editor class's pictures and the count of its editors. Holders come and go on any thread
 // that creates or destroys plug-ins.

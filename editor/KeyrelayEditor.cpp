@@ -4,6 +4,7 @@
 #include "editor/CompanionEditorBitmaps.h"
 #include "editor/CompanionScopeStyle.h"
 #include "effect/YUF_Keyrelay.h"
+#include "editor/YUF_GQO_Editor.h"
 #include "gui/Frame.h"
 
 namespace
@@ -92,4 +93,9 @@ void CKeyrelayEditor::idle()
     if (redrawPending_.exchange(false, std::memory_order_acquire) && frame_)
         frame_->setDirty(true);
     Vesk::CVeskaneEditor::idle();
+}
+
+Vesk::CFrame* CKeyrelayEditor::createFrame(const CRectangle* rect, void* parentWindow, Vesk::CVeskaneEditor* editor)
+{
+    return new CMyFrame(rect, parentWindow, editor);
 }

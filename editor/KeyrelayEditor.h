@@ -32,6 +32,8 @@ public:
     // The base's close, then the Keyrelay's reset.
     void close() override;
     void openHook(Vesk::CFrame* frame) override;
+    // The product frame, without a status line.
+    Vesk::CFrame* createFrame(const CRectangle* rect, void* parentWindow, Vesk::CVeskaneEditor* editor) override;
     // Marks the window dirty when a redraw was asked for, then idles as the base.
     void idle() override;
 

@@ -5,6 +5,7 @@
 #include "editor/CompanionScopeStyle.h"
 #include "editor/TransmitterDisplay.h"
 #include "effect/YUF_Transmitter.h"
+#include "editor/YUF_GQO_Editor.h"
 #include "gui/Frame.h"
 #include "gui/controls/VUBitmap.h"
 
@@ -19,6 +20,8 @@ enum TransmitterBitmap : int32_t
     kMeterLeft = 2,
 };
 
+// The width of the meter's own gradient while its pictures are missing.
+constexpr float kGeneratedMeterWidth = 6.0f;
 constexpr CColorRGBA kSpectrumFill{0, 0, 0, 0};
 constexpr CColorRGBA kSpectrumLine{229, 227, 235, 200};
 
@@ -103,7 +106,7 @@ void CTransmitterEditor::openHook(Vesk::CFrame* frame)
         nameField_ = static_cast<Vesk::Vesk_TextEdit*>(name.view);
     }
 
-    // Meter pictures missing from the archive: the meter's own gradient at the pictures' width.
+    // Meter pictures missing from the archive: the meter's own gradient.
     const bool pictures = sharedBitmaps().isFromArchive(kMeterRight) && sharedBitmaps().isFromArchive(kMeterLeft);
     Vesk::Vesk_VUBitmap::CInfo meter;
     meter.kind = Vesk::kInfoKindCreate;
@@ -111,7 +114,7 @@ void CTransmitterEditor::openHook(Vesk::CFrame* frame)
     meter.firstBitmap = pictures ? sharedBitmaps().get(kMeterRight) : nullptr;
     meter.secondBitmap = pictures ? sharedBitmaps().get(kMeterLeft) : nullptr;
     meter.secondChannelOffset = 8.0;
-    meter.generatedMeterWidth = pictures ? 1.0f : float(kTransmitterMeterRight.width);
+    meter.generatedMeterWidth = pictures ? 1.0f : kGeneratedMeterWidth;
     meter.gradientSplit = 0.25f;
     meter.peakHeight = 2.5f;
     addViewFromInfo(&meter, nullptr);
@@ -170,4 +173,9 @@ void CTransmitterEditor::idle()
         if (CTransmitterDisplay* display = displayView_.load())
             display->setDirty(true);
     Vesk::CVeskaneEditor::idle();
+}
+
+Vesk::CFrame* CTransmitterEditor::createFrame(const CRectangle* rect, void* parentWindow, Vesk::CVeskaneEditor* editor)
+{
+    return new CMyFrame(rect, parentWindow, editor);
 }

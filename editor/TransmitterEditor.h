@@ -44,6 +44,8 @@ public:
     // Under the editor lock the views are forgotten, then the base closes the window.
     void close() override;
     void openHook(Vesk::CFrame* frame) override;
+    // The product frame, without a status line.
+    Vesk::CFrame* createFrame(const CRectangle* rect, void* parentWindow, Vesk::CVeskaneEditor* editor) override;
     // Hands the latest meter peaks and the display's redraw to the views, then idles as the base.
     void idle() override;
 

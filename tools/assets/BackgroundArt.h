@@ -4,6 +4,7 @@
 // The places follow the editors' view layouts.
 
 #include "ArtImage.h"
+#include "editor/CompanionEditorBitmapList.h"
 
 #include <string>
 
@@ -12,8 +13,11 @@ namespace art
 
 // The effect editor's window size.
 inline constexpr unsigned kEffectWidth = 840, kEffectHeight = 700;
-inline constexpr unsigned kTransmitterWidth = 732, kTransmitterHeight = 256;
-inline constexpr unsigned kKeyrelayWidth = 577, kKeyrelayHeight = 118;
+// The companions' sizes are the editors' own list.
+inline constexpr unsigned kTransmitterWidth = unsigned(kTransmitterBackground.width),
+                          kTransmitterHeight = unsigned(kTransmitterBackground.height);
+inline constexpr unsigned kKeyrelayWidth = unsigned(kKeyrelayBackground.width),
+                          kKeyrelayHeight = unsigned(kKeyrelayBackground.height);
 
 void makeEffectBackground(const std::string& folder, const Fonts& fonts, std::string* error, bool* ok);
 void makeTransmitterBackground(const std::string& folder, const Fonts& fonts, std::string* error, bool* ok);

@@ -3,6 +3,7 @@
 // button bar. Each writes one named PNG into the output folder.
 
 #include "ArtImage.h"
+#include "editor/CompanionEditorBitmapList.h"
 
 #include <string>
 
@@ -40,6 +41,10 @@ inline constexpr MeterStrip kMeterStrip{0, 14, 14, 186};
 // the input meter (and the Transmitter's) 8 pixels.
 inline constexpr double kOutFirstStrip = 47, kOutSecondStrip = 16;
 inline constexpr double kInFirstStrip = 12, kInSecondStrip = 22;
+static_assert(kInFirstStrip + kMeterStrip.width == kTransmitterMeterRight.width &&
+                  kInSecondStrip + kMeterStrip.width == kTransmitterMeterLeft.width &&
+                  kMeterPictureHeight == kTransmitterMeterRight.height,
+              "the Transmitter's editor lists the input meters' pictures at these sizes");
 
 // The layout bar: the picture's size and where its nine buttons lie inside it.
 inline constexpr double kBarWidth = 620, kBarFrameHeight = 70;
