@@ -32,11 +32,24 @@ float power(float b, float e)
 
 CAHREnvelope::CAHREnvelope()
 {
-    running_.tempo = 120.0f;
-    running_.timeMultiplier = 1.0f;
-    running_.sampleRate = 44100.0f;
-    running_.samplesPerMs = 44.1;
+    running_ = constructedState();
     snapshot_ = running_;
+    snapshotLevel_ = segmentValue(snapshot_);
+}
+
+AHREnvelopeState CAHREnvelope::constructedState()
+{
+    AHREnvelopeState s;
+    s.tempo = 120.0f;
+    s.timeMultiplier = 1.0f;
+    s.sampleRate = 44100.0f;
+    s.samplesPerMs = 44.1;
+    return s;
+}
+
+void CAHREnvelope::forgetRestarts()
+{
+    snapshot_ = constructedState();
     snapshotLevel_ = segmentValue(snapshot_);
 }
 

@@ -86,6 +86,9 @@ public:
 
     // The level at the snapshot's own stage and phase: where the last restart began.
     float snapshotValue() const { return snapshotLevel_; }
+    // The snapshot as constructed, as if the envelope had never restarted: after a reset the
+    // first crossfade then aims where a new envelope's would, whatever was played before.
+    void forgetRestarts();
 
     const AHREnvelopeState& state() const { return running_; }
     float parameter(int index) const;
@@ -95,6 +98,7 @@ public:
     static float shape(float x, float curve);
 
 private:
+    static AHREnvelopeState constructedState();
     static float segmentValue(const AHREnvelopeState& s);
     static void computeRates(AHREnvelopeState& s);
     static void enterStage(AHREnvelopeState& s, int stage);

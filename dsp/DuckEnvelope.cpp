@@ -153,6 +153,8 @@ void CDuckEnvelope::reset()
     initialised_ = false;
     envelope_.stop();
     envelope_.setTempo(tempo_); // sets up the off segment at the end level
+    // A restarted host plays like a new instance, also at its first crossfade.
+    envelope_.forgetRestarts();
     fade_.active = false;
     restartPosition_ = -1;
     noteOffPosition_ = -1;

@@ -219,16 +219,34 @@ void CYUF_GQO::setSampleRate(float rate)
         filter->setSampleRate(wholeRate);
         filter->update();
     }
+    reapplyFrequencies();
     reserveDelayLine();
     setLookAheadSamples(lookAheadAt44100);
     lowScope.setSampleRate(rate);
     highScope.setSampleRate(rate);
     lockTimeSamples.store(int32_t(double(rate * lockTimeMs) * 0.001));
     updateTriggerShift();
-    // A Transmitter may be detecting on its own thread right now.
+    // A Transmitter may be detecting on its own thread right now. The new rate empties the
+    // detector's peak ring; the rest of its history goes too, so that its hold-off counts in
+    // samples of the new rate, as after a reset there.
     CoreMutexLock(&instanceLock);
     transientDetector.setSampleRate(rate);
+    transientDetector.reset();
     CoreMutexUnlock(&instanceLock);
+}
+
+void CYUF_GQO::reapplyFrequencies()
+{
+    // Coefficients come from the parameters at the new rate, not from rescaling the old ones:
+    // an instance then sounds the same whether its state was set before or after a rate change
+    // (the one-pole's rescale rounds differently and is not clamped; the biquads keep a
+    // frequency clamped at a lower rate). Before the parameters exist there is nothing to do.
+    if (Tarsel::ParameterProperty* split = properties.getPropertyById(kParamSplitFreq))
+        applySplitFrequency(split->getValue());
+    if (Tarsel::ParameterProperty* eq1Frequency = properties.getPropertyById(kParamEq1Freq))
+        eq1.setFrequency(eq1Frequency->getValue());
+    if (Tarsel::ParameterProperty* eq2Frequency = properties.getPropertyById(kParamEq2Freq))
+        eq2.setFrequency(eq2Frequency->getValue());
 }
 
 void CYUF_GQO::setBlockSize(int32_t samples)
@@ -265,6 +283,9 @@ void CYUF_GQO::reset()
             buffer->clear(0);
     }
     delay.clear();
+    // A lock-out from before the reset belongs to the old timeline: a restarted host must hear
+    // the first trigger as a new instance would.
+    lockOutEnd = -1;
     CoreMutexLock(&instanceLock);
     clearCaptureLocked();
     transientDetector.reset();

@@ -265,6 +265,7 @@ private:
     void updateTriggerShift();
     void reannounceTimeParameters();
     void applySplitFrequency(float hz);
+    void reapplyFrequencies();
     void reserveDelayLine();
 
     // state (YUF_GQO_State.cpp)

@@ -201,7 +201,7 @@ void CYUF_GQO::propagateEnvelopeLinksGuarded(int32_t id)
 void CYUF_GQO::propagateEnvelopeLinks(int32_t id)
 {
     linkSuppressed.store(true);
-    // Any id outside the low band's rows (-1 after a state load) makes the high band the source.
+    // Any id outside the low band's rows makes the high band the source.
     const bool lowSource = id >= kLowBandFirst && id < kLowBandFirst + 6;
     const int32_t first = lowSource ? kLowBandFirst : kHighBandFirst;
     const int32_t toOther = lowSource ? kBandOffset : -kBandOffset;

@@ -205,8 +205,10 @@ void CYUF_GQO::applyProgramChunk(const void* data, int32_t size)
 
     const float multiplier = timeMultiplierOf(chunkStore);
     setTimeMultiplier(multiplier);
+    // No envelope-link step here: with LINKENVELOPES on it would copy the high band over the
+    // low band, and a program saved after the bands were linked while they differed would come
+    // back with its low band lost. The program holds both bands as they sounded.
     setLinkSuppressed(false);
-    propagateEnvelopeLinks(-1);
     if (editorLink != nullptr)
         editorLink->setTimeMultiplier(multiplier);
     reset();

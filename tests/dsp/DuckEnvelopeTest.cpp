@@ -21,25 +21,29 @@ struct Block
 class DuckEnvelopeTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
+    void SetUp() override { setUp(env); }
+
+    static void setUp(CDuckEnvelope& e)
     {
-        env.setSampleRate(44100);
-        env.setTempo(128);
-        env.setParameter(DuckAttackTime, 10);
-        env.setParameter(DuckAttackCurve, 0);
-        env.setParameter(DuckHoldTime, 300);
-        env.setParameter(DuckReleaseTime, 100);
-        env.setParameter(DuckReleaseCurve, 0);
-        env.setParameter(DuckStrength, 1);
-        env.setParameter(DuckBandVolume, 1);
-        env.setLookAhead(5);
-        env.reset();
+        e.setSampleRate(44100);
+        e.setTempo(128);
+        e.setParameter(DuckAttackTime, 10);
+        e.setParameter(DuckAttackCurve, 0);
+        e.setParameter(DuckHoldTime, 300);
+        e.setParameter(DuckReleaseTime, 100);
+        e.setParameter(DuckReleaseCurve, 0);
+        e.setParameter(DuckStrength, 1);
+        e.setParameter(DuckBandVolume, 1);
+        e.setLookAhead(5);
+        e.reset();
     }
 
-    std::vector<float> gains(int n)
+    std::vector<float> gains(int n) { return gainsOf(env, n); }
+
+    std::vector<float> gainsOf(CDuckEnvelope& e, int n)
     {
         Block b(n);
-        env.process(b.left.data(), b.right.data(), b.display.data(), n);
+        e.process(b.left.data(), b.right.data(), b.display.data(), n);
         for (int i = 0; i < n; ++i)
         {
             EXPECT_EQ(b.left[i], b.right[i]);
@@ -224,6 +228,22 @@ TEST_F(DuckEnvelopeTest, AfterResetTheGainIsTheBandVolume)
         EXPECT_FLOAT_EQ(v, 0.7f);
 }
 
+TEST_F(DuckEnvelopeTest, AfterResetTheFirstTriggerPlaysAsOnANewEnvelope)
+{
+    // With no attack a restart begins at the peak, so the last restart's level (1) is not a new
+    // envelope's (0): a reset must forget it, or the first crossfade after it aims elsewhere.
+    env.setParameter(DuckAttackTime, 0);
+    runIntoHold();
+    env.reset();
+    env.trigger(10);
+    CDuckEnvelope fresh;
+    setUp(fresh);
+    fresh.setParameter(DuckAttackTime, 0);
+    fresh.reset();
+    fresh.trigger(10);
+    EXPECT_EQ(gains(400), gainsOf(fresh, 400));
+}
+
 TEST_F(DuckEnvelopeTest, TimeOffsetStartsPartWayThroughTheShape)
 {
     // Attack 10, hold 300, release 100: an offset of 0.5 lands in the hold at the peak.
@@ -342,6 +362,7 @@ public:
         initialised = false;
         envelope.stop();
         envelope.setTempo(tempo);
+        envelope.forgetRestarts();
         fadeActive = false;
         restartPosition = noteOffPosition = fadePosition = -1;
         average = 0.0;

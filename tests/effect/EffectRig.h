@@ -42,12 +42,15 @@ inline float rms(const std::vector<float>& x, size_t from, size_t to)
 class EffectRig
 {
 public:
-    explicit EffectRig(int32_t blockSize = 512, float rate = 44100.0f, Tarsel::TarselCallback* host = nullptr)
+    // resetAfterSetUp false: as a host that never resets (AAX) starts an instance.
+    explicit EffectRig(int32_t blockSize = 512, float rate = 44100.0f, Tarsel::TarselCallback* host = nullptr,
+                       bool resetAfterSetUp = true)
         : effect(host), blockSize(blockSize), rate(rate)
     {
         effect.setSampleRate(rate);
         effect.setBlockSize(blockSize);
-        effect.reset();
+        if (resetAfterSetUp)
+            effect.reset();
     }
 
     void set(int32_t id, float value) { effect.getPropertyById(id)->setValue(value); }

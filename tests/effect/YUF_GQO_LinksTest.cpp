@@ -1,6 +1,7 @@
 // The links between the band envelopes: LINKTIMES keeps a band's attack, hold and release
 // together, LINKENVELOPES copies one band's envelope to the other.
 
+#include "effect/EffectAccess.h"
 #include "effect/YUF_GQO.h"
 
 #include <gtest/gtest.h>
@@ -13,16 +14,6 @@ struct Counter : Tarsel::ParameterChangeListener
     void parameterChanged(Tarsel::ParameterProperty*) override { ++calls; }
     int calls = 0;
 };
-
-float value(CYUF_GQO& fx, int32_t id)
-{
-    return fx.getPropertyById(id)->getValue();
-}
-
-void set(CYUF_GQO& fx, int32_t id, float v)
-{
-    fx.getPropertyById(id)->setValue(v);
-}
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "effect/YUF_GQO.h"
 
+#include "effect/EffectAccess.h"
 #include "effect/EffectSnapshot.h"
 #include "effect/LegacyChunkBuilder.h"
 #include "effect/ProgramChunkProbe.h"
@@ -19,29 +20,6 @@ namespace
 
 using Bytes = std::vector<uint8_t>;
 namespace Chunk = YUF_GQO_Chunk;
-
-Bytes chunkOf(CYUF_GQO& effect)
-{
-    void* data = nullptr;
-    const int32_t size = effect.getChunk(&data);
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    return Bytes(bytes, bytes + size);
-}
-
-void load(CYUF_GQO& effect, const Bytes& chunk)
-{
-    effect.setChunk(chunk.data(), int32_t(chunk.size()));
-}
-
-float value(CYUF_GQO& effect, int32_t id)
-{
-    return effect.getPropertyById(id)->getValue();
-}
-
-void set(CYUF_GQO& effect, int32_t id, float v)
-{
-    effect.getPropertyById(id)->setValue(v);
-}
 
 // A parameter chunk of the effect's parameters with the given plain values (the rest initial).
 Bytes parameterChunk(const std::map<int32_t, float>& values, const std::vector<int32_t>& only = {})

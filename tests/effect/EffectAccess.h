@@ -1,0 +1,31 @@
+#pragma once
+// Short ways into the ducking effect for tests: its chunk out and in, a parameter's plain value
+// by id.
+
+#include "effect/YUF_GQO.h"
+
+#include <cstdint>
+#include <vector>
+
+inline std::vector<uint8_t> chunkOf(CYUF_GQO& effect)
+{
+    void* data = nullptr;
+    const int32_t size = effect.getChunk(&data);
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    return std::vector<uint8_t>(bytes, bytes + size);
+}
+
+inline void load(CYUF_GQO& effect, const std::vector<uint8_t>& chunk)
+{
+    effect.setChunk(chunk.data(), int32_t(chunk.size()));
+}
+
+inline float value(CYUF_GQO& effect, int32_t id)
+{
+    return effect.getPropertyById(id)->getValue();
+}
+
+inline void set(CYUF_GQO& effect, int32_t id, float v)
+{
+    effect.getPropertyById(id)->setValue(v);
+}
