@@ -162,10 +162,16 @@ public:
 
     std::vector<uint8_t> saveState() override { return instance->getChunk(kStateChunk); }
 
-    void loadState(const std::vector<uint8_t>& state) override
+    bool loadState(const std::vector<uint8_t>& state, std::string* error) override
     {
-        instance->setChunk(kStateChunk, state);
-        settings.push_back({true, "", 0.0, state});
+        const std::vector<uint8_t> chunk = bareChunkOf(state);
+        if (instance->setChunk(kStateChunk, chunk) != AAX_SUCCESS)
+        {
+            *error = getName() + " refused the state";
+            return false;
+        }
+        settings.push_back({true, "", 0.0, chunk});
+        return true;
     }
 
 private:

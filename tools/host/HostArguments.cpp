@@ -291,7 +291,8 @@ const char* usageText()
            "  --set-text ID=TEXT   sets a parameter from text, as typed in the editor\n"
            "  --after NAME         each block of this track waits for that track's (a side-chain\n"
            "                       source before its destination)\n"
-           "  --load-state FILE    restores the plug-in's state chunk before running\n"
+           "  --load-state FILE    restores the plug-in's state chunk before running (a state\n"
+           "                       saved on any road)\n"
            "  --save-state FILE    saves the plug-in's state chunk after running\n"
            "  --params             lists the plug-in's parameters\n";
 }

@@ -101,7 +101,8 @@ bool HostTrack::configure(double sampleRate, double tempo, int64_t sessionStart,
         std::vector<uint8_t> state;
         if (!readBytes(spec.loadState, &state, error))
             return false;
-        plugin->loadState(state);
+        if (!plugin->loadState(state, error))
+            return false;
     }
     for (const auto& [identifier, value] : spec.values)
     {

@@ -67,7 +67,9 @@ public:
     virtual bool useSideChainTriggers(std::string* error) = 0;
 
     virtual std::vector<uint8_t> saveState() = 0;
-    virtual void loadState(const std::vector<uint8_t>& state) = 0;
+    // Takes a state as any road saves it (see vst3StreamOf); false with a message when the
+    // plug-in's entry points refuse it.
+    virtual bool loadState(const std::vector<uint8_t>& state, std::string* error) = 0;
 };
 
 class IPluginRoad
@@ -82,6 +84,15 @@ public:
 
 // A four-character code as text ('OKDL' as "OKDL").
 std::string codeText(int32_t code);
+
+// State files: the VST 3 road saves the component's state stream (the chunk's size and the
+// program number, int32 little-endian each, then the chunk), the other roads the bare chunk.
+// Every road reads both, so that a state saved on one road restores on any other.
+bool isVst3StateStream(const std::vector<uint8_t>& state);
+// The chunk inside a VST 3 state stream; any other state unchanged.
+std::vector<uint8_t> bareChunkOf(const std::vector<uint8_t>& state);
+// A bare chunk wrapped as a VST 3 state stream of program 0; a stream unchanged.
+std::vector<uint8_t> vst3StreamOf(const std::vector<uint8_t>& state);
 
 // The road of that name over the module; null with a message for an unknown road or a module
 // without its entry points.

@@ -157,9 +157,11 @@ public:
         return std::vector<uint8_t>(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
     }
 
-    void loadState(const std::vector<uint8_t>& state) override
+    bool loadState(const std::vector<uint8_t>& state, std::string*) override
     {
-        plugin->setChunk(state.data(), int32_t(state.size()));
+        const std::vector<uint8_t> chunk = bareChunkOf(state);
+        plugin->setChunk(chunk.data(), int32_t(chunk.size()));
+        return true;
     }
 
 private:

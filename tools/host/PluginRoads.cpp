@@ -3,7 +3,10 @@
 #include "HostedPlugin.h"
 #include "Vst2Road.h"
 
+#include "framework/ByteOrder.h"
 #include "platform/aax/AAXTypes.h"
+
+#include <algorithm>
 
 namespace host
 {
@@ -18,6 +21,31 @@ std::string codeText(int32_t code)
     const char text[] = {char(uint32_t(code) >> 24), char(uint32_t(code) >> 16), char(uint32_t(code) >> 8),
                          char(code), 0};
     return text;
+}
+
+bool isVst3StateStream(const std::vector<uint8_t>& state)
+{
+    // A chunk of the plug-ins starts with its tag text, which never reads as its own length.
+    constexpr size_t kHeader = 8;
+    return state.size() >= kHeader && uint64_t(Tarsel::readLE32(state.data())) + kHeader == state.size();
+}
+
+std::vector<uint8_t> bareChunkOf(const std::vector<uint8_t>& state)
+{
+    if (!isVst3StateStream(state))
+        return state;
+    return std::vector<uint8_t>(state.begin() + 8, state.end());
+}
+
+std::vector<uint8_t> vst3StreamOf(const std::vector<uint8_t>& state)
+{
+    if (isVst3StateStream(state))
+        return state;
+    std::vector<uint8_t> stream(8 + state.size());
+    Tarsel::writeLE32(stream.data(), uint32_t(state.size()));
+    Tarsel::writeLE32(stream.data() + 4, 0);
+    std::copy(state.begin(), state.end(), stream.begin() + 8);
+    return stream;
 }
 
 std::unique_ptr<IPluginRoad> openRoad(const std::string& road, const PluginModule& module, std::string* error)

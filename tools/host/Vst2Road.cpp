@@ -99,7 +99,11 @@ public:
     }
 
     std::vector<uint8_t> saveState() override { return instance->getChunk(true); }
-    void loadState(const std::vector<uint8_t>& state) override { instance->setChunk(state, true); }
+    bool loadState(const std::vector<uint8_t>& state, std::string*) override
+    {
+        instance->setChunk(bareChunkOf(state), true);
+        return true;
+    }
 
 private:
     // A parameter by its number or its name; -1 with a message.

@@ -228,13 +228,18 @@ public:
         return stream.bytes();
     }
 
-    void loadState(const std::vector<uint8_t>& state) override
+    bool loadState(const std::vector<uint8_t>& state, std::string* error) override
     {
         // Hosts hand the same stream to the component and then to its controller.
-        Vst3::MemoryStream stream(state);
-        component->setState(&stream);
+        Vst3::MemoryStream stream(vst3StreamOf(state));
+        if (component->setState(&stream) != Vst3::kResultOk)
+        {
+            *error = name + " refused the state";
+            return false;
+        }
         stream.rewind();
         controller->setComponentState(&stream);
+        return true;
     }
 
 private:
