@@ -449,14 +449,21 @@ void YUF_GQO_Editor::parameterChanged(Tarsel::ParameterProperty* changed)
 {
     if (!changed)
         return;
-    switch (changed->getId())
+    const int32_t id = changed->getId();
+    if (id == kParamDisplaySwitch)
+        layout_.store(changed->getIntValue());
+    else if (id == kParamTriggerMode)
+        triggerMode_.store(changed->getIntValue());
+    // A host may set these on its audio thread while the window closes: the views are entered
+    // only while they exist.
+    if (!enterViews())
+        return;
+    switch (id)
     {
     case kParamDisplaySwitch:
-        layout_.store(changed->getIntValue());
         applyLayout(layout_.load());
         break;
     case kParamTriggerMode:
-        triggerMode_.store(changed->getIntValue());
         applyTriggerMode(triggerMode_.load());
         break;
     case kParamToggleOverlay:
@@ -476,4 +483,5 @@ void YUF_GQO_Editor::parameterChanged(Tarsel::ParameterProperty* changed)
     default:
         break;
     }
+    leaveViews();
 }
