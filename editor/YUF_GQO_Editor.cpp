@@ -2,6 +2,7 @@
 
 #include "CORE/CoreFormat.h"
 #include "CORE/CoreRegistry.h"
+#include "editor/BandEnvelopeDisplay.h"
 #include "editor/EQDisplay.h"
 #include "editor/EditorBitmaps.h"
 #include "editor/TimeBase.h"
@@ -173,7 +174,8 @@ void YUF_GQO_Editor::close()
         std::this_thread::yield();
     const KeptViews kept = kept_;
     kept_.eqDisplay = nullptr;
-    kept_.transmitterChooser = kept_.keyrelayChooser = nullptr;
+    kept_.transmitterChooser = nullptr;
+    kept_.keyrelayChooser = nullptr;
     kept_.envelopes[0] = kept_.envelopes[1] = nullptr;
     kept_.outputMeter = kept_.inputMeter = nullptr;
     for (Vesk::Vesk_AnimKnob*& knob : kept_.timeKnobs)
@@ -205,6 +207,11 @@ void YUF_GQO_Editor::applyTempoAndMultiplier(float bpm, float multiplier)
     }
     if (!enterViews())
         return;
+    for (CEnvelopeDisplay* display : kept_.envelopes)
+    {
+        if (display)
+            display->setTempo(bpm);
+    }
     for (Vesk::Vesk_AnimKnob* knob : kept_.timeKnobs)
     {
         Tarsel::ParameterProperty* bound = knob ? knob->getParameter() : nullptr;
@@ -226,8 +233,21 @@ void YUF_GQO_Editor::setTempo(float bpm)
 void YUF_GQO_Editor::setTimeMultiplier(float multiplier)
 {
     timeMultiplier_.store(multiplier);
+    giveEnvelopesMultiplier(multiplier);
     applyTempoAndMultiplier(tempo_.load(), multiplier);
     showTimeBase(multiplier);
+}
+
+void YUF_GQO_Editor::giveEnvelopesMultiplier(float multiplier)
+{
+    if (!enterViews())
+        return;
+    for (CEnvelopeDisplay* display : kept_.envelopes)
+    {
+        if (display)
+            display->setTimeMultiplier(multiplier);
+    }
+    leaveViews();
 }
 
 int32_t YUF_GQO_Editor::timeBaseEntryOf(float multiplier)
@@ -251,14 +271,23 @@ void YUF_GQO_Editor::valueChanged(Vesk::CControl* control)
     const float multiplier = kTimeBaseMultipliers[index];
     effect_->setTimeMultiplier(multiplier);
     timeMultiplier_.store(multiplier);
+    giveEnvelopesMultiplier(multiplier);
     applyTempoAndMultiplier(tempo_.load(), multiplier);
 }
 
 void YUF_GQO_Editor::setAudioTriggerMode(int32_t mode)
 {
     lock();
-    if (isOpen() && kept_.sensitivityKnob)
-        kept_.sensitivityKnob->setSnapEnabled(mode == 1);
+    if (isOpen())
+    {
+        if (kept_.sensitivityKnob)
+            kept_.sensitivityKnob->setSnapEnabled(mode == 1);
+        for (CEnvelopeDisplay* display : kept_.envelopes)
+        {
+            if (display)
+                display->setAudioTriggerMode(mode);
+        }
+    }
     unlock();
 }
 
@@ -266,7 +295,7 @@ void YUF_GQO_Editor::invalidateEnvelopeDisplays()
 {
     if (!enterViews())
         return;
-    for (Vesk::CView* display : kept_.envelopes)
+    for (CEnvelopeDisplay* display : kept_.envelopes)
     {
         if (display && Vesk::isViewShown(display))
             display->setDirty(true);
@@ -296,7 +325,7 @@ void YUF_GQO_Editor::onAudioBlock(int32_t)
     feedCounter_ = (feedCounter_ + n) % period;
     if (kept_.eqDisplay && Vesk::isViewShown(kept_.eqDisplay))
         kept_.eqDisplay->setDirty(true);
-    for (Vesk::CView* display : kept_.envelopes)
+    for (CEnvelopeDisplay* display : kept_.envelopes)
     {
         if (display && Vesk::isViewShown(display))
             display->setDirty(true);

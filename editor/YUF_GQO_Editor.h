@@ -39,12 +39,18 @@ namespace EQDISPLAY
 class CEQDisplay;
 }
 
+class CEnvelopeDisplay;
+class CEnvTimeOptionMenu;
+
 namespace Vesk
 {
 class CFFTRenderer;
 class CNewScopeRenderer;
 class CTextLabel;
+class CKeyrelayWindow;
+class CTransmitterWindow;
 class Vesk_AnimKnob;
+class Vesk_MiniDial;
 class Vesk_VUBitmap;
 } // namespace Vesk
 
@@ -139,9 +145,10 @@ public:
     struct KeptViews
     {
         EQDISPLAY::CEQDisplay* eqDisplay = nullptr;
-        Vesk::CControl* transmitterChooser = nullptr;
-        Vesk::CControl* keyrelayChooser = nullptr;
-        Vesk::CView* envelopes[2] = {};
+        Vesk::CTransmitterWindow* transmitterChooser = nullptr;
+        Vesk::CKeyrelayWindow* keyrelayChooser = nullptr;
+        // Low band, high band.
+        CEnvelopeDisplay* envelopes[2] = {};
         Vesk::CView* settingsPage = nullptr;
         Vesk::Vesk_VUBitmap* outputMeter = nullptr;
         Vesk::Vesk_VUBitmap* inputMeter = nullptr;
@@ -149,9 +156,9 @@ public:
         Vesk::Vesk_AnimKnob* timeKnobs[6] = {};
         Vesk::Vesk_AnimKnob* releaseKnobs[2] = {};
         Vesk::Vesk_AnimKnob* sensitivityKnob = nullptr;
-        Vesk::CControl* timeBaseMenu = nullptr;
+        CEnvTimeOptionMenu* timeBaseMenu = nullptr;
         Vesk::CView* timeBaseLabel = nullptr;
-        Vesk::CControl* offsetDial = nullptr;
+        Vesk::Vesk_MiniDial* offsetDial = nullptr;
         Vesk::CView* offsetLabel = nullptr;
     };
     const KeptViews& getKeptViews() const { return kept_; }
@@ -173,6 +180,7 @@ private:
     // The scope lengths, envelope displays and time knobs' wheel steps for the tempo and
     // multiplier.
     void applyTempoAndMultiplier(float bpm, float multiplier);
+    void giveEnvelopesMultiplier(float multiplier);
     // The time base menu's entry for the multiplier (none when it matches no entry exactly).
     void showTimeBase(float multiplier);
     Tarsel::ParameterProperty* parameter(int32_t index) const;

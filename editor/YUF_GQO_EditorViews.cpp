@@ -1,9 +1,17 @@
 // The effect editor's view tree and its reactions to the layout, trigger mode, overlay and
 // envelope time parameters.
 
+#include "editor/BandEnvelopeDisplay.h"
+#include "editor/ChannelChoosers.h"
 #include "editor/EQDisplay.h"
 #include "editor/EditorBitmaps.h"
+#include "editor/EnvTimeOptionMenu.h"
 #include "editor/LinkButton.h"
+#include "editor/MemorySwitch.h"
+#include "editor/MiniDial.h"
+#include "editor/MouseWatcher.h"
+#include "editor/TimeBase.h"
+#include "editor/TimeTextEdit.h"
 #include "editor/YUF_GQO_Editor.h"
 #include "effect/YUF_GQO.h"
 #include "effect/YUF_GQO_Parameters.h"
@@ -131,9 +139,11 @@ void YUF_GQO_Editor::buildKnobs(Vesk::CFrame* frame)
         frame->addView(view);
         return view;
     };
-    auto edit = [&](const CRectangle& size, int32_t index, EditKind, bool unitBelow)
+    auto edit = [&](const CRectangle& size, int32_t index, EditKind kind, bool unitBelow)
     {
-        auto* view = new Vesk::Vesk_TextEdit(&size, 0, "", nullptr, 0, parameter(index));
+        Vesk::Vesk_TextEdit* view =
+            kind == EditKind::Time ? new CTimeTextEdit(effect_, &size, 0, "", nullptr, 0, parameter(index))
+                                   : new Vesk::Vesk_TextEdit(&size, 0, "", nullptr, 0, parameter(index));
         view->setHoriAlign(1);
         view->setEditable(true);
         view->setShowDecimals(true);
@@ -170,6 +180,12 @@ void YUF_GQO_Editor::buildKnobs(Vesk::CFrame* frame)
 
 void YUF_GQO_Editor::buildDisplayArea(Vesk::CFrame*)
 {
+    // The right-click menu of the whole area.
+    CMouseWatcherInfo watcher;
+    watcher.rect = kDisplayArea;
+    watcher.effect = effect_;
+    addViewFromInfo(&watcher, nullptr);
+
     // The spectrum with the EQ curve.
     EQDISPLAY::EQControlInfo eq;
     eq.rect = kDisplayArea;
@@ -181,6 +197,47 @@ void YUF_GQO_Editor::buildDisplayArea(Vesk::CFrame*)
     eq.spectrum = spectrum_.get();
     addViewFromInfo(&eq, nullptr);
     kept_.eqDisplay = static_cast<EQDISPLAY::CEQDisplay*>(eq.view);
+
+    // The band envelopes over their scopes.
+    struct Band
+    {
+        int32_t attackTime, attackCurve, holdTime, releaseTime, releaseCurve, strength, position;
+        const char* title;
+    };
+    const Band bands[2] = {
+        {kParamAttackTime, kParamAttackCurve, kParamHoldTime, kParamReleaseTime, kParamReleaseCurve,
+         kParamStrength, kParamLowBandEnvPos, "Lowband Envelope"},
+        {kParamAttackTimeHi, kParamAttackCurveHi, kParamHoldTimeHi, kParamReleaseTimeHi, kParamReleaseCurveHi,
+         kParamStrengthHi, kParamHighBandEnvPos, "Highband Envelope"},
+    };
+    for (int32_t band = 0; band < 2; ++band)
+    {
+        const Band& b = bands[band];
+        CEnvelopeDisplay::CInfo info;
+        info.rect = kDisplayArea;
+        info.handleBitmap = nullptr;
+        info.tempoScaling = true;
+        info.threeStateHandle = true;
+        info.absoluteTime = true;
+        info.manager = properties_;
+        info.attackTimeIndex = b.attackTime;
+        info.attackCurveIndex = b.attackCurve;
+        info.holdTimeIndex = b.holdTime;
+        info.releaseTimeIndex = b.releaseTime;
+        info.releaseCurveIndex = b.releaseCurve;
+        info.strengthIndex = b.strength;
+        info.overlayId = kParamToggleOverlay;
+        info.positionId = b.position;
+        info.sensitivityId = kParamTriggerSense;
+        info.triggerModeId = kParamTriggerMode;
+        info.title = b.title;
+        info.scope = scopes_[band].get();
+        addViewFromInfo(&info, nullptr);
+        auto* display = static_cast<CEnvelopeDisplay*>(info.view);
+        if (display)
+            display->setFillMode(true, false, true, 0.5f);
+        kept_.envelopes[band] = display;
+    }
 
     // Layout buttons.
     Vesk::CBitmap* bar = getEditorBitmap(kBitmapButtonBar);
@@ -250,6 +307,13 @@ void YUF_GQO_Editor::buildMetersAndSwitches(Vesk::CFrame*)
         info.parameter = parameter(place.index);
         addViewFromInfo(&info, nullptr);
     }
+
+    MEMBUTTON::GUIMemorySwitchInfo memory;
+    memory.rect = rectAt(312, -3, 90, 49);
+    memory.mouseableArea = memory.rect;
+    memory.bitmap = getEditorBitmap(kBitmapMemoryButton);
+    memory.effect = effect_;
+    addViewFromInfo(&memory, nullptr);
 }
 
 void YUF_GQO_Editor::buildPresetControls(Vesk::CFrame*)
@@ -268,7 +332,7 @@ void YUF_GQO_Editor::buildPresetControls(Vesk::CFrame*)
     addViewFromInfo(&name, nullptr);
 }
 
-void YUF_GQO_Editor::buildTriggerControls(Vesk::CFrame*)
+void YUF_GQO_Editor::buildTriggerControls(Vesk::CFrame* frame)
 {
     Tarsel::ParameterProperty* sensitivity = parameter(kParamTriggerSense);
     Vesk::CBitmap* mini = getEditorBitmap(kBitmapMiniDial);
@@ -304,6 +368,23 @@ void YUF_GQO_Editor::buildTriggerControls(Vesk::CFrame*)
     link.bitmap = getEditorBitmap(kBitmapLinkButton);
     link.parameter = parameter(kParamLinkEnvelopes);
     addViewFromInfo(&link, nullptr);
+
+    // The trigger sources to listen to: a Transmitter's audio or a Keyrelay's notes.
+    Vesk::CChannelChooserWindow::CInfo chooser;
+    chooser.rect = CRectangle{135, 75, 405, 125};
+    chooser.fontHeight = 8.0;
+    chooser.arrowPlacement = Vesk::Vesk_AttachedWindow::kArrowOutsideDown;
+    chooser.headerRect = CRectangle{75, 75, 140, 89};
+    chooser.openStateParameter = nullptr;
+    chooser.id = 0;
+    chooser.effect = effect_;
+    chooser.frame = frame;
+    chooser.title = "Transmtr.";
+    kept_.transmitterChooser = new Vesk::CTransmitterWindow(&chooser);
+    frame->addView(kept_.transmitterChooser);
+    chooser.title = "Keyrelay";
+    kept_.keyrelayChooser = new Vesk::CKeyrelayWindow(&chooser);
+    frame->addView(kept_.keyrelayChooser);
 }
 
 void YUF_GQO_Editor::buildTimeControls(Vesk::CFrame* frame)
@@ -318,9 +399,31 @@ void YUF_GQO_Editor::buildTimeControls(Vesk::CFrame* frame)
         return view;
     };
     kept_.timeBaseLabel = label(708, 75, 50, "Time Base");
-    if (kept_.timeBaseMenu)
-        kept_.timeBaseMenu->setValue(float(timeBaseEntryOf(timeMultiplier_.load())));
+    const CRectangle menuSize = rectAt(712, 88, 40, 16);
+    kept_.timeBaseMenu =
+        new CEnvTimeOptionMenu(&menuSize, this, kTimeBaseTag, kTimeBaseLabels, kTimeBaseCount);
+    frame->addView(kept_.timeBaseMenu);
+
+    // The effect's time base reaches the envelopes, scopes, knobs and the menu.
+    const float multiplier = timeMultiplier_.load();
+    for (CEnvelopeDisplay* display : kept_.envelopes)
+    {
+        if (display)
+            display->setTimeMultiplier(multiplier);
+    }
+    kept_.timeBaseMenu->setValue(float(timeBaseEntryOf(multiplier)));
+
     kept_.offsetLabel = label(718, 107, 30, "Offset");
+    Vesk::Vesk_MiniDial::CInfo dial;
+    dial.rect = rectAt(725, 120, 20, 15);
+    dial.parameter = parameter(kParamTimeOffset);
+    dial.flags = 0;
+    dial.snapEnabled = 0;
+    dial.labelText = "Time";
+    dial.valueTextEditable = 0;
+    dial.valueTextAlignment = 0;
+    addViewFromInfo(&dial, nullptr);
+    kept_.offsetDial = static_cast<Vesk::Vesk_MiniDial*>(dial.view);
 }
 
 void YUF_GQO_Editor::showTimeBase(float multiplier)
@@ -418,11 +521,19 @@ void YUF_GQO_Editor::applyLayout(int32_t layout)
 
 void YUF_GQO_Editor::applyTriggerMode(int32_t mode)
 {
+    // Only the chooser of the current source shows (none for host sync, none on the settings
+    // page), folded.
     const bool area = layout_.load() < kSettingsLayout;
     if (kept_.transmitterChooser)
+    {
+        kept_.transmitterChooser->setOpen(false);
         setShown(kept_.transmitterChooser, mode == 0 && area);
+    }
     if (kept_.keyrelayChooser)
+    {
         setShown(kept_.keyrelayChooser, mode == 1 && area);
+        kept_.keyrelayChooser->setOpen(false);
+    }
 }
 
 void YUF_GQO_Editor::updateReleaseSnap(int32_t band)

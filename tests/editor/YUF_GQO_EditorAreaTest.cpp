@@ -1,0 +1,205 @@
+// The effect editor's display area and its product widgets: what each layout shows, the trigger
+// source choosers, the time base and offset controls, the memory switch and the time edits.
+
+#include "EffectEditorRig.h"
+
+#include "editor/BandEnvelopeDisplay.h"
+#include "editor/ChannelChoosers.h"
+#include "editor/EQDisplay.h"
+#include "editor/EnvTimeOptionMenu.h"
+#include "editor/MiniDial.h"
+#include "editor/TimeTextEdit.h"
+#include "effect/YUF_GQO_Parameters.h"
+#include "gui/controls/FFTRenderer.h"
+#include "gui/controls/VUBitmap.h"
+#include "gui/controls/VeskAnimKnob.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace
+{
+
+class EditorAreaTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(rig.open());
+        kept = &rig.editor->getKeptViews();
+    }
+    EffectEditorRig rig;
+    const YUF_GQO_Editor::KeptViews* kept = nullptr;
+};
+
+TEST_F(EditorAreaTest, DisplaysShareTheAreaInTheirOrder)
+{
+    // Right-click menu, spectrum, low and high envelope, all over the area.
+    const char* const order[] = {"CMouseWatcher", "CEQDisplay", "CEnvelopeDisplay", "CEnvelopeDisplay"};
+    int next = 0;
+    for (int i = 0; i < rig.frame()->getNbViews() && next < 4; ++i)
+    {
+        if (std::strcmp(rig.frame()->getView(i)->getClassName(), order[next]) == 0)
+            ++next;
+    }
+    EXPECT_EQ(next, 4);
+    ASSERT_NE(kept->eqDisplay, nullptr);
+    ASSERT_NE(kept->envelopes[0], nullptr);
+    ASSERT_NE(kept->envelopes[1], nullptr);
+    EXPECT_EQ(kept->envelopes[0]->getHomeRect().left, 135);
+    EXPECT_EQ(kept->envelopes[1]->getHomeRect().bottom, 327);
+    EXPECT_EQ(rig.views("CMouseWatcher").size(), 1u);
+    auto* watcher = rig.views("CMouseWatcher")[0];
+    EXPECT_EQ(watcher->getViewSizePtr()->right, 705);
+}
+
+TEST_F(EditorAreaTest, EachLayoutShowsItsDisplays)
+{
+    struct Row
+    {
+        bool eq, low, high, time;
+    };
+    const Row rows[9] = {
+        {true, false, false, false}, {false, true, false, true}, {false, false, true, true},
+        {true, false, true, true},   {true, true, false, true},  {false, true, true, true},
+        {true, true, true, true},    {true, true, true, true},   {false, false, false, false}};
+    for (int layout = 0; layout < 9; ++layout)
+    {
+        SCOPED_TRACE(layout);
+        rig.parameter(kParamDisplaySwitch)->setValue(float(layout));
+        EXPECT_EQ(kept->eqDisplay->isVisible(), rows[layout].eq);
+        EXPECT_EQ(kept->envelopes[0]->isVisible(), rows[layout].low);
+        EXPECT_EQ(kept->envelopes[1]->isVisible(), rows[layout].high);
+        EXPECT_EQ(kept->timeBaseMenu->isVisible(), rows[layout].time);
+        EXPECT_EQ(kept->timeBaseLabel->isVisible(), rows[layout].time);
+        EXPECT_EQ(kept->offsetDial->isVisible(), rows[layout].time);
+        EXPECT_EQ(kept->offsetLabel->isVisible(), rows[layout].time);
+    }
+}
+
+TEST_F(EditorAreaTest, ChoosersFollowTheTriggerModeOutsideTheSettingsPage)
+{
+    struct Case
+    {
+        float layout;
+        float mode;
+        bool transmitter, keyrelay;
+    };
+    const Case cases[] = {
+        {0, 0, true, false},  {0, 1, false, true},  {0, 2, false, false},  {8, 0, false, false},
+        {8, 1, false, false}, {9, 0, false, false}, {10, 1, false, false}, {7, 0, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "layout " << c.layout << " mode " << c.mode);
+        rig.parameter(kParamDisplaySwitch)->setValue(c.layout);
+        rig.parameter(kParamTriggerMode)->setValue(c.mode);
+        EXPECT_EQ(kept->transmitterChooser->isVisible(), c.transmitter);
+        EXPECT_EQ(kept->keyrelayChooser->isVisible(), c.keyrelay);
+        EXPECT_FALSE(kept->transmitterChooser->isOpen());
+    }
+    // Leaving the settings page brings the current source's chooser back.
+    rig.parameter(kParamTriggerMode)->setValue(1.0f);
+    rig.parameter(kParamDisplaySwitch)->setValue(8.0f);
+    EXPECT_FALSE(kept->keyrelayChooser->isVisible());
+    rig.parameter(kParamDisplaySwitch)->setValue(2.0f);
+    EXPECT_TRUE(kept->keyrelayChooser->isVisible());
+}
+
+TEST_F(EditorAreaTest, ChooserOpensOverTheAreaFromItsHeader)
+{
+    rig.parameter(kParamDisplaySwitch)->setValue(0.0f);
+    rig.parameter(kParamTriggerMode)->setValue(0.0f);
+    Vesk::CTransmitterWindow* chooser = kept->transmitterChooser;
+    ASSERT_TRUE(chooser->isVisible());
+    rig.click(100, 82);
+    EXPECT_TRUE(chooser->isOpen());
+    // A new trigger mode folds it again.
+    rig.parameter(kParamTriggerMode)->setValue(0.0f);
+    EXPECT_FALSE(chooser->isOpen());
+}
+
+TEST_F(EditorAreaTest, TimeControlsAndEdits)
+{
+    ASSERT_NE(kept->timeBaseMenu, nullptr);
+    EXPECT_EQ(kept->timeBaseMenu->getTag(), YUF_GQO_Editor::kTimeBaseTag);
+    EXPECT_EQ(kept->timeBaseMenu->getViewSizePtr()->left, 712);
+    EXPECT_EQ(kept->timeBaseMenu->getViewSizePtr()->bottom, 104);
+    // The effect's multiplier shows as the menu's entry at open.
+    EXPECT_EQ(int(kept->timeBaseMenu->getValue()),
+              YUF_GQO_Editor::timeBaseEntryOf(rig.rig.effect.getTimeMultiplier()));
+    rig.editor->setTimeMultiplier(0.5f);
+    EXPECT_EQ(int(kept->timeBaseMenu->getValue()), 1);
+    EXPECT_EQ(kept->envelopes[0]->getTimeMultiplier(), 0.5f);
+    EXPECT_EQ(kept->envelopes[1]->getTimeMultiplier(), 0.5f);
+
+    ASSERT_NE(kept->offsetDial, nullptr);
+    EXPECT_EQ(kept->offsetDial->getParameter(), rig.parameter(kParamTimeOffset));
+    EXPECT_NEAR(kept->offsetDial->getViewSizePtr()->left, 725, 0.5);
+
+    // The time knobs' edits read typed times at the host tempo; the others are plain edits.
+    int timeEdits = 0;
+    for (Vesk::CView* view : rig.views("Vesk_TextEdit"))
+    {
+        auto* edit = static_cast<Vesk::Vesk_TextEdit*>(view);
+        const bool isTime = dynamic_cast<CTimeTextEdit*>(edit) != nullptr;
+        const int32_t id = edit->getParameter() ? edit->getParameter()->getId() : -1;
+        const bool timeParameter = id == kParamAttackTime || id == kParamHoldTime ||
+                                   id == kParamReleaseTime || id == kParamAttackTimeHi ||
+                                   id == kParamHoldTimeHi || id == kParamReleaseTimeHi;
+        EXPECT_EQ(isTime, timeParameter) << id;
+        timeEdits += isTime ? 1 : 0;
+    }
+    EXPECT_EQ(timeEdits, 6);
+}
+
+TEST_F(EditorAreaTest, MemorySwitchAndLinkButtonSitInTheirPlaces)
+{
+    auto switches = rig.views("CMemorySwitch");
+    ASSERT_EQ(switches.size(), 1u);
+    EXPECT_EQ(switches[0]->getViewSizePtr()->top, -3);
+    EXPECT_EQ(switches[0]->getViewSizePtr()->right, 402);
+    auto links = rig.views("CLinkButton");
+    ASSERT_EQ(links.size(), 1u);
+    EXPECT_EQ(static_cast<Vesk::CControl*>(links[0])->getParameter(), rig.parameter(kParamLinkEnvelopes));
+    const float before = rig.parameter(kParamLinkEnvelopes)->getValue();
+    rig.click(467, 523);
+    EXPECT_NE(rig.parameter(kParamLinkEnvelopes)->getValue(), before);
+    rig.click(467, 523);
+    EXPECT_EQ(rig.parameter(kParamLinkEnvelopes)->getValue(), before);
+}
+
+// Level detection makes the sensitivity knob stick to its default; transient detection does not.
+TEST_F(EditorAreaTest, AudioTriggerModeSetsTheSensitivitySnap)
+{
+    Tarsel::ParameterProperty* sensitivity = rig.parameter(kParamTriggerSense);
+    const float snap = float(sensitivity->getNormalizedDefaultValue());
+    for (int32_t mode : {1, 0})
+    {
+        SCOPED_TRACE(mode);
+        rig.editor->setAudioTriggerMode(mode);
+        // A drag of 0.3 down from 0.25 above the default: the snap zone (0.1 of travel) holds it
+        // at the default; without the snap it passes the default.
+        sensitivity->setNormalizedValue(snap + 0.25f);
+        rig.drag(411 + 9, 51 + 9, -(0.3 * 200));
+        if (mode == 1)
+            EXPECT_FLOAT_EQ(sensitivity->getNormalizedValue(), snap);
+        else
+            EXPECT_NEAR(sensitivity->getNormalizedValue(), std::max(0.0f, snap - 0.05f), 0.005f);
+    }
+}
+
+TEST_F(EditorAreaTest, SpectrumIsFedOnlyWhileTheEQDisplayShows)
+{
+    rig.parameter(kParamDisplaySwitch)->setValue(1.0f); // the low envelope alone
+    rig.rig.run(sine(8192, 440.0f, 0.5f, 44100.0f));
+    EXPECT_FALSE(rig.editor->getSpectrumRenderer()->isPending());
+    rig.parameter(kParamDisplaySwitch)->setValue(0.0f);
+    rig.rig.run(sine(8192, 440.0f, 0.5f, 44100.0f));
+    EXPECT_TRUE(rig.editor->getSpectrumRenderer()->isPending());
+    // The meters still move while the spectrum is hidden.
+    EXPECT_GT(kept->inputMeter->getPeak(0), 80.0f);
+}
+
+} // namespace
