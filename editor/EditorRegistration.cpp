@@ -1,6 +1,8 @@
 #include "editor/EditorRegistration.h"
 
 #include "editor/KeyrelayEditor.h"
+#include "editor/PresetFileActions.h"
+#include "editor/PresetIOHandler.h"
 #include "editor/TransmitterEditor.h"
 #include "effect/CompanionEditorLink.h"
 
@@ -17,9 +19,16 @@ CompanionEditorParts<IKeyrelayEditorLink> makeKeyrelayEditor(CYUF_Keyrelay* plug
     auto* editor = new CKeyrelayEditor(plugin);
     return {editor, editor};
 }
+IPresetFileActions* makePresetFileDialogs(Vesk::CFrame* frame, CYUF_GQO* effect)
+{
+    auto* handler = new CPresetIOHandler(frame);
+    handler->setEffect(effect);
+    return handler;
+}
 } // namespace
 
 void registerPluginEditors()
 {
     setCompanionEditorMakers(&makeTransmitterEditor, &makeKeyrelayEditor);
+    setPresetFileActionsMaker(&makePresetFileDialogs);
 }

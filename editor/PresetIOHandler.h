@@ -6,8 +6,10 @@
 // the last file in the settings store ("LastPresetFileName", "LastBankFileName").
 //
 // A file the store cannot take is refused with an error box and changes nothing, and no last
-// file is remembered for it. User-interface thread only; the dialogs are modal.
+// file is remembered for it. User-interface thread only; the dialogs are modal. The memory
+// switch owns one through its preset-file actions.
 
+#include "editor/PresetFileActions.h"
 #include "gui/controls/FileSelector.h"
 
 #include <cstddef>
@@ -20,7 +22,7 @@ namespace Vesk
 class CFrame;
 }
 
-class CPresetIOHandler
+class CPresetIOHandler : public IPresetFileActions
 {
 public:
     static constexpr size_t kPathCapacity = 1024;
@@ -39,7 +41,7 @@ public:
 
     // The frame's window owns the dialogs and message boxes (none for a null frame).
     explicit CPresetIOHandler(Vesk::CFrame* ownerFrame);
-    virtual ~CPresetIOHandler();
+    ~CPresetIOHandler() override;
     CPresetIOHandler(const CPresetIOHandler&) = delete;
     CPresetIOHandler& operator=(const CPresetIOHandler&) = delete;
 
@@ -47,9 +49,9 @@ public:
     void setEffect(CYUF_GQO* effect) { effect_ = effect; }
     CYUF_GQO* getEffect() const { return effect_; }
 
-    void loadPreset() { runFileDialog(kOperationLoad, kFilePreset); }
-    void savePresetAs() { runFileDialog(kOperationSave, kFilePreset); }
-    void importBank() { runFileDialog(kOperationLoad, kFileBank); }
+    void loadPreset() override { runFileDialog(kOperationLoad, kFilePreset); }
+    void savePresetAs() override { runFileDialog(kOperationSave, kFilePreset); }
+    void importBank() override { runFileDialog(kOperationLoad, kFileBank); }
     // Asks for a path and before overwriting, then tells the user that banks are not saved.
     void saveBank() { runFileDialog(kOperationSave, kFileBank); }
 

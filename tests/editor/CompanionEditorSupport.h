@@ -3,6 +3,7 @@
 // window as a user gives it, the idle list pumped by hand, and blocks of audio for the plug-ins.
 
 #include "editor/EditorRegistration.h"
+#include "editor/PresetFileActions.h"
 #include "effect/CompanionBlock.h"
 #include "framework/IdleList.h"
 #include "gui/Frame.h"
@@ -29,6 +30,8 @@ protected:
     {
         Tarsel::IdleList::instance().stop();
         Vesk::setPlatformFrameFactory(nullptr);
+        // The effect editor's tests choose their own preset dialogs.
+        setPresetFileActionsMaker(nullptr);
     }
 
     static Vesk::CHeadlessFrame* windowOf(Vesk::CVeskaneEditor* editor)

@@ -1,5 +1,6 @@
 #include "editor/PresetIOHandler.h"
 
+#include "editor/EditorRegistration.h"
 #include "CORE/CoreRegistry.h"
 #include "core/ScopedEnvironment.h"
 #include "core/TempFolder.h"
@@ -271,6 +272,21 @@ TEST_F(PresetIOHandlerTest, WithoutAnEffectOrWithAPathTooLongNothingHappens)
     ASSERT_EQ(dialogs.messages().size(), 1u);
     EXPECT_EQ(dialogs.messages()[0].text, "The chosen path is longer than 1023 bytes; nothing was done.");
     EXPECT_EQ(lastFile("LastPresetFileName"), "");
+}
+
+TEST_F(PresetIOHandlerTest, TheMemorySwitchGetsTheseDialogsForItsEffect)
+{
+    registerPluginEditors();
+    std::unique_ptr<IPresetFileActions> actions(makePresetFileActions(nullptr, effect.get()));
+    auto* dialogsOfTheSwitch = dynamic_cast<CPresetIOHandler*>(actions.get());
+    ASSERT_NE(dialogsOfTheSwitch, nullptr);
+    EXPECT_EQ(dialogsOfTheSwitch->getEffect(), effect.get());
+    const std::string path = savedPreset("Switch.gqo", 0.5f);
+    setStrength(0.9f);
+    dialogs.queueChoice({path});
+    actions->loadPreset();
+    EXPECT_FLOAT_EQ(strength(), 0.5f);
+    setPresetFileActionsMaker(nullptr);
 }
 
 } // namespace
