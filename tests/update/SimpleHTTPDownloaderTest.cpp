@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <mutex>
 #include <thread>
@@ -18,6 +20,7 @@ namespace
 struct RecordedEvents
 {
     std::mutex mutex;
+    std::condition_variable told;
     std::vector<int> events;
     std::vector<float> fractions;
     int confirmAnswer = 1;
@@ -28,6 +31,7 @@ struct RecordedEvents
         std::lock_guard<std::mutex> guard(recorded->mutex);
         recorded->events.push_back(event);
         recorded->fractions.push_back(fraction);
+        recorded->told.notify_all();
         return event == kDownloadConfirm ? recorded->confirmAnswer : 0;
     }
     std::vector<int> list()
@@ -39,6 +43,13 @@ struct RecordedEvents
     {
         std::lock_guard<std::mutex> guard(mutex);
         return int(std::count(events.begin(), events.end(), event));
+    }
+    // False when the event has not come within the time.
+    bool waitFor(int event, std::chrono::milliseconds time)
+    {
+        std::unique_lock<std::mutex> guard(mutex);
+        return told.wait_for(guard, time,
+                             [&] { return std::find(events.begin(), events.end(), event) != events.end(); });
     }
 };
 
@@ -55,11 +66,13 @@ protected:
 
 TEST_F(DownloaderTest, ABodyInPiecesArrivesWholeWithProgressThenFinished)
 {
+    // The rest of the body follows once the first half was reported, however late the
+    // downloader's thread gets to run.
     ScriptedSocketServer server(
-        [](int connection)
+        [this](int connection)
         {
             ScriptedSocketServer::sendText(connection, "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n01234");
-            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+            recorded.waitFor(kDownloadProgress, std::chrono::seconds(20));
             ScriptedSocketServer::sendText(connection, "56789");
         });
     CSimpleHTTPDownloader downloader;
