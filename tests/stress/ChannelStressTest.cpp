@@ -1,6 +1,10 @@
 // Instances created and destroyed, channels renamed and connected on one thread, while other
 // instances process on threads of their own, as in a host with several tracks. Run plainly, under
 // the address sanitizer and (make test-thread) under ThreadSanitizer, which must report nothing.
+//
+// Nothing here depends on how the threads happen to be scheduled: after every round of changes
+// the user-interface thread waits until each track has finished another block, so the tracks
+// keep processing through all the changes however loaded the machine is.
 
 #include "effect/SharedChannelRegistry.h"
 #include "effect/YUF_Companion.h"
@@ -13,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -24,6 +29,9 @@ namespace
 
 constexpr int32_t kBlock = 128;
 constexpr float kRate = 44100.0f;
+constexpr int kRounds = 150;
+// Only a track that is stuck (a deadlock) goes this long without finishing a block.
+constexpr std::chrono::seconds kStuckAfter{60};
 
 int32_t code(const char (&text)[5])
 {
@@ -53,7 +61,11 @@ public:
     {
         thread = std::thread([this, &stop] { run(stop); });
     }
-    void join() { thread.join(); }
+    void join()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
     Tarsel::TarselOS* get() { return plugin.get(); }
     int64_t blocks() const { return done.load(); }
 
@@ -102,6 +114,29 @@ private:
     std::atomic<int64_t> done{0};
 };
 
+// Waits until every track has finished at least one more block than now; false when one of them
+// made no progress for kStuckAfter.
+bool waitForEveryTrack(const std::vector<std::unique_ptr<Track>>& tracks)
+{
+    std::vector<int64_t> before;
+    for (const auto& track : tracks)
+        before.push_back(track->blocks());
+    const auto deadline = std::chrono::steady_clock::now() + kStuckAfter;
+    for (size_t i = 0; i < tracks.size(); ++i)
+    {
+        while (tracks[i]->blocks() <= before[i])
+        {
+            if (std::chrono::steady_clock::now() > deadline)
+            {
+                ADD_FAILURE() << "track " << i << " finished no block for " << kStuckAfter.count() << " s";
+                return false;
+            }
+            std::this_thread::yield();
+        }
+    }
+    return true;
+}
+
 CYUF_GQO* effectOf(Track& track)
 {
     return dynamic_cast<CYUF_GQO*>(track.get());
@@ -136,12 +171,25 @@ TEST(ChannelStress, CreateRenameConnectAndDestroyWhileOtherTracksProcess)
     }
 
     std::atomic<bool> stop{false};
+    // Stops and joins the tracks however the test ends.
+    struct Joiner
+    {
+        std::atomic<bool>& stop;
+        std::vector<std::unique_ptr<Track>>& tracks;
+        ~Joiner()
+        {
+            stop = true;
+            for (auto& track : tracks)
+                track->join();
+        }
+    } joiner{stop, tracks};
     for (auto& track : tracks)
         track->start(stop);
+    ASSERT_TRUE(waitForEveryTrack(tracks));
 
     // The user-interface thread: companions and effects come and go, channels are renamed
     // (also to names another channel carries) and effects are connected to whatever exists.
-    for (int round = 0; round < 150; ++round)
+    for (int round = 0; round < kRounds; ++round)
     {
         // Declared first, so destroyed last: it hears of the Transmitter's removal.
         Track effect(makePlugin("OKDL"));
@@ -169,13 +217,14 @@ TEST(ChannelStress, CreateRenameConnectAndDestroyWhileOtherTracksProcess)
             effectOf(effect)->connectTransmitter(
                 dynamic_cast<CYUF_Transmitter*>(transmitter.get())->getChannel());
         }
+        ASSERT_TRUE(waitForEveryTrack(tracks)) << "round " << round;
     }
 
     stop = true;
     for (auto& track : tracks)
         track->join();
     for (auto& track : tracks)
-        EXPECT_GT(track->blocks(), 0) << "every track processed while the others changed";
+        EXPECT_GT(track->blocks(), kRounds) << "every track processed during every round";
     tracks.clear();
 
     CSharedChannelRegistry::collectRetired();
