@@ -192,6 +192,8 @@ bool CSharedChannel::isDeleteRequested() const
 
 void CSharedChannel::tellRemoved()
 {
+    // Marked before the pass reads any slot: a listener added too late for the pass sees it.
+    removed.store(true);
     forEachListener([this](CSharedChannelEventListener* listener) { listener->channelRemoved(this); });
 }
 

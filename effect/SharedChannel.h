@@ -96,6 +96,10 @@ public:
     void release();
     int32_t getRetainCount() const;
     bool isDeleteRequested() const;
+    // True from the moment the registry begins to remove the channel, before it tells the
+    // listeners: a listener that adds itself and then still reads false is sure to be told.
+    // called on the audio thread; no allocation
+    bool isRemoved() const { return removed.load(); }
 
 protected:
     CSharedChannel();
@@ -128,4 +132,5 @@ private:
     std::atomic<int32_t> flag{0};
     ListenerSegment firstSegment;
     std::atomic<int32_t> passesRunning{0};
+    std::atomic<bool> removed{false};
 };

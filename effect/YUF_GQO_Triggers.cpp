@@ -414,6 +414,15 @@ int32_t CYUF_GQO::connectSlot(ChannelSlot& slot, CSharedChannel* channel, bool a
         {
             next->addListener(this);
             slot.channel.store(next);
+            // A removal whose pass already went by would never tell us: leave such a channel
+            // at once, as its channelRemoved would have.
+            if (next->isRemoved())
+            {
+                next->removeListener(this);
+                CSharedChannel* expected = next;
+                slot.channel.compare_exchange_strong(expected, nullptr);
+                next = nullptr;
+            }
         }
     }
     if (takeName && next != nullptr && next->getName() != nullptr)

@@ -432,6 +432,59 @@ TEST(YUF_GQO_Triggers, ReconnectsByNameWhenTheChannelReturns)
     registry.remove(second);
 }
 
+// Told of a removal, it frees the slot before its own and has the effect connect to the channel
+// being removed: the effect's listener lands where the removal pass has already been, as when a
+// connect on one thread meets a removal on another.
+class ConnectDuringRemoval : public CSharedChannelEventListener
+{
+public:
+    ConnectDuringRemoval(CSharedChannelEventListener& earlier, CYUF_GQO& effect)
+        : earlier(earlier), effect(effect)
+    {
+    }
+    void channelEvent(int32_t) override {}
+    void channelRemoved(CSharedChannel* channel) override
+    {
+        channel->removeListener(&earlier);
+        index = effect.connectTransmitter(channel);
+    }
+    int32_t index = 0;
+
+private:
+    CSharedChannelEventListener& earlier;
+    CYUF_GQO& effect;
+};
+
+class IgnoringListener : public CSharedChannelEventListener
+{
+public:
+    void channelEvent(int32_t) override {}
+    void channelRemoved(CSharedChannel*) override {}
+};
+
+TEST(YUF_GQO_Triggers, AChannelConnectedWhileItIsBeingRemovedIsNotKept)
+{
+    CSharedChannelRegistry& registry = CSharedChannelRegistry::instance();
+    CSharedChannel* channel = registry.create(kSharedChannelAudio);
+    EffectRig rig(256);
+    IgnoringListener earlier;
+    ConnectDuringRemoval connector(earlier, rig.effect);
+    channel->addListener(&earlier);
+    channel->addListener(&connector);
+
+    registry.remove(channel);
+    CSharedChannelRegistry::collectRetired();
+    EXPECT_EQ(connector.index, -1);
+    EXPECT_EQ(rig.effect.getConnectedTransmitter(), nullptr) << "the effect would keep a deleted channel";
+    // A block and a rename of another channel reach nothing of the removed one.
+    CSharedChannel* other = registry.create(kSharedChannelMidi);
+    rig.effect.connectKeyrelay(other);
+    other->setName("Keys");
+    rig.run(StereoSignal(256));
+    EXPECT_EQ(rig.effect.getConnectedTransmitter(), nullptr);
+    registry.remove(other);
+}
+
 TEST(YUF_GQO_Triggers, OnlyLevelDetectionKeepsTheLockOut)
 {
     // Two side-chain clicks 200 ms apart with LOCKTIME 400 ms: levels fire once, transients
