@@ -53,6 +53,8 @@ CYUF_GQO::CYUF_GQO(Tarsel::TarselCallback* host) : Tarsel::TarselOS(host)
 
     setUpScopes();
     createParameters();
+    // The reactions to the initial values come first, as the designs below override some.
+    applyRecordedChanges();
 
     programNameProperty.userData = programName;
     programNameProperty.setTextBuffer(programName, kProgramNameSize);
@@ -84,6 +86,7 @@ CYUF_GQO::CYUF_GQO(Tarsel::TarselCallback* host) : Tarsel::TarselOS(host)
 
     if (host != nullptr)
         setTempo(host->getTempo());
+    applyRecordedChanges();
     // The first block then finds a tempo change and applies the host's tempo again.
     tempoBlock.tempo.store(10.0f);
 }
@@ -206,6 +209,9 @@ void CYUF_GQO::setSampleRate(float rate)
 {
     if (!(rate > 0.0f) || rate > 1.0e7f)
         return;
+    // Changes made before this call take effect before it, those it makes at once: the audio
+    // thread is stopped while the rate changes.
+    applyRecordedChanges();
     Tarsel::TarselOS::setSampleRate(rate);
     onePoleSplitter.setSampleRate(rate);
     lowEnvelope.setSampleRate(rate);
@@ -233,6 +239,7 @@ void CYUF_GQO::setSampleRate(float rate)
     transientDetector.setSampleRate(rate);
     transientDetector.reset();
     CoreMutexUnlock(&instanceLock);
+    applyRecordedChanges();
 }
 
 void CYUF_GQO::reapplyFrequencies()
@@ -269,6 +276,8 @@ void CYUF_GQO::setBlockSize(int32_t samples)
 
 void CYUF_GQO::reset()
 {
+    // Runs while the audio thread is stopped: what was changed before is in place first.
+    applyRecordedChanges();
     onePoleSplitter.reset();
     lowEnvelope.reset();
     highEnvelope.reset();

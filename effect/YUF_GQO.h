@@ -8,7 +8,9 @@
 // Threads: construction, state, sample rate, block size and reset on the host's user-interface
 // thread; process on the host's audio thread; channel notifications on the audio threads of
 // Transmitter and Keyrelay instances. The instance lock serialises those notifications with the
-// effect's own work; the effect's audio thread only ever tries it.
+// effect's own work; the effect's audio thread only ever tries it. Parameters, the time base and
+// the look-ahead may change on any thread, also while a block is processed: the audio road takes
+// such changes over at its next block start (see RecordedChange).
 
 #include "CORE/CoreMutex.h"
 #include "dsp/BiquadFilter.h"
@@ -110,10 +112,11 @@ public:
     void setTimeMultiplier(float multiplier);
     float getTimeMultiplier() const { return timeMultiplier.load(std::memory_order_relaxed); }
     // The look-ahead in samples at 44.1 kHz; the delay and both envelopes follow at the
-    // current rate.
+    // current rate, cut to what the delay line holds (at least CLICKFILTER's longest).
     void setLookAheadSamples(int32_t samplesAt44100);
-    // The delay of the output behind the input, in samples at the current rate.
-    int32_t getLookAhead() const { return delay.getLength(); }
+    // The delay of the output behind the input, in samples at the current rate, from the next
+    // block on.
+    int32_t getLookAhead() const { return lookAhead.load(std::memory_order_relaxed); }
     // While set, envelope parameters are not copied between the bands.
     void setLinkSuppressed(bool on) { linkSuppressed.store(on); }
     void propagateEnvelopeLinks(int32_t id);
@@ -259,6 +262,23 @@ private:
     void unlockConnections();
 
     // parameter changes (YUF_GQO_ParameterChanges.cpp)
+    // What a change does to the objects of the audio road (filters, envelopes, gains, the delay
+    // line, the scope inputs) is recorded by whichever thread makes it and applied by the audio
+    // thread at the start of its next block, or by the operations that run while it is stopped;
+    // so those objects are only ever used by one thread at a time. A change is a parameter id or
+    // one of these.
+    enum RecordedChange : int32_t
+    {
+        kChangeTimeMultiplier = kParamCount,
+        kChangeLookAhead,
+        kChangeNoteHold,
+        kChangeCount
+    };
+    static_assert(kChangeCount <= 64, "one bit of recordedChanges per change");
+    void recordChange(int32_t change, float value = 0.0f);
+    // called on the audio thread; no allocation
+    void applyRecordedChanges();
+    void applyRecordedChange(int32_t change, float value);
     void applyEnvelopeParameter(int32_t id, float value);
     void setTriggerMode(int32_t mode);
     void setNoteHoldFromFlags();
@@ -319,8 +339,8 @@ private:
     int32_t lockOutEnd = -1;                  // audio thread only
     std::atomic<int32_t> lockTimeSamples{1000};
     float lockTimeMs = 400.0f;
-    std::atomic<int32_t> triggerShiftSamples{0};
-    float triggerShift = 0.0f;
+    std::atomic<int32_t> triggerShiftSamples{0}; // written by the audio thread or while it stops
+    std::atomic<float> triggerShift{0.0f};
     std::atomic<int32_t> listenTo{kListenBothBands};
 
     ChannelSlot audioSlot;
@@ -341,6 +361,9 @@ private:
 
     float bypassPeaks[4] = {}; // input left, input right, output left, output right
     int32_t lookAheadAt44100 = 200;
+    std::atomic<int32_t> lookAhead{0}; // the delay length and envelope look-ahead to apply
+    std::array<std::atomic<float>, kChangeCount> recordedValues{};
+    std::atomic<uint64_t> recordedChanges{0}; // one bit per RecordedChange
     char programName[kProgramNameSize] = "Init";
     Tarsel::ParameterProperty programNameProperty;
 

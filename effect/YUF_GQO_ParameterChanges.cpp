@@ -5,6 +5,7 @@
 #include "effect/YUF_GQO_EditorLink.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace
@@ -35,7 +36,8 @@ bool isEnvelopeParameter(int32_t id)
 void CYUF_GQO::parameterChanged(Tarsel::ParameterProperty* property)
 {
     // On whichever thread changed the value: the user-interface thread, or the audio thread for
-    // changes a host applies inside a block.
+    // changes a host applies inside a block. Flags and numbers the audio thread reads are atomic;
+    // what reaches the audio road's objects is recorded for the audio thread.
     if (property == nullptr)
         return;
     const int32_t id = property->getId();
@@ -50,7 +52,18 @@ void CYUF_GQO::parameterChanged(Tarsel::ParameterProperty* property)
     switch (id)
     {
     case kParamSplitFreq:
-        applySplitFrequency(v);
+    case kParamEq1Freq:
+    case kParamEq1Gain:
+    case kParamEq1Width:
+    case kParamEq2Freq:
+    case kParamEq2Gain:
+    case kParamEq2Width:
+    case kParamInputGain:
+    case kParamOutputGain:
+    case kParamLowBandVolume:
+    case kParamHighBandVolume:
+    case kParamTimeOffset:
+        recordChange(id, v);
         break;
     case kParamTriggerSense:
         levelThreshold.store(v);
@@ -63,6 +76,89 @@ void CYUF_GQO::parameterChanged(Tarsel::ParameterProperty* property)
         break;
     case kParamFilterType:
         filterType.store(c);
+        break;
+    case kParamBypass:
+        setBypass(b);
+        break;
+    case kParamTriggerMode:
+        setTriggerMode(c);
+        break;
+    case kParamListenTo:
+        listenTo.store(c);
+        break;
+    case kParamLinkTimes:
+        linkTimes.store(b);
+        break;
+    case kParamLinkEnvelopes:
+        linkEnvelopes.store(c != 0);
+        break;
+    case kParamEnvHold:
+        envHold.store(b);
+        recordChange(kChangeNoteHold);
+        break;
+    case kParamClickFilter:
+        setLookAheadSamples(int32_t(500.0f * v + 5.0f));
+        break;
+    case kParamBpmScale:
+        tempoBlock.bpmScale.store(b);
+        break;
+    case kParamTriggerShift:
+        triggerShift.store(v);
+        recordChange(id);
+        break;
+    case kParamScopeMode:
+        scopeMode.store(c);
+        lowScope.setSynced(c == 1);
+        highScope.setSynced(c == 1);
+        break;
+    case kParamScopeSource:
+        scopeSource.store(c);
+        recordChange(id);
+        break;
+    case kParamFftSource:
+        fftSource.store(c);
+        break;
+    default:
+        // DISPLAYSWITCH, FFTPOS, the envelope positions, TEMPO and TOGGLEOVERLAY are the
+        // editor's.
+        break;
+    }
+}
+
+void CYUF_GQO::recordChange(int32_t change, float value)
+{
+    recordedValues[size_t(change)].store(value, std::memory_order_relaxed);
+    recordedChanges.fetch_or(uint64_t(1) << change, std::memory_order_release);
+}
+
+void CYUF_GQO::applyRecordedChanges()
+{
+    // called on the audio thread; no allocation
+    if (recordedChanges.load(std::memory_order_relaxed) == 0)
+        return;
+    // A change recorded again meanwhile sets its bit again and is applied once more next time.
+    uint64_t changes = recordedChanges.exchange(0, std::memory_order_acquire);
+    while (changes != 0)
+    {
+        const int32_t change = std::countr_zero(changes);
+        changes &= changes - 1;
+        applyRecordedChange(change, recordedValues[size_t(change)].load(std::memory_order_relaxed));
+    }
+}
+
+void CYUF_GQO::applyRecordedChange(int32_t change, float v)
+{
+    if (isEnvelopeParameter(change))
+    {
+        const bool low = change < kHighBandFirst;
+        CDuckEnvelope& envelope = low ? lowEnvelope : highEnvelope;
+        envelope.setParameter(kEnvelopeSetting[change - (low ? kLowBandFirst : kHighBandFirst)], v);
+        return;
+    }
+    switch (change)
+    {
+    case kParamSplitFreq:
+        applySplitFrequency(v);
         break;
     case kParamEq1Freq:
         eq1.setFrequency(v);
@@ -90,60 +186,41 @@ void CYUF_GQO::parameterChanged(Tarsel::ParameterProperty* property)
     case kParamOutputGain:
         outputGain.setTarget(v);
         break;
-    case kParamBypass:
-        setBypass(b);
-        break;
-    case kParamTriggerMode:
-        setTriggerMode(c);
-        break;
-    case kParamListenTo:
-        listenTo.store(c);
-        break;
     case kParamLowBandVolume:
         lowEnvelope.setParameter(DuckBandVolume, v);
         break;
     case kParamHighBandVolume:
         highEnvelope.setParameter(DuckBandVolume, v);
         break;
-    case kParamLinkTimes:
-        linkTimes.store(b);
-        break;
-    case kParamLinkEnvelopes:
-        linkEnvelopes.store(c != 0);
-        break;
-    case kParamEnvHold:
-        envHold.store(b);
-        setNoteHoldFromFlags();
-        break;
-    case kParamClickFilter:
-        setLookAheadSamples(int32_t(500.0f * v + 5.0f));
-        break;
-    case kParamBpmScale:
-        tempoBlock.bpmScale.store(b);
-        break;
     case kParamTriggerShift:
-        triggerShift = v;
         updateTriggerShift();
         break;
-    case kParamScopeMode:
-        scopeMode.store(c);
-        lowScope.setSynced(c == 1);
-        highScope.setSynced(c == 1);
-        break;
     case kParamScopeSource:
-        scopeSource.store(c);
         rebindScopeInputs();
-        break;
-    case kParamFftSource:
-        fftSource.store(c);
         break;
     case kParamTimeOffset:
         lowEnvelope.setTimeOffset(v);
         highEnvelope.setTimeOffset(v);
         break;
+    case kChangeTimeMultiplier:
+    {
+        const float multiplier = timeMultiplier.load(std::memory_order_relaxed);
+        lowEnvelope.setTimeMultiplier(multiplier);
+        highEnvelope.setTimeMultiplier(multiplier);
+        break;
+    }
+    case kChangeLookAhead:
+    {
+        const int32_t d = lookAhead.load(std::memory_order_relaxed);
+        lowEnvelope.setLookAhead(d);
+        highEnvelope.setLookAhead(d);
+        delay.setLength(d);
+        break;
+    }
+    case kChangeNoteHold:
+        setNoteHoldFromFlags();
+        break;
     default:
-        // DISPLAYSWITCH, FFTPOS, the envelope positions, TEMPO and TOGGLEOVERLAY are the
-        // editor's.
         break;
     }
 }
@@ -158,9 +235,7 @@ void CYUF_GQO::applySplitFrequency(float hz)
 
 void CYUF_GQO::applyEnvelopeParameter(int32_t id, float value)
 {
-    const bool low = id < kHighBandFirst;
-    CDuckEnvelope& envelope = low ? lowEnvelope : highEnvelope;
-    envelope.setParameter(kEnvelopeSetting[id - (low ? kLowBandFirst : kHighBandFirst)], value);
+    recordChange(id, value);
     if (!linkSuppressed.load())
         propagateEnvelopeLinks(id);
     linkMemory[size_t(id)] = value;
@@ -174,7 +249,7 @@ void CYUF_GQO::setTriggerMode(int32_t mode)
     const int32_t divider = mode == kTriggerHostSync ? 2 : 0;
     lowScope.setSyncDivider(divider);
     highScope.setSyncDivider(divider);
-    setNoteHoldFromFlags();
+    recordChange(kChangeNoteHold);
 }
 
 void CYUF_GQO::setNoteHoldFromFlags()
@@ -187,7 +262,8 @@ void CYUF_GQO::setNoteHoldFromFlags()
 void CYUF_GQO::updateTriggerShift()
 {
     const float tempo = tempoBlock.tempo.load(std::memory_order_relaxed);
-    triggerShiftSamples.store(int32_t(60.0f / tempo * 0.5f * float(sampleRate) * triggerShift));
+    triggerShiftSamples.store(
+        int32_t(60.0f / tempo * 0.5f * float(sampleRate) * triggerShift.load(std::memory_order_relaxed)));
 }
 
 // --- links
@@ -267,15 +343,14 @@ void CYUF_GQO::propagateEnvelopeLinks(int32_t id)
 
 void CYUF_GQO::reannounceTimeParameters()
 {
-    // Only the texts change: the links stay out of it, so that a tempo change never copies
-    // envelope settings between the bands.
-    const bool wasSuppressed = linkSuppressed.exchange(true);
+    // Only the texts change, so the effect itself, whose values stay, is left out: a tempo change
+    // on the audio thread then never runs the links nor touches what the user-interface thread
+    // changes.
     for (int32_t id : kTimeParameters)
     {
         if (Tarsel::ParameterProperty* property = properties.getPropertyById(id))
-            property->notifyListeners();
+            property->notifyListeners(this);
     }
-    linkSuppressed.store(wasSuppressed);
 }
 
 void CYUF_GQO::setTempo(float bpm)
@@ -300,8 +375,7 @@ void CYUF_GQO::setTimeMultiplier(float multiplier)
         return;
     tempoBlock.timeMultiplier.store(multiplier);
     timeMultiplier.store(multiplier);
-    lowEnvelope.setTimeMultiplier(multiplier);
-    highEnvelope.setTimeMultiplier(multiplier);
+    recordChange(kChangeTimeMultiplier);
     reannounceTimeParameters();
     if (host != nullptr)
         host->parametersChanged("");
@@ -311,8 +385,8 @@ void CYUF_GQO::setLookAheadSamples(int32_t samplesAt44100)
 {
     lookAheadAt44100 = samplesAt44100;
     const int32_t d = std::max(int32_t(float(sampleRate) / 44100.0f * float(samplesAt44100)), 0);
-    lowEnvelope.setLookAhead(d);
-    highEnvelope.setLookAhead(d);
-    // The line has room for the longest look-ahead at this rate, so this never allocates here.
-    delay.setLength(d);
+    // The line has room for the longest look-ahead at this rate (setSampleRate sees to it), so
+    // the audio thread never grows it: a longer request is cut to what fits.
+    lookAhead.store(std::min(d, std::max(delay.getCapacity() - 2, 0)));
+    recordChange(kChangeLookAhead);
 }

@@ -44,6 +44,8 @@ void CYUF_GQO::runBlock(Tarsel::ProcessBlock* block, bool bypassed)
 {
     if (block == nullptr || block->numOutputPairs < 1)
         return;
+    // Parameter changes made on other threads since the last block take effect here.
+    applyRecordedChanges();
     CFloatControlScope controlWord;
     const Tarsel::StereoBuffer& output = block->outputs[0];
     if (output.getLeft() == nullptr || output.getRight() == nullptr)

@@ -166,6 +166,8 @@ void CYUF_GQO::updateHostSyncTriggers(const Span& span)
 
 void CYUF_GQO::processMidiEvent(Tarsel::MidiEvent* event)
 {
+    // The host hands events over before the block: changes made before them apply to them.
+    applyRecordedChanges();
     // Notes that reach a bypassed instance are lost rather than left to fire on its return.
     if (event == nullptr || triggerMode.load(std::memory_order_relaxed) != kTriggerMidi || getBypass())
         return;

@@ -182,7 +182,7 @@ void ParameterProperty::setNormalizedExcept(ParameterChangeListener* except, flo
     if (std::isnan(normalized))
         normalized = 1.0f;
     normalized = std::clamp(normalized, 0.0f, 1.0f);
-    value = mapFromNormalized(normalized);
+    value.store(mapFromNormalized(normalized), std::memory_order_relaxed);
     notifyListeners(except);
 }
 
@@ -193,7 +193,7 @@ void ParameterProperty::setNormalizedValue(float normalized)
 
 void ParameterProperty::setValueExcept(ParameterChangeListener* except, float newValue)
 {
-    value = clamp(newValue);
+    value.store(clamp(newValue), std::memory_order_relaxed);
     notifyListeners(except);
 }
 
@@ -264,7 +264,7 @@ void ParameterProperty::removeListener(ParameterChangeListener* listener)
 
 void ParameterProperty::notifyListeners(ParameterChangeListener* except)
 {
-    if (!notify)
+    if (!notify.load(std::memory_order_relaxed))
         return;
     // The count is fixed at the start and the list read again after every call, so a listener
     // may remove itself (or add others, who hear only of later changes) while it is told.

@@ -6,6 +6,7 @@
 #include "CORE/CString.h"
 #include "framework/ParameterDescription.h"
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -164,7 +165,7 @@ public:
     virtual int32_t getIntValue() const;
     virtual bool getBoolValue() const { return getValue() >= 0.5f; }
     virtual float getNormalizedValue() const;
-    virtual float getValue() const { return value; }
+    virtual float getValue() const { return value.load(std::memory_order_relaxed); }
     virtual void setAutomatable(bool on) { automatable = on; }
     virtual bool isAutomatable() const { return automatable; }
 
@@ -188,8 +189,8 @@ public:
     int32_t getIndex() const { return index; }
     void setIndex(int32_t newIndex) { index = newIndex; }
 
-    bool getNotify() const { return notify; }
-    void setNotify(bool on) { notify = on; }
+    bool getNotify() const { return notify.load(std::memory_order_relaxed); }
+    void setNotify(bool on) { notify.store(on, std::memory_order_relaxed); }
     const std::vector<ParameterChangeListener*>& getListeners() const { return listeners; }
     // Tells every listener but except (null: all), last added first, when notify is set.
     // called on the audio thread (VST 3 queued changes); no allocation
@@ -221,11 +222,12 @@ private:
     float minimum = 0.0f;
     float maximum = 1.0f;
     float defaultValue = 0.0f;
-    float value = 0.0f;
+    // Written on whichever thread sets the parameter, read on any.
+    std::atomic<float> value{0.0f};
     float curve = 0.0f;
     std::vector<ParameterChangeListener*> listeners;
     bool automatable = true;
-    bool notify = true;
+    std::atomic<bool> notify{true};
     // The size setTextBuffer gave, valid while userData still points at that buffer.
     void* sizedTextBuffer = nullptr;
     int32_t textCapacity = 0;

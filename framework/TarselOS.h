@@ -9,6 +9,7 @@
 #include "framework/ParameterQueue.h"
 #include "framework/TarselCallback.h"
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -136,7 +137,8 @@ protected:
     IPluginEditor* editor = nullptr;
     int32_t currentProgram = 0;
     TarselCallback* host;
-    bool bypass = false;
+    // Set on the user-interface thread (VST 2 and AAX hosts), read by process on the audio thread.
+    std::atomic<bool> bypass{false};
     int32_t numInputPairs = 1;
     int32_t numOutputPairs = 1;
 

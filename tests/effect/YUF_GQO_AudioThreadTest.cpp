@@ -159,3 +159,43 @@ TEST(YUF_GQO_AudioThread, NoAllocationAndNoBlockingLockInAnyTriggerMode)
         EXPECT_EQ(locks, 0);
     }
 }
+
+TEST(YUF_GQO_AudioThread, ChangesFromAnotherThreadApplyAtTheNextBlockWithoutAllocationOrLock)
+{
+    EffectRig rig(kBlock);
+    const StereoSignal main = sine(kBlock * 4, 220.0f, 0.5f, 44100.0f);
+    rig.run(main);
+    // Every parameter (bypass aside), the time base and the look-ahead change on a thread of
+    // their own, as a VST 2 or AAX host's user-interface thread changes them.
+    std::thread changer(
+        [&rig]
+        {
+            for (int32_t id = 0; id < kParamCount; ++id)
+            {
+                if (id != kParamBypass)
+                    rig.effect.getPropertyById(id)->setNormalizedValue(0.7f);
+            }
+            rig.effect.setTimeMultiplier(2.0f);
+            rig.effect.setLookAheadSamples(100000);
+        });
+    changer.join();
+    StereoSignal out(kBlock);
+    StereoSignal in = main;
+    float* inputs[2] = {in.left.data(), in.right.data()};
+    float* outputs[2] = {out.left.data(), out.right.data()};
+    Tarsel::ProcessBlock block;
+    Tarsel::buildProcessBlock(&block, inputs, 1, outputs, 1, kBlock);
+    block.transport.tempo = 120.0f;
+    block.transport.playing = 1;
+    size_t allocations = 0;
+    int locks = 0;
+    {
+        AudioThreadWatch watch;
+        rig.effect.process(&block);
+        allocations = watch.allocations();
+        locks = watch.locks();
+    }
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(locks, 0);
+    EXPECT_EQ(rig.effect.getLookAhead(), 2048) << "cut to what the line holds at 44.1 kHz";
+}

@@ -81,6 +81,22 @@ TEST(YUF_GQO_Process, OutputIsTheInputDelayedByTheLookAhead)
     }
 }
 
+TEST(YUF_GQO_Process, ALookAheadLongerThanTheLineHoldsIsCutToWhatFits)
+{
+    // The line holds the longest CLICKFILTER look-ahead at the rate and more; the audio thread,
+    // which takes the new length over, never has to grow it.
+    EffectRig rig(256);
+    quiet(rig);
+    rig.effect.setLookAheadSamples(100000);
+    const int32_t d = rig.effect.getLookAhead();
+    EXPECT_GE(d, CYUF_GQO::kMaxLookAheadAt44100);
+    EXPECT_LT(d, 100000);
+    const StereoSignal out = rig.run(impulse(size_t(d) + 1024, 10));
+    for (size_t i = 0; i < size_t(d) + 10; ++i)
+        ASSERT_NEAR(out.left[i], 0.0f, 1e-6f) << i;
+    EXPECT_NEAR(out.left[size_t(d) + 10], 1.0f, 1e-3f);
+}
+
 TEST(YUF_GQO_Process, BypassDelaysTheInputExactlyAndShowsItOnTheMeters)
 {
     for (const bool byParameter : {true, false})

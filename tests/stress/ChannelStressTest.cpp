@@ -1,6 +1,7 @@
-// Instances created and destroyed, channels renamed and connected on one thread, while other
-// instances process on threads of their own, as in a host with several tracks. Run plainly, under
-// the address sanitizer and (make test-thread) under ThreadSanitizer, which must report nothing.
+// Instances created and destroyed, channels renamed and connected, and the parameters of
+// processing effects swept, on one thread, while other instances process on threads of their
+// own, as in a host with several tracks. Run plainly, under the address sanitizer and (make
+// test-thread) under ThreadSanitizer, which must report nothing.
 //
 // Nothing here depends on how the threads happen to be scheduled: after every round of changes
 // the user-interface thread waits until each track has finished another block, so the tracks
@@ -46,7 +47,8 @@ std::unique_ptr<Tarsel::TarselOS> makePlugin(const char (&pluginCode)[5])
     return plugin;
 }
 
-// One track: a plug-in processing a click every few blocks on its own thread until stopped.
+// One track: a plug-in processing a click every few blocks on its own thread until stopped. The
+// host tempo changes now and then, so that the effect's audio thread applies tempo changes too.
 class Track
 {
 public:
@@ -90,10 +92,10 @@ public:
         float* outputs[] = {channels[4].data(), channels[5].data()};
         Tarsel::ProcessBlock block;
         Tarsel::buildProcessBlock(&block, inputs, 2, outputs, 1, kBlock);
-        block.transport.tempo = 120.0f;
+        block.transport.tempo = (index / 32) % 2 ? 126.0f : 120.0f;
         block.transport.playing = 1;
         block.transport.samplePosition = double(index * kBlock);
-        block.transport.ppqPosition = double(index * kBlock) / (kRate * 0.5);
+        block.transport.ppqPosition = double(index * kBlock) / (kRate * 60.0 / double(block.transport.tempo));
         plugin->process(&block);
     }
 
@@ -154,6 +156,30 @@ void rename(Tarsel::TarselOS* companion, const std::string& name)
         named->getNameParameter()->setValueFromText(name.c_str());
 }
 
+// What a user (or a VST 2 or AAX host) does on the user-interface thread of a processing effect:
+// one public parameter through both ends and the middle of its range and back, now and then the
+// time base, the audio trigger mode and the AUX input, and a save of its state.
+void sweepParameter(CYUF_GQO& effect, int round)
+{
+    Tarsel::ParameterProperty* property = effect.getPropertyByIndex(round % effect.getPropertyCount());
+    ASSERT_NE(property, nullptr);
+    const float kept = property->getNormalizedValue();
+    for (const float normalized : {0.0f, 1.0f, 0.5f, kept})
+        property->setNormalizedValue(normalized);
+    if (round % 5 == 0)
+        effect.setTimeMultiplier(round % 10 ? 2.0f : 1.0f);
+    if (round % 7 == 0)
+    {
+        effect.setAudioTriggerMode(round % 14 ? kAudioTriggerLevel : kAudioTriggerTransient);
+        effect.setAuxInput(round % 21 == 0);
+    }
+    if (round % 3 == 0)
+    {
+        void* chunk = nullptr;
+        EXPECT_GT(effect.getChunk(&chunk), 0);
+    }
+}
+
 } // namespace
 
 TEST(ChannelStress, CreateRenameConnectAndDestroyWhileOtherTracksProcess)
@@ -188,7 +214,8 @@ TEST(ChannelStress, CreateRenameConnectAndDestroyWhileOtherTracksProcess)
     ASSERT_TRUE(waitForEveryTrack(tracks));
 
     // The user-interface thread: companions and effects come and go, channels are renamed
-    // (also to names another channel carries) and effects are connected to whatever exists.
+    // (also to names another channel carries), effects are connected to whatever exists and the
+    // processing effects' parameters change.
     for (int round = 0; round < kRounds; ++round)
     {
         // Declared first, so destroyed last: it hears of the Transmitter's removal.
@@ -217,6 +244,8 @@ TEST(ChannelStress, CreateRenameConnectAndDestroyWhileOtherTracksProcess)
             effectOf(effect)->connectTransmitter(
                 dynamic_cast<CYUF_Transmitter*>(transmitter.get())->getChannel());
         }
+        for (int i = 0; i < 4; ++i)
+            sweepParameter(*effectOf(*tracks[4 + size_t(i)]), round + 7 * i);
         ASSERT_TRUE(waitForEveryTrack(tracks)) << "round " << round;
     }
 
