@@ -4,6 +4,7 @@
 #include "editor/PresetFileActions.h"
 #include "editor/PresetIOHandler.h"
 #include "editor/TransmitterEditor.h"
+#include "editor/YUF_GQO_Editor.h"
 #include "effect/CompanionEditorLink.h"
 
 namespace
@@ -29,6 +30,7 @@ IPresetFileActions* makePresetFileDialogs(Vesk::CFrame* frame, CYUF_GQO* effect)
 
 void registerPluginEditors()
 {
+    installYUF_GQO_Editor();
     setCompanionEditorMakers(&makeTransmitterEditor, &makeKeyrelayEditor);
     setPresetFileActionsMaker(&makePresetFileDialogs);
 }

@@ -1,8 +1,6 @@
 // The module's entry routine: runs when the loader maps the module, before any export is called.
-// It keeps the module's handle and path and tells the effect how to make its editor; no thread,
-// timer or plug-in exists after it.
+// It only keeps the module's handle and path; no thread, timer or plug-in exists after it.
 
-#include "editor/YUF_GQO_Editor.h"
 #include "framework/ModuleInstance.h"
 
 #include <dlfcn.h>
@@ -15,7 +13,6 @@ __attribute__((constructor)) void moduleLoaded()
     Dl_info info{};
     if (dladdr(reinterpret_cast<void*>(&moduleLoaded), &info) != 0)
         Tarsel::setModuleInstance(info.dli_fbase, info.dli_fname);
-    installYUF_GQO_Editor();
 }
 
 } // namespace
