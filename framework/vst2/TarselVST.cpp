@@ -34,6 +34,8 @@ TarselVST::TarselVST(Vst2::HostCallback host, const Tarsel::PluginList& list, In
 
 TarselVST::~TarselVST()
 {
+    // An editor left open goes before the plug-in that owns its editor object.
+    editorWindow.reset();
     // A plug-in that changes parameters while it dies must not reach a host that closed it.
     if (plugin)
     {
@@ -111,7 +113,12 @@ void TarselVST::setUp(bool runsShellMember)
     defaultTimeInfo = Vst2::TimeInfo{};
     defaultTimeInfo.tempo = 120.0;
     defaultTimeInfo.sampleRate = 44100.0;
-    // No editor is claimed until the editor window exists.
+    // The host offers an editor window exactly when the plug-in has an editor object.
+    if (Tarsel::IPluginEditor* editorObject = plugin->getEditor())
+    {
+        editorWindow = std::make_unique<CTarselVST2_Editor>(editorObject);
+        record.flags |= Vst2::effFlagsHasEditor;
+    }
     plugin->setSampleRate(sampleRate);
     plugin->setBlockSize(blockSize);
     // The host's outputs are always written, even before it announces a block size.

@@ -12,6 +12,7 @@
 #include "framework/ParameterProperty.h"
 #include "framework/PluginList.h"
 #include "framework/TarselCallback.h"
+#include "framework/vst2/TarselVST2Editor.h"
 #include "platform/vst2/Vst2Constants.h"
 #include "platform/vst2/Vst2EffectInstance.h"
 #include "platform/vst2/Vst2Structures.h"
@@ -45,6 +46,8 @@ public:
     // What the adapter runs; null while a host only scans the shell's members.
     Tarsel::TarselOS* getPlugin() const { return plugin.get(); }
     const PluginListEntry& getEntry() const { return entry; }
+    // The editor's VST 2 face; null when the plug-in has no editor object.
+    CTarselVST2_Editor* getEditorWindow() const { return editorWindow.get(); }
 
     // Tarsel::ParameterChangeListener: the echo of a parameter change to the host.
     void parameterChanged(Tarsel::ParameterProperty* property) override;
@@ -89,6 +92,8 @@ private:
     intptr_t vendorSpecific(int32_t index, intptr_t value, float opt);
     intptr_t shellGetNextPlugin(char* name);
     intptr_t getNumMidiChannels() const;
+    // effEditGetRect, effEditOpen, effEditClose, effEditIdle and the editor's keys.
+    intptr_t editorRequest(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);
     bool receivesMidi() const;
 
     // Parameters, programs and chunks.
@@ -145,6 +150,8 @@ private:
     };
 
     std::unique_ptr<Tarsel::TarselOS> plugin;
+    // Deleted before the plug-in, whose editor object it shows.
+    std::unique_ptr<CTarselVST2_Editor> editorWindow;
     // Breaks the echo loop between a host calling setParameter from inside audioMasterAutomate
     // and this adapter's listener.
     std::atomic<bool> hostSetInProgress{false};

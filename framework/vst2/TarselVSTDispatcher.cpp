@@ -4,6 +4,7 @@
 #include "framework/vst2/TarselVST.h"
 
 #include "framework/TarselOS.h"
+#include "platform/os/UiTimers.h"
 #include "platform/vst2/Vst2Opcodes.h"
 #include "platform/vst2/Vst2Text.h"
 
@@ -111,15 +112,16 @@ intptr_t TarselVST::dispatch(int32_t opcode, int32_t index, intptr_t value, void
     case effIdentify:
         return kIdentifyAnswer;
 
-    // The editor: none is claimed yet, so every editor request is refused.
+    // The editor.
     case effEditGetRect:
     case effEditOpen:
     case effEditClose:
     case effEditIdle:
     case effEditKeyDown:
     case effEditKeyUp:
+        return editorRequest(opcode, index, value, ptr, opt);
     case effSetEditKnobMode:
-        return 0;
+        return editorWindow && editorWindow->setKnobMode(int32_t(value)) ? 1 : 0;
 
     // MIDI program names: none; the current MIDI program is "none".
     case effGetCurrentMidiProgram:
@@ -127,6 +129,43 @@ intptr_t TarselVST::dispatch(int32_t opcode, int32_t index, intptr_t value, void
 
     default:
         // Deprecated, offline, MIDI-program and other requests this plug-in does not serve.
+        return 0;
+    }
+}
+
+intptr_t TarselVST::editorRequest(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt)
+{
+    using namespace Vst2;
+    // Linux hosts drive their user-interface thread through the editor's idle calls: they run
+    // the module's interface timers (the idle list that redraws editors, the X event pump).
+    if (opcode == effEditIdle)
+    {
+        Os::pumpUiTimers();
+        return 0;
+    }
+    if (!editorWindow)
+        return 0;
+    switch (opcode)
+    {
+    case effEditGetRect:
+        return editorWindow->getRect(static_cast<Rect**>(ptr)) ? 1 : 0;
+    case effEditOpen:
+        // The X11 window id travels in the pointer slot.
+        return editorWindow->open(ptr) ? 1 : 0;
+    case effEditClose:
+        editorWindow->close();
+        return 1;
+    case effEditKeyDown:
+    case effEditKeyUp:
+    {
+        // Character in index, virtual key in value, modifier bits as the float's value.
+        const auto modifiers = uint8_t(opt >= 0.0f && opt <= 255.0f ? opt : 0.0f);
+        const KeyCode key{index, uint8_t(value), modifiers};
+        const bool used =
+            opcode == effEditKeyDown ? editorWindow->onKeyDown(key) : editorWindow->onKeyUp(key);
+        return used ? 1 : 0;
+    }
+    default:
         return 0;
     }
 }

@@ -5,6 +5,7 @@
 #include "framework/TarselOS.h"
 #include "framework/vst3/TarselVST3.h"
 #include "platform/os/UiTimers.h"
+#include "platform/window/X11Connection.h"
 
 #include <cstring>
 
@@ -39,7 +40,8 @@ Vst3::tresult Tarsel_VST3_EditorView::queryInterface(const Vst3::TUID iid, void*
         *obj = static_cast<Vst3::IPlugView*>(this);
         return Vst3::kResultOk;
     }
-    if (Vst3::answerInterface<Vst3::Linux::ITimerHandler>(this, iid, obj))
+    if (Vst3::answerInterface<Vst3::Linux::ITimerHandler>(this, iid, obj) ||
+        Vst3::answerInterface<Vst3::Linux::IEventHandler>(this, iid, obj))
         return Vst3::kResultOk;
     *obj = nullptr;
     return Vst3::kNoInterface;
@@ -84,10 +86,18 @@ Vst3::tresult Tarsel_VST3_EditorView::attached(void* parent, Vst3::FIDString typ
         frame ? Vst3::queryInterfaceOf<Vst3::Linux::IRunLoop>(frame) : Vst3::RefPtr<Vst3::Linux::IRunLoop>();
     if (!loop)
         loop = Vst3::queryInterfaceOf<Vst3::Linux::IRunLoop>(controller->getHostContext());
-    if (loop && loop->registerTimer(this, kTimerPeriodMs) == Vst3::kResultOk)
+    if (!loop)
+        return Vst3::kResultOk;
+    runLoop = loop.get();
+    runLoop->addRef();
+    timerRegistered = runLoop->registerTimer(this, kTimerPeriodMs) == Vst3::kResultOk;
+    // An editor that opened in an X window shares the module's connection: its descriptor
+    // wakes the run loop when events arrive. Otherwise the connection's own timer pumps them.
+    xConnection = Os::X11Connection::acquireOpen();
+    if (xConnection && runLoop->registerEventHandler(this, xConnection->fd()) != Vst3::kResultOk)
     {
-        runLoop = loop.get();
-        runLoop->addRef();
+        xConnection->release();
+        xConnection = nullptr;
     }
     return Vst3::kResultOk;
 }
@@ -99,12 +109,20 @@ void Tarsel_VST3_EditorView::closeEditor()
     attachedNow = false;
     if (runLoop)
     {
-        runLoop->unregisterTimer(this);
+        if (xConnection)
+            runLoop->unregisterEventHandler(this);
+        if (timerRegistered)
+            runLoop->unregisterTimer(this);
+        timerRegistered = false;
         runLoop->release();
         runLoop = nullptr;
     }
     if (Tarsel::IPluginEditor* shown = editor())
         shown->close();
+    // After the editor's windows, which hold connections of their own.
+    if (xConnection)
+        xConnection->release();
+    xConnection = nullptr;
 }
 
 Vst3::tresult Tarsel_VST3_EditorView::removed()
@@ -216,4 +234,10 @@ Vst3::tresult Tarsel_VST3_EditorView::checkSizeConstraint(Vst3::ViewRect*)
 void Tarsel_VST3_EditorView::onTimer()
 {
     Os::pumpUiTimers();
+}
+
+void Tarsel_VST3_EditorView::onFDIsSet(Vst3::Linux::FileDescriptor)
+{
+    if (xConnection)
+        xConnection->dispatchPending();
 }

@@ -1,8 +1,12 @@
 #pragma once
 // The view through which a VST 3 host shows the plug-in's editor inside a window of its own (an
-// X11 window on Linux). While attached, the host's run loop pumps the user-interface timers that
-// drive the editor. The view asks its component for the editor on every call, so a view that
-// outlives the plug-in (the host terminated the component first) touches nothing freed.
+// X11 window on Linux). While attached, the host's run loop drives the editor on its
+// user-interface thread: a timer pumps the module's user-interface timers (the idle list that
+// redraws editors, and the X connection's own 10 ms event pump), and, while the editor has an X
+// window, an event handler on the X connection's descriptor hands its events out as they come.
+// A host without a run loop leaves the editor as open drew it. The view asks its component for
+// the editor on every call, so a view that outlives the plug-in (the host terminated the
+// component first) touches nothing freed.
 
 #include "framework/EditorRecords.h"
 #include "platform/vst3/Vst3ViewInterfaces.h"
@@ -10,12 +14,18 @@
 #include <atomic>
 
 class Tarsel_VST3;
+namespace Os
+{
+class X11Connection;
+}
 namespace Tarsel
 {
 class IPluginEditor;
 }
 
-class Tarsel_VST3_EditorView final : public Vst3::IPlugView, public Vst3::Linux::ITimerHandler
+class Tarsel_VST3_EditorView final : public Vst3::IPlugView,
+                                     public Vst3::Linux::ITimerHandler,
+                                     public Vst3::Linux::IEventHandler
 {
 public:
     // Holds a reference on the controller; the rectangle is the editor's at creation.
@@ -46,6 +56,8 @@ public:
 
     // Linux::ITimerHandler: pumps the user-interface timers.
     void onTimer() override;
+    // Linux::IEventHandler: the X connection has data; its events go to the editor's windows.
+    void onFDIsSet(Vst3::Linux::FileDescriptor fd) override;
 
     bool isAttached() const { return attachedNow; }
     // The component is terminating: close the editor now, and never reach it again.
@@ -64,6 +76,9 @@ private:
     Vst3::ViewRect rect;
     Vst3::IPlugFrame* frame = nullptr;
     Vst3::Linux::IRunLoop* runLoop = nullptr;
+    bool timerRegistered = false;
+    // The X connection whose descriptor the run loop watches; one user of it while registered.
+    Os::X11Connection* xConnection = nullptr;
     bool attachedNow = false;
     bool pluginGone = false;
 };

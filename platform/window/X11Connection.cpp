@@ -46,6 +46,14 @@ X11Connection* X11Connection::acquire()
     return gConnection;
 }
 
+X11Connection* X11Connection::acquireOpen()
+{
+    if (gConnection == nullptr)
+        return nullptr;
+    ++gConnection->users_;
+    return gConnection;
+}
+
 void X11Connection::release()
 {
     if (--users_ > 0)
@@ -63,6 +71,13 @@ void X11Connection::release()
 void X11Connection::onTimer(void* context, std::uintptr_t)
 {
     static_cast<X11Connection*>(context)->dispatchPending();
+}
+
+bool X11Connection::syncWithoutErrors()
+{
+    const int errorsBefore = errors_;
+    XSync(display_, False);
+    return errors_ == errorsBefore;
 }
 
 int X11Connection::fd() const

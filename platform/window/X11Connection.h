@@ -33,6 +33,9 @@ public:
     // The shared connection (opened on the first call, to $DISPLAY) with one more user; null
     // when no server can be reached. Every acquire is matched by a release.
     static X11Connection* acquire();
+    // The connection already open with one more user; null when none is open (nothing is
+    // opened here). For run loops that watch fd() only while windows exist.
+    static X11Connection* acquireOpen();
     void release();
 
     _XDisplay* display() const { return display_; }
@@ -49,6 +52,10 @@ public:
     int dispatchPending();
     // Waits up to timeoutMs (or until an event arrives), then dispatches what is pending.
     int waitAndDispatch(int timeoutMs);
+
+    // Sends everything queued and waits until the server has handled it; false when the server
+    // answered any of it with an error (a window id that names no window).
+    bool syncWithoutErrors();
 
     // How many X errors this connection has swallowed; for tests.
     int errorCount() const { return errors_; }

@@ -81,9 +81,7 @@ X11Window::X11Window(unsigned long parent, int width, int height, IX11WindowList
                             InputOutput, visual, CWBackPixmap | CWBorderPixel | CWColormap | CWEventMask,
                             &attributes);
     // A parent that does not exist shows up as an error on the next round trip.
-    const int errorsBefore = connection_->errorCount();
-    XSync(display, False);
-    if (window_ != 0 && connection_->errorCount() != errorsBefore)
+    if (window_ != 0 && !connection_->syncWithoutErrors())
     {
         XDestroyWindow(display, window_);
         XSync(display, False);

@@ -1,5 +1,7 @@
 #include "common/XvfbDisplay.h"
 
+#include <X11/Xutil.h>
+
 #include <dlfcn.h>
 #include <poll.h>
 #include <signal.h>
@@ -143,6 +145,26 @@ void XvfbDisplay::tap(unsigned long keySym)
 {
     key(keySym, true);
     key(keySym, false);
+}
+
+bool XvfbDisplay::windowShows(Window window, const unsigned char* pixels, int width, int height,
+                              int stride) const
+{
+    XImage* shot = XGetImage(display_, window, 0, 0, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+    if (!shot)
+        return false;
+    bool same = true;
+    for (int y = 0; y < height && same; ++y)
+    {
+        for (int x = 0; x < width && same; ++x)
+        {
+            const unsigned char* p = pixels + y * stride + x * 4;
+            const unsigned long expected = (unsigned long)p[2] << 16 | (unsigned long)p[1] << 8 | p[0];
+            same = (XGetPixel(shot, x, y) & 0xFFFFFF) == expected;
+        }
+    }
+    XDestroyImage(shot);
+    return same;
 }
 
 bool XvfbDisplay::pumpUntil(const std::function<void()>& pump, const std::function<bool()>& done)

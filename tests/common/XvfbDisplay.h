@@ -32,6 +32,10 @@ public:
     void key(unsigned long keySym, bool press);
     void tap(unsigned long keySym);
 
+    // True when the window's top-left width x height pixels on the screen are the 32-bit pixels
+    // (bytes blue, green, red, alpha; rows stride bytes apart; alpha not compared).
+    bool windowShows(Window window, const unsigned char* pixels, int width, int height, int stride) const;
+
     // Repeats pump (which dispatches the module's events) until done answers true or about
     // three seconds have passed; answers done's last answer.
     bool pumpUntil(const std::function<void()>& pump, const std::function<bool()>& done);

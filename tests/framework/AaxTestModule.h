@@ -12,6 +12,7 @@
 #include "framework/PropertyManager.h"
 #include "framework/TarselOS.h"
 #include "framework/aax/TarselAAXDescriptions.h"
+#include "framework/aax/TarselAAXEditorWrapper.h"
 #include "framework/aax/TarselAAXWrapper.h"
 
 #include <cstring>
@@ -97,6 +98,8 @@ public:
     }
     void suspend() override { log.push_back("suspend"); }
     void resume() override { log.push_back("resume"); }
+    // The plug-in owns the editor object from here on.
+    void adoptEditor(Tarsel::IPluginEditor* object) { editor = object; }
 
     Tarsel::CPropertyManager properties;
     int32_t maxSubBlock = -1;
@@ -116,6 +119,8 @@ public:
 inline std::vector<Tarsel::ParameterDescription> nextRows;
 inline int32_t nextMaxSubBlock = -1;
 inline int32_t nextInputPairs = 1;
+// Makes the editor object of each new plug-in when set.
+inline Tarsel::IPluginEditor* (*nextEditor)(Tarsel::TarselOS* plugin) = nullptr;
 inline FakePlugin* lastPlugin = nullptr;
 inline int32_t lastUniqueId = 0;
 
@@ -140,6 +145,8 @@ inline Tarsel::TarselOS* createFake(Tarsel::TarselCallback* host, int32_t unique
     lastPlugin->maxSubBlock = nextMaxSubBlock;
     lastPlugin->inputPairs = nextInputPairs;
     lastUniqueId = uniqueId;
+    if (nextEditor)
+        lastPlugin->adoptEditor(nextEditor(lastPlugin));
     return lastPlugin;
 }
 
@@ -161,7 +168,7 @@ template <int32_t Index> AAX_IEffectParameters* createProcedure()
 
 inline AAX_IEffectGUI* createGui()
 {
-    return nullptr;
+    return createTarselAAXEditor();
 }
 
 inline const TarselAAXProcedures procedures = {
@@ -191,6 +198,7 @@ inline void resetModule()
                 row(3, "MIX", 0.0f, 10.0f, 3.0f)};
     nextMaxSubBlock = -1;
     nextInputPairs = 1;
+    nextEditor = nullptr;
     lastPlugin = nullptr;
     lastUniqueId = 0;
 }

@@ -12,44 +12,6 @@ using namespace vst3test;
 namespace
 {
 
-// The host's frame around a view, offering its run loop.
-class HostFrame final : public Vst3::IPlugFrame, public Vst3::Linux::IRunLoop
-{
-public:
-    Vst3::tresult queryInterface(const Vst3::TUID iid, void** obj) override
-    {
-        if (Vst3::FUnknown::iid.matches(iid) || Vst3::IPlugFrame::iid.matches(iid))
-            *obj = static_cast<Vst3::IPlugFrame*>(this);
-        else if (Vst3::Linux::IRunLoop::iid.matches(iid))
-            *obj = static_cast<Vst3::Linux::IRunLoop*>(this);
-        else
-        {
-            *obj = nullptr;
-            return Vst3::kNoInterface;
-        }
-        addRef();
-        return Vst3::kResultOk;
-    }
-    uint32_t addRef() override { return ++references; }
-    uint32_t release() override { return --references; }
-    Vst3::tresult resizeView(Vst3::IPlugView*, Vst3::ViewRect*) override { return Vst3::kResultOk; }
-    Vst3::tresult registerEventHandler(Vst3::Linux::IEventHandler*, int) override { return Vst3::kResultOk; }
-    Vst3::tresult unregisterEventHandler(Vst3::Linux::IEventHandler*) override { return Vst3::kResultOk; }
-    Vst3::tresult registerTimer(Vst3::Linux::ITimerHandler* handler, uint64_t) override
-    {
-        timers.push_back(handler);
-        return Vst3::kResultOk;
-    }
-    Vst3::tresult unregisterTimer(Vst3::Linux::ITimerHandler* handler) override
-    {
-        std::erase(timers, handler);
-        return Vst3::kResultOk;
-    }
-
-    std::vector<Vst3::Linux::ITimerHandler*> timers;
-    uint32_t references = 1;
-};
-
 struct TarselVST3EditorView : ::testing::Test
 {
     TarselVST3EditorView()
@@ -90,7 +52,7 @@ TEST_F(TarselVST3EditorView, CreatedForTheEditorNameOnly)
 TEST_F(TarselVST3EditorView, OneViewShowsTheEditorAtATime)
 {
     Component component(effectEntry());
-    HostFrame frame;
+    RunLoopFrame frame;
     Vst3::IPlugView* first = component->createView("editor");
     Vst3::IPlugView* second = component->createView("editor");
     first->setFrame(&frame);
@@ -157,7 +119,7 @@ TEST_F(TarselVST3EditorView, KeysAndWheel)
 TEST_F(TarselVST3EditorView, ViewsOutlivingTheirPlugInTouchNothingFreed)
 {
     Component component(effectEntry());
-    HostFrame frame;
+    RunLoopFrame frame;
     Vst3::IPlugView* open = component->createView("editor");
     Vst3::IPlugView* idle = component->createView("editor");
     open->setFrame(&frame);

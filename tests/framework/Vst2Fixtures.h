@@ -345,9 +345,10 @@ struct AdapterFixture
         close();
         pluginLog() = nullptr;
     }
-    Vst2::Effect* open(const Tarsel::PluginList& list = moduleList())
+    Vst2::Effect* open(const Tarsel::PluginList& list = moduleList(),
+                       TarselVST::InstanceFactory factory = &makeFakePlugin)
     {
-        effect = createTarselVSTEffect(&ScriptedHost::callback, list, &makeFakePlugin);
+        effect = createTarselVSTEffect(&ScriptedHost::callback, list, factory);
         return effect;
     }
     void close()

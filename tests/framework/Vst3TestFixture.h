@@ -9,6 +9,11 @@
 #include "framework/TarselOS.h"
 #include "framework/vst3/TarselVST3.h"
 #include "platform/vst3/Vst3HostObjects.h"
+#include "platform/vst3/Vst3ViewInterfaces.h"
+
+#include <poll.h>
+
+#include <algorithm>
 
 #include <cstdio>
 #include <cstring>
@@ -298,6 +303,85 @@ private:
         calls.push_back(call);
         return Vst3::kResultOk;
     }
+};
+
+// A Linux host's frame around an editor view, offering its run loop: it records the timers and
+// descriptor handlers a view registers (holding no references), and a test turns the loop by hand.
+class RunLoopFrame final : public Vst3::IPlugFrame, public Vst3::Linux::IRunLoop
+{
+public:
+    struct Handler
+    {
+        Vst3::Linux::IEventHandler* handler;
+        int fd;
+    };
+    struct Timer
+    {
+        Vst3::Linux::ITimerHandler* handler;
+        uint64_t interval;
+    };
+
+    Vst3::tresult queryInterface(const Vst3::TUID iid, void** obj) override
+    {
+        if (Vst3::FUnknown::iid.matches(iid) || Vst3::IPlugFrame::iid.matches(iid))
+            *obj = static_cast<Vst3::IPlugFrame*>(this);
+        else if (Vst3::Linux::IRunLoop::iid.matches(iid))
+            *obj = static_cast<Vst3::Linux::IRunLoop*>(this);
+        else
+        {
+            *obj = nullptr;
+            return Vst3::kNoInterface;
+        }
+        addRef();
+        return Vst3::kResultOk;
+    }
+    uint32_t addRef() override { return ++references; }
+    uint32_t release() override { return --references; }
+    Vst3::tresult resizeView(Vst3::IPlugView*, Vst3::ViewRect*) override { return Vst3::kResultOk; }
+    Vst3::tresult registerEventHandler(Vst3::Linux::IEventHandler* handler, int fd) override
+    {
+        if (!offersEventHandlers)
+            return Vst3::kResultFalse;
+        handlers.push_back({handler, fd});
+        return Vst3::kResultOk;
+    }
+    Vst3::tresult unregisterEventHandler(Vst3::Linux::IEventHandler* handler) override
+    {
+        return std::erase_if(handlers, [&](const Handler& h) { return h.handler == handler; })
+                   ? Vst3::kResultOk
+                   : Vst3::kInvalidArgument;
+    }
+    Vst3::tresult registerTimer(Vst3::Linux::ITimerHandler* handler, uint64_t milliseconds) override
+    {
+        timers.push_back({handler, milliseconds});
+        return Vst3::kResultOk;
+    }
+    Vst3::tresult unregisterTimer(Vst3::Linux::ITimerHandler* handler) override
+    {
+        return std::erase_if(timers, [&](const Timer& t) { return t.handler == handler; })
+                   ? Vst3::kResultOk
+                   : Vst3::kInvalidArgument;
+    }
+
+    // One turn of the loop: the handlers whose descriptors are readable, then (unless told
+    // otherwise) every timer.
+    void turn(bool withTimers = true)
+    {
+        for (const Handler& h : std::vector<Handler>(handlers))
+        {
+            pollfd readable{h.fd, POLLIN, 0};
+            if (poll(&readable, 1, 0) > 0)
+                h.handler->onFDIsSet(h.fd);
+        }
+        if (withTimers)
+            for (const Timer& t : std::vector<Timer>(timers))
+                t.handler->onTimer();
+    }
+
+    std::vector<Handler> handlers;
+    std::vector<Timer> timers;
+    bool offersEventHandlers = true;
+    uint32_t references = 1;
 };
 
 inline std::u16string text16(const char16_t* value)

@@ -59,6 +59,9 @@ public:
 
     bool isCreated() const { return effect != nullptr; }
     AAX_IEffectParameters& parameters() { return *effect; }
+    // What the instance's GUI object is initialised with.
+    AAX_IController* controller() { return this; }
+    const AaxEffect& getDescription() const { return *description; }
 
     // Before initialize.
     void setSampleRate(float rate) { sampleRate = rate; }
