@@ -2,12 +2,16 @@
 // plug-in is an effect instance created by its create procedure, initialised with the host's
 // controller and rendered through the process procedure of one processing configuration.
 
+#include "AaxHostEditor.h"
 #include "AaxHostInstance.h"
 #include "AaxRecordingCollection.h"
 #include "HostedPlugin.h"
 
 #include "effect/YUF_GQO.h"
+#include "framework/PluginEditor.h"
+#include "framework/TarselOS.h"
 #include "framework/aax/TarselAAXContext.h"
+#include "framework/aax/TarselAAXEditorWrapper.h"
 #include "framework/aax/TarselAAXWrapper.h"
 #include "platform/aax/ACFUnknown.h"
 
@@ -44,6 +48,53 @@ std::string plainName(const AaxEffect& effect)
         name.resize(name.size() - suffix.size());
     return name;
 }
+
+// The effect's GUI object, as an AAX host shows a plug-in's view: the host's window as a view
+// container of the native-window kind, and a timer wake-up on every turn of its loop.
+class AaxEditor : public IHostedEditor
+{
+public:
+    explicit AaxEditor(std::unique_ptr<AaxHostEditor> gui) : gui(std::move(gui)) {}
+    ~AaxEditor() override { close(); }
+
+    // What the GUI object told the host last, else what it answers when asked.
+    bool getSize(int* width, int* height) override
+    {
+        const AAX_Point size = gui->getToldSizes().empty() ? gui->viewSize() : gui->getToldSizes().back();
+        if (size.horz < 0.0f || size.vert < 0.0f)
+            return false;
+        *width = int(size.horz);
+        *height = int(size.vert);
+        return true;
+    }
+    bool open(void* parent, std::string* error) override
+    {
+        gui->attach(parent);
+        if (!wrapper()->getOpenEditor())
+        {
+            gui->detach();
+            *error = "the GUI object opened no editor in the window";
+            return false;
+        }
+        return true;
+    }
+    void idle() override { gui->timerWakeup(); }
+    void close() override { gui->detach(); }
+    Tarsel::IPluginEditor* editorObject() override
+    {
+        Tarsel::TarselOS* plugin = wrapper()->getPlugin();
+        return plugin ? plugin->getEditor() : nullptr;
+    }
+
+private:
+    // The module's GUI object (same sources as the module).
+    Tarsel_AAX_Editor_Wrapper* wrapper() const
+    {
+        return static_cast<Tarsel_AAX_Editor_Wrapper*>(gui->object());
+    }
+
+    std::unique_ptr<AaxHostEditor> gui;
+};
 
 class AaxPlugin : public IHostedPlugin
 {
@@ -172,6 +223,23 @@ public:
         }
         settings.push_back({true, "", 0.0, chunk});
         return true;
+    }
+
+    std::unique_ptr<IHostedEditor> createEditor(bool, std::string* error) override
+    {
+        auto gui = std::make_unique<AaxHostEditor>(*instance);
+        if (!gui->isCreated())
+        {
+            *error = getName() + " has no AAX GUI object";
+            return nullptr;
+        }
+        auto editor = std::make_unique<AaxEditor>(std::move(gui));
+        if (!editor->editorObject())
+        {
+            *error = getName() + " has no editor";
+            return nullptr;
+        }
+        return editor;
     }
 
 private:

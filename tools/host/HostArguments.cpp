@@ -102,8 +102,9 @@ private:
     void take(const std::string& option)
     {
         static const std::set<std::string> trackOptions = {
-            "--plugin", "--in",         "--sidechain",  "--out", "--midi",     "--after",
-            "--params", "--load-state", "--save-state", "--set", "--set-text", "--aux-input"};
+            "--plugin",   "--in",        "--sidechain",  "--out",        "--midi",
+            "--after",    "--params",    "--load-state", "--save-state", "--set",
+            "--set-text", "--aux-input", "--editor-png"};
         if (takeSessionOption(option))
             return;
         if (trackOptions.count(option))
@@ -128,6 +129,8 @@ private:
             session.playing = false;
         else if (option == "--compensate")
             session.compensate = true;
+        else if (option == "--editor-window")
+            session.editorInWindow = true;
         else if (option == "--track")
             takeTrack(option);
         else if (option == "--sample-rate")
@@ -187,6 +190,8 @@ private:
             spec->loadState = text;
         else if (option == "--save-state")
             spec->saveState = text;
+        else if (option == "--editor-png")
+            spec->editorPicture = text;
         else
             takeSetting(option, text, spec);
     }
@@ -275,6 +280,9 @@ const char* usageText()
            "  --length SECONDS     how long to run (default: the longest input)\n"
            "  --tail SECONDS       extra time after the inputs end (default 0)\n"
            "  --compensate         shift each output back by its plug-in's latency, as hosts do\n"
+           "  --editor-window      editors (--editor-png) open in a window on the X server at\n"
+           "                       DISPLAY and the picture is what the screen shows (roads vst2,\n"
+           "                       vst3 and aax); without it they render headless\n"
            "\n"
            "track options:\n"
            "  --track NAME         starts a new track\n"
@@ -294,7 +302,10 @@ const char* usageText()
            "  --load-state FILE    restores the plug-in's state chunk before running (a state\n"
            "                       saved on any road)\n"
            "  --save-state FILE    saves the plug-in's state chunk after running\n"
-           "  --params             lists the plug-in's parameters\n";
+           "  --params             lists the plug-in's parameters\n"
+           "  --editor-png FILE    after the audio, opens the plug-in's editor through the road,\n"
+           "                       idles it and writes what it drew as a PNG picture (the audio\n"
+           "                       may be left out: without inputs or --length nothing is rendered)\n";
 }
 
 } // namespace host

@@ -23,6 +23,7 @@ struct TrackSpec
     std::vector<std::string> after;                         // tracks processed first each cycle
     std::string loadState;
     std::string saveState;
+    std::string editorPicture; // PNG of the plug-in's editor, after the audio
     bool listParameters = false;
     bool auxInput = false; // the effect triggers from its side chain
 };
@@ -40,6 +41,7 @@ struct SessionSpec
     double tailSeconds = 0.0;
     bool compensate = false; // outputs shifted by each plug-in's latency, as hosts do
     bool listPlugins = false;
+    bool editorInWindow = false; // editors open in a window on $DISPLAY, not headless
     std::vector<TrackSpec> tracks;
 };
 

@@ -1,5 +1,6 @@
 #include "HostSession.h"
 
+#include "EditorRender.h"
 #include "HostTrack.h"
 #include "PluginModule.h"
 
@@ -108,6 +109,19 @@ public:
                 return fail(error);
             report << track->describe() << "\n";
         }
+        // Editors open on this thread, the host's user-interface thread, once the audio is done.
+        for (auto& track : tracks)
+        {
+            const std::string& picture = track->getSpec().editorPicture;
+            if (picture.empty())
+                continue;
+            EditorPictureReport drawn;
+            if (!renderEditorPicture(track->getPlugin(), spec.editorInWindow, picture, &drawn, &error))
+                return fail(error);
+            report << "track \"" << track->getSpec().name << "\": editor of " << track->getPlugin().getName()
+                   << ", " << drawn.width << " x " << drawn.height << " pixels"
+                   << (spec.editorInWindow ? " on screen" : "") << ", written to " << picture << "\n";
+        }
         return 0;
     }
 
@@ -146,7 +160,10 @@ private:
         if (spec.lengthSeconds >= 0.0)
             frames = size_t(std::llround(spec.lengthSeconds * sampleRate));
         const size_t outputFrames = frames + size_t(std::llround(spec.tailSeconds * sampleRate));
-        if (outputFrames == 0)
+        // A session that only pictures editors needs no audio.
+        const bool picturesEditors = std::any_of(spec.tracks.begin(), spec.tracks.end(),
+                                                 [](const TrackSpec& t) { return !t.editorPicture.empty(); });
+        if (outputFrames == 0 && !picturesEditors)
         {
             *error = "nothing to render: no track has input; give --length SECONDS";
             return false;

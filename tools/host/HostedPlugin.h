@@ -1,6 +1,6 @@
 #pragma once
-// What the host needs of a plug-in, whatever entry points reach it. Each road (the in-house
-// entry points now; VST 2, VST 3 and AAX later) is one class in a file of its own.
+// What the host needs of a plug-in, whatever entry points reach it. Each road (the in-house, VST 2,
+// VST 3 and AAX entry points) is one class in a file of its own.
 
 #include "MidiNoteList.h"
 #include "PluginModule.h"
@@ -9,6 +9,11 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+namespace Tarsel
+{
+class IPluginEditor;
+}
 
 namespace host
 {
@@ -37,6 +42,25 @@ struct PluginParameterInfo
     double maximum = 1.0;
     double value = 0.0;
     std::string valueText;
+};
+
+// A plug-in's editor as a host shows it, through its road's own editor requests. Everything runs
+// on the thread that made it: the host's user-interface thread.
+class IHostedEditor
+{
+public:
+    virtual ~IHostedEditor() = default;
+
+    // The editor's size in pixels as the road tells it; false when it does not.
+    virtual bool getSize(int* width, int* height) = 0;
+    // Opens the editor in the parent window (an X11 window id); false with a message.
+    virtual bool open(void* parent, std::string* error) = 0;
+    // One turn of the host's user-interface loop while the editor is open.
+    virtual void idle() = 0;
+    virtual void close() = 0;
+    // The editor object behind the road. The host is built from the module's sources, so it can
+    // read what the editor drew.
+    virtual Tarsel::IPluginEditor* editorObject() = 0;
 };
 
 class IHostedPlugin
@@ -70,6 +94,10 @@ public:
     // Takes a state as any road saves it (see vst3StreamOf); false with a message when the
     // plug-in's entry points refuse it.
     virtual bool loadState(const std::vector<uint8_t>& state, std::string* error) = 0;
+
+    // The plug-in's editor; null with a message when it has none, or when the editor is to show
+    // in a window (inWindow) and the road cannot drive a window's events.
+    virtual std::unique_ptr<IHostedEditor> createEditor(bool inWindow, std::string* error) = 0;
 };
 
 class IPluginRoad

@@ -5,6 +5,7 @@
 
 #include "effect/YUF_GQO.h"
 #include "framework/ByteOrder.h"
+#include "framework/PluginEditor.h"
 #include "framework/PluginList.h"
 #include "framework/ProcessBlock.h"
 #include "framework/TarselOS.h"
@@ -54,6 +55,44 @@ private:
         out[Tarsel::kHostStringSize - 1] = '\0';
         return true;
     }
+};
+
+// The editor object itself, opened, idled and closed as in-house hosts do. The module's
+// interface timers are out of their reach, so the host idles the editor directly, and its
+// window's events are never pumped: the in-house road shows editors headless only.
+class InHouseEditor : public IHostedEditor
+{
+public:
+    explicit InHouseEditor(Tarsel::IPluginEditor* editor) : editor(editor) {}
+    ~InHouseEditor() override { close(); }
+
+    bool getSize(int* width, int* height) override
+    {
+        CRectangle* rect = nullptr;
+        if (!editor->getRect(&rect) || !rect)
+            return false;
+        *width = int(rect->right - rect->left);
+        *height = int(rect->bottom - rect->top);
+        return true;
+    }
+    bool open(void* parent, std::string*) override
+    {
+        editor->open(parent);
+        opened = true;
+        return true;
+    }
+    void idle() override { editor->idle(); }
+    void close() override
+    {
+        if (opened)
+            editor->close();
+        opened = false;
+    }
+    Tarsel::IPluginEditor* editorObject() override { return editor; }
+
+private:
+    Tarsel::IPluginEditor* editor;
+    bool opened = false;
 };
 
 class InHousePlugin : public IHostedPlugin
@@ -162,6 +201,22 @@ public:
         const std::vector<uint8_t> chunk = bareChunkOf(state);
         plugin->setChunk(chunk.data(), int32_t(chunk.size()));
         return true;
+    }
+
+    std::unique_ptr<IHostedEditor> createEditor(bool inWindow, std::string* error) override
+    {
+        if (!plugin->getEditor())
+        {
+            *error = name + " has no editor";
+            return nullptr;
+        }
+        if (inWindow)
+        {
+            *error = "the in-house road cannot run an editor's window (nothing there pumps the module's "
+                     "interface timers): use --road vst2, vst3 or aax";
+            return nullptr;
+        }
+        return std::make_unique<InHouseEditor>(plugin->getEditor());
     }
 
 private:

@@ -5,6 +5,7 @@
 
 #include "effect/SamplerEffect.h"
 #include "effect/YUF_GQO.h"
+#include "framework/PluginEditor.h"
 #include "framework/vst2/TarselVST.h"
 #include "platform/vst2/Vst2Constants.h"
 
@@ -20,6 +21,48 @@ namespace
 {
 
 using GetSamplerInterface = ISamplerEffect* (*)(Tarsel::TarselOS*);
+
+// The editor through the dispatcher's editor requests, as a Linux VST 2 host shows it: the X11
+// window id in effEditOpen's pointer, and effEditIdle on every turn of its user-interface loop.
+class Vst2Editor : public IHostedEditor
+{
+public:
+    Vst2Editor(Vst2Instance& instance, Tarsel::IPluginEditor* object) : instance(instance), object(object) {}
+    ~Vst2Editor() override { close(); }
+
+    bool getSize(int* width, int* height) override
+    {
+        Vst2::Rect* rect = nullptr;
+        if (instance.dispatch(Vst2::effEditGetRect, 0, 0, &rect) == 0 || !rect)
+            return false;
+        *width = rect->right - rect->left;
+        *height = rect->bottom - rect->top;
+        return true;
+    }
+    bool open(void* parent, std::string* error) override
+    {
+        if (instance.dispatch(Vst2::effEditOpen, 0, 0, parent) == 0)
+        {
+            *error = "effEditOpen refused the window";
+            return false;
+        }
+        opened = true;
+        return true;
+    }
+    void idle() override { instance.dispatch(Vst2::effEditIdle); }
+    void close() override
+    {
+        if (opened)
+            instance.dispatch(Vst2::effEditClose);
+        opened = false;
+    }
+    Tarsel::IPluginEditor* editorObject() override { return object; }
+
+private:
+    Vst2Instance& instance;
+    Tarsel::IPluginEditor* object;
+    bool opened = false;
+};
 
 class Vst2Plugin : public IHostedPlugin
 {
@@ -85,10 +128,8 @@ public:
     // from the module's sources, so it can find the plug-in behind the effect record.
     bool useSideChainTriggers(std::string* error) override
     {
-        auto* adapter =
-            static_cast<TarselVST*>(static_cast<Vst2::EffectInstance*>(instance->getEffect()->object));
         ISamplerEffect* effect =
-            samplerInterface && adapter ? samplerInterface(adapter->getPlugin()) : nullptr;
+            samplerInterface && adapter() ? samplerInterface(adapter()->getPlugin()) : nullptr;
         if (!effect)
         {
             *error = getName() + " takes no side-chain triggers";
@@ -105,7 +146,23 @@ public:
         return true;
     }
 
+    std::unique_ptr<IHostedEditor> createEditor(bool, std::string* error) override
+    {
+        if ((instance->getEffect()->flags & Vst2::effFlagsHasEditor) == 0)
+        {
+            *error = getName() + " claims no editor";
+            return nullptr;
+        }
+        return std::make_unique<Vst2Editor>(*instance, adapter()->getPlugin()->getEditor());
+    }
+
 private:
+    // The adapter behind the effect record (same sources as the module).
+    TarselVST* adapter() const
+    {
+        return static_cast<TarselVST*>(static_cast<Vst2::EffectInstance*>(instance->getEffect()->object));
+    }
+
     // A parameter by its number or its name; -1 with a message.
     int32_t find(const std::string& identifier, std::string* error)
     {

@@ -3,8 +3,10 @@
 // processing with parameter queues and events, and state through a memory stream.
 
 #include "HostedPlugin.h"
+#include "Vst3HostFrame.h"
 
 #include "effect/YUF_GQO.h"
+#include "framework/PluginEditor.h"
 #include "framework/TarselOS.h"
 #include "framework/vst3/TarselVST3.h"
 #include "platform/vst3/Vst3ControllerInterfaces.h"
@@ -12,6 +14,7 @@
 #include "platform/vst3/Vst3HostObjects.h"
 #include "platform/vst3/Vst3ProcessorInterfaces.h"
 #include "platform/vst3/Vst3Text.h"
+#include "platform/vst3/Vst3ViewInterfaces.h"
 
 #include <cmath>
 #include <cstring>
@@ -51,6 +54,58 @@ public:
     Vst3::tresult performEdit(Vst3::ParamID, Vst3::ParamValue) override { return Vst3::kResultOk; }
     Vst3::tresult endEdit(Vst3::ParamID) override { return Vst3::kResultOk; }
     Vst3::tresult restartComponent(int32_t) override { return Vst3::kResultOk; }
+};
+
+// The controller's editor view in a host window, as a Linux VST 3 host shows it: the view gets
+// the host's frame with its run loop, whose descriptor handlers and timers each idle turn runs.
+class Vst3Editor : public IHostedEditor
+{
+public:
+    Vst3Editor(RefPtr<Vst3::IPlugView> view, Tarsel::IPluginEditor* object)
+        : view(std::move(view)), object(object)
+    {
+        this->view->setFrame(&frame);
+    }
+    ~Vst3Editor() override
+    {
+        close();
+        view->setFrame(nullptr);
+        view.reset();
+    }
+
+    bool getSize(int* width, int* height) override
+    {
+        Vst3::ViewRect rect{};
+        if (view->getSize(&rect) != Vst3::kResultOk)
+            return false;
+        *width = rect.right - rect.left;
+        *height = rect.bottom - rect.top;
+        return true;
+    }
+    bool open(void* parent, std::string* error) override
+    {
+        if (view->attached(parent, Vst3::kPlatformTypeX11EmbedWindowID) != Vst3::kResultOk)
+        {
+            *error = "the editor view refused to attach to the window";
+            return false;
+        }
+        attachedNow = true;
+        return true;
+    }
+    void idle() override { frame.turn(); }
+    void close() override
+    {
+        if (attachedNow)
+            view->removed();
+        attachedNow = false;
+    }
+    Tarsel::IPluginEditor* editorObject() override { return object; }
+
+private:
+    Vst3HostFrame frame;
+    RefPtr<Vst3::IPlugView> view;
+    Tarsel::IPluginEditor* object;
+    bool attachedNow = false;
 };
 
 class Vst3Plugin : public IHostedPlugin
@@ -226,6 +281,24 @@ public:
         if (component->getState(&stream) != Vst3::kResultOk)
             return {};
         return stream.bytes();
+    }
+
+    std::unique_ptr<IHostedEditor> createEditor(bool, std::string* error) override
+    {
+        auto view = RefPtr<Vst3::IPlugView>::adopt(controller->createView(Vst3::kEditorViewType));
+        if (!view)
+        {
+            *error = name + " has no editor view";
+            return nullptr;
+        }
+        if (view->isPlatformTypeSupported(Vst3::kPlatformTypeX11EmbedWindowID) != Vst3::kResultOk)
+        {
+            *error = name + "'s editor view takes no X11 window";
+            return nullptr;
+        }
+        // Behind the view (same sources as the module): the plug-in's editor object.
+        Tarsel::TarselOS* plugin = static_cast<Tarsel_VST3*>(component.get())->getPlugin();
+        return std::make_unique<Vst3Editor>(std::move(view), plugin ? plugin->getEditor() : nullptr);
     }
 
     bool loadState(const std::vector<uint8_t>& state, std::string* error) override

@@ -1,0 +1,30 @@
+#pragma once
+// Pictures of a plug-in's editor, opened through the plug-in's road as a host opens it.
+//
+// Headless: the editor opens on a parent that is no window, with no X server within reach (the
+// host hides DISPLAY while it runs), so its frame draws into memory; after a few idle turns the
+// back buffer is the picture. In a window: the editor opens in a top-level window of the host on
+// the X server at DISPLAY, the host turns its loop until the window shows what the editor drew,
+// and the picture is what the screen shows.
+//
+// The module's clock is its own: between idle turns the host lets real time pass, so that the
+// module's interface timers (the 25 ms idle list, the 10 ms X pump) come due.
+
+#include "HostedPlugin.h"
+
+#include <string>
+
+namespace host
+{
+
+struct EditorPictureReport
+{
+    int width = 0;
+    int height = 0;
+};
+
+// Renders the editor to a PNG file; false with a message. The plug-in is idle meanwhile.
+bool renderEditorPicture(IHostedPlugin& plugin, bool inWindow, const std::string& path,
+                         EditorPictureReport* report, std::string* error);
+
+} // namespace host
