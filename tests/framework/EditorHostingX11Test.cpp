@@ -153,6 +153,56 @@ TEST_F(EditorOnX, Vst2EditorOpensIdlesTakesClicksClosesAndOpensAgain)
         idle();
 }
 
+TEST_F(EditorOnX, TwoVst2EditorsOpenAtOnceEachInItsOwnWindow)
+{
+    vst2test::ScriptedHost scripted;
+    scripted.currentId = vst2test::kEffectId;
+    const Window hosts[2] = {host, x.createTopLevel(400, 50, 320, 220)};
+    Vst2::Effect* effects[2] = {};
+    TestEditor* editors[2] = {};
+    for (int i = 0; i < 2; ++i)
+    {
+        effects[i] = createTarselVSTEffect(&vst2test::ScriptedHost::callback, vst2test::moduleList(),
+                                           &makeEditorPlugin);
+        ASSERT_NE(effects[i], nullptr);
+        auto* adapter = static_cast<TarselVST*>(Vst2::EffectInstance::fromEffect(effects[i]));
+        editors[i] = static_cast<TestEditor*>(adapter->getPlugin()->getEditor());
+        ASSERT_EQ(
+            effects[i]->dispatcher(effects[i], Vst2::effEditOpen, 0, 0, reinterpret_cast<void*>(hosts[i]), 0),
+            1);
+    }
+    auto idle = [&]
+    {
+        clock.advance(10);
+        for (Vst2::Effect* effect : effects)
+            effect->dispatcher(effect, Vst2::effEditIdle, 0, 0, nullptr, 0.0f);
+    };
+    auto shown = [&](int i)
+    {
+        const PixelBufferDesc pixels = editors[i]->getFrame()->getBackBuffer()->describe();
+        return x.windowShows(hosts[i], pixels.firstRow, int(pixels.width), int(pixels.height), pixels.stride);
+    };
+    EXPECT_TRUE(x.pumpUntil(idle, [&] { return shown(0) && shown(1); }));
+    EXPECT_NE(childrenOf(x.display(), hosts[0]).at(0), childrenOf(x.display(), hosts[1]).at(0));
+
+    // The first closes; the second goes on taking clicks and drawing them.
+    effects[0]->dispatcher(effects[0], Vst2::effClose, 0, 0, nullptr, 0.0f);
+    effects[0] = nullptr;
+    auto idleSecond = [&]
+    {
+        clock.advance(10);
+        effects[1]->dispatcher(effects[1], Vst2::effEditIdle, 0, 0, nullptr, 0.0f);
+    };
+    if (x.hasInput())
+    {
+        x.movePointer(400 + kButtonX, 50 + kButtonY);
+        x.button(1, true);
+        x.button(1, false);
+        EXPECT_TRUE(x.pumpUntil(idleSecond, [&] { return editors[1]->clicks == 1 && shown(1); }));
+    }
+    effects[1]->dispatcher(effects[1], Vst2::effClose, 0, 0, nullptr, 0.0f);
+}
+
 TEST_F(EditorOnX, Vst2OpenRefusesAParentTheServerDoesNotKnow)
 {
     vst2test::ScriptedHost scripted;

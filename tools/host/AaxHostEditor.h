@@ -13,7 +13,7 @@
 namespace host
 {
 
-class AaxHostEditor : private AAX_IViewContainer
+class AaxHostEditor final : private AAX_IViewContainer
 {
 public:
     // Creates the GUI object and initialises it; isCreated is false when the effect registers no

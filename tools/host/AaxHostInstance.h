@@ -48,7 +48,7 @@ struct AaxPacket
     std::vector<uint8_t> data;
 };
 
-class AaxHostInstance : private AAX_IController, private AAX_IAutomationDelegate, private AAX_ITransport
+class AaxHostInstance final : private AAX_IController, private AAX_IAutomationDelegate, private AAX_ITransport
 {
 public:
     // Creates the effect through its create procedure; isCreated tells whether it gave one.
