@@ -85,5 +85,12 @@ AAX_Result Tarsel_AAX_Editor_Wrapper::TimerWakeup()
 
 AAX_IEffectGUI* createTarselAAXEditor()
 {
-    return new (std::nothrow) Tarsel_AAX_Editor_Wrapper;
+    try
+    {
+        return new Tarsel_AAX_Editor_Wrapper;
+    }
+    catch (const std::bad_alloc&)
+    {
+        return nullptr;
+    }
 }

@@ -18,6 +18,7 @@
 #include "framework/vst3/TarselVST3EditorView.h"
 #include "gui/OSBitmap.h"
 #include "platform/ManualTickClock.h"
+#include "platform/os/UiTimers.h"
 #include "platform/window/X11Connection.h"
 
 #include <algorithm>
@@ -149,8 +150,12 @@ TEST_F(EditorOnX, Vst2EditorOpensIdlesTakesClicksClosesAndOpensAgain)
     EXPECT_TRUE(x.pumpUntil(idle, [&] { return shows(editor); }));
     dispatch(Vst2::effClose);
     EXPECT_TRUE(hostIsEmpty());
+    // Another plug-in's idle calls go on running the interface timers.
     for (int i = 0; i < 5; ++i)
-        idle();
+    {
+        clock.advance(10);
+        Os::pumpUiTimers();
+    }
 }
 
 TEST_F(EditorOnX, TwoVst2EditorsOpenAtOnceEachInItsOwnWindow)
