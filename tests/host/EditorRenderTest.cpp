@@ -106,12 +106,12 @@ TEST(EditorPicture, FailuresAreReported)
     };
     const Case cases[] = {
         {"a plug-in without an editor (VST 2)",
-         {"--road", "vst2", "--plugin", "YUF Transmitter", "--editor-png", folder / "t.png"},
-         modulePath(),
+         {"--road", "vst2", "--plugin", "YUF Plain Test", "--editor-png", folder / "t.png"},
+         kEditorModule,
          "claims no editor"},
         {"a plug-in without an editor (in-house)",
-         {"--plugin", "YUF Transmitter", "--editor-png", folder / "t.png"},
-         modulePath(),
+         {"--plugin", "YUF Plain Test", "--editor-png", folder / "t.png"},
+         kEditorModule,
          "has no editor"},
         {"a picture that cannot be written",
          {"--plugin", "YUF Editor Test", "--editor-png", folder / "missing/editor.png"},

@@ -194,7 +194,8 @@ TEST(Vst2Road, EachMemberDeclaresItsCountsFlagsAndCategory)
         EXPECT_EQ(effect->numPrograms, c.programs);
         EXPECT_EQ(effect->numParams, direct->getParameterCount());
         EXPECT_EQ(effect->initialDelay, direct->getLatency());
-        EXPECT_EQ(effect->flags, Vst2::effFlagsCanReplacing | Vst2::effFlagsProgramChunks);
+        EXPECT_EQ(effect->flags,
+                  Vst2::effFlagsHasEditor | Vst2::effFlagsCanReplacing | Vst2::effFlagsProgramChunks);
         EXPECT_EQ(effect->version, 1);
         EXPECT_EQ(instance->dispatch(Vst2::effGetPlugCategory), Vst2::kPlugCategUnknown);
         EXPECT_EQ(instance->dispatch(Vst2::effGetVendorVersion), 0x30005);

@@ -11,9 +11,13 @@ namespace
 {
 
 constexpr int32_t kCode = int32_t(Tarsel::fourCharCode("TEdt"));
+constexpr int32_t kPlainCode = int32_t(Tarsel::fourCharCode("TPln"));
 
+// The second plug-in has no editor: the host's refusal is tested through it.
 constexpr PluginListEntry kEntries[] = {
     {kCode, "YUF Editor Test", "Orlesta YUF", "Orlesta", 1, 1, 1, "1.0.0", kPluginKindAudioEffect, 0, 0x10000,
+     1},
+    {kPlainCode, "YUF Plain Test", "Orlesta YUF", "Orlesta", 1, 1, 1, "1.0.0", kPluginKindAudioEffect, 0, 0x10000,
      1},
 };
 
@@ -33,8 +37,10 @@ void fillPluginList(Tarsel::PluginList* list)
         list->append(&entry);
 }
 
-Tarsel::TarselOS* createTarselInstance(Tarsel::TarselCallback* host, int32_t)
+Tarsel::TarselOS* createTarselInstance(Tarsel::TarselCallback* host, int32_t uniqueId)
 {
+    if (uniqueId == kPlainCode)
+        return new Tarsel::TarselOS(host);
     return new testeditor::EditorPlugin(host);
 }
 
