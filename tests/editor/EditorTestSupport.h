@@ -203,7 +203,8 @@ inline std::vector<std::string> shownEntries(const Vesk::COptionMenu* menu)
 
 // A popup script that clicks the entries with these titles, one per menu level from the menu
 // root gives (the popup's own menu), opening each submenu on the way. seen, when given,
-// receives the entries of every menu on the way. An empty path closes the popup without a choice.
+// receives the entries of every menu on the way (and of a submenu the last title opens). An
+// empty path closes the popup without a choice.
 inline Vesk::CHeadlessFrame::PopupScript choosePath(std::function<Vesk::COptionMenu*()> root,
                                                     std::vector<std::string> titles,
                                                     std::vector<std::vector<std::string>>* seen = nullptr)
@@ -227,7 +228,10 @@ inline Vesk::CHeadlessFrame::PopupScript choosePath(std::function<Vesk::COptionM
             session.mouseUp(x, y);
             menu = menu->getSubmenu(index);
         }
+        // The root when nothing was chosen, or the submenu the last title opened.
         if (seen && titles.empty())
             seen->push_back(shownEntries(root()));
+        else if (seen && menu)
+            seen->push_back(shownEntries(menu));
     };
 }
