@@ -14,14 +14,18 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 class WidgetWindow
 {
 public:
-    explicit WidgetWindow(Tarsel::TarselOS* plugin, double width = 400, double height = 300)
-        : editor(plugin), frame(makeFrame(editor, width, height)),
+    // An editor of the library's own kind over the plug-in, or the one given (kept by the window).
+    explicit WidgetWindow(Tarsel::TarselOS* plugin, double width = 400, double height = 300,
+                          Vesk::CVeskaneEditor* customEditor = nullptr)
+        : editorStore(customEditor ? customEditor : new Vesk::CVeskaneEditor(plugin)), editor(*editorStore),
+          frame(makeFrame(editor, width, height)),
           window(static_cast<Vesk::CHeadlessFrame*>(frame->getPlatformFrame()))
     {
     }
@@ -72,9 +76,6 @@ public:
         return CColorRGBA{uint8_t(bgra >> 16), uint8_t(bgra >> 8), uint8_t(bgra), uint8_t(bgra >> 24)};
     }
 
-    Vesk::CVeskaneEditor editor;
-    HintFrame* frame;
-
 private:
     // The window takes its size from the editor.
     static HintFrame* makeFrame(Vesk::CVeskaneEditor& editor, double width, double height)
@@ -83,7 +84,11 @@ private:
         return new HintFrame(rect(0, 0, width, height), &editor);
     }
 
+    std::unique_ptr<Vesk::CVeskaneEditor> editorStore;
+
 public:
+    Vesk::CVeskaneEditor& editor;
+    HintFrame* frame;
     Vesk::CHeadlessFrame* window;
 };
 

@@ -3,7 +3,7 @@
 #include "EditorTestSupport.h"
 #include "core/TempFolder.h"
 
-#include "editor/PresetFileActions.h"
+#include "platform/os/ScriptedDialogResponder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,29 +13,11 @@ using MEMBUTTON::CMemorySwitch;
 
 namespace
 {
-// Dialogs that only record what they are asked.
-std::vector<std::string>* gDialogCalls = nullptr;
-
-class RecordingDialogs : public IPresetFileActions
-{
-public:
-    void loadPreset() override { gDialogCalls->push_back("load"); }
-    void savePresetAs() override { gDialogCalls->push_back("save as"); }
-    void importBank() override { gDialogCalls->push_back("import"); }
-};
-
-IPresetFileActions* makeRecordingDialogs(Vesk::CFrame*, CYUF_GQO*)
-{
-    return new RecordingDialogs;
-}
-
 class MemorySwitchTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        gDialogCalls = &dialogCalls;
-        setPresetFileActionsMaker(&makeRecordingDialogs);
         fx.effect.setPresetFolder((folder.path() + "/").c_str());
         MEMBUTTON::GUIMemorySwitchInfo info;
         info.rect = rect(100, 10, 130, 30);
@@ -43,9 +25,7 @@ protected:
         info.frame = fx.window.frame;
         info.create();
         button = fx.window.add(static_cast<CMemorySwitch*>(info.view));
-        setPresetFileActionsMaker(nullptr);
     }
-    void TearDown() override { gDialogCalls = nullptr; }
 
     void choose(const char* title)
     {
@@ -55,23 +35,37 @@ protected:
 
     ManualTickClock clock{1000};
     TempFolder folder;
+    Os::ScriptedDialogResponder dialogs;
     EffectWindow fx;
     CMemorySwitch* button = nullptr;
-    std::vector<std::string> dialogCalls;
     std::vector<std::vector<std::string>> seen;
 };
 } // namespace
 
-TEST_F(MemorySwitchTest, TheMenuOffersTheFileDialogsAndThePresetCommands)
+TEST_F(MemorySwitchTest, TheMenuSavesAndLoadsPresetFilesThroughTheFileDialogs)
 {
-    choose("Load Preset...");
+    const std::string path = folder.path() + "/Saved.gqo";
+    fx.effect.setProgramName("Saved");
+    fx.parameter(kParamStrength)->setValue(0.31f);
+    dialogs.queueChoice({folder.path() + "/Saved"});
     choose("Save Preset as...");
-    choose("Import Bank file...");
-    EXPECT_EQ(dialogCalls, (std::vector<std::string>{"load", "save as", "import"}));
-    ASSERT_FALSE(seen.empty());
+    ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0],
               (std::vector<std::string>{"Load Preset...", "Save Preset as...", "-", "Import Bank file...",
                                         "-", "Init Preset", "Restore Factory Presets"}));
+    ASSERT_TRUE(std::filesystem::exists(path));
+
+    fx.parameter(kParamStrength)->setValue(0.9f);
+    dialogs.queueChoice({path});
+    choose("Load Preset...");
+    EXPECT_FLOAT_EQ(fx.parameter(kParamStrength)->getValue(), 0.31f);
+
+    choose("Import Bank file...");
+    const std::vector<Os::FileDialogRequest> asked = dialogs.fileDialogs();
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_EQ(asked[0].mode, Os::FileDialogMode::Save);
+    EXPECT_EQ(asked[1].mode, Os::FileDialogMode::Open);
+    EXPECT_EQ(asked[2].types[0].extensions, (std::vector<std::string>{"fxb"}));
 }
 
 TEST_F(MemorySwitchTest, InitPresetResetsTheProgram)
@@ -91,7 +85,7 @@ TEST_F(MemorySwitchTest, RestoreFactoryPresetsWritesThemIntoThePresetFolder)
     for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
         files += entry.path().extension() == ".gqo" ? 1 : 0;
     EXPECT_EQ(files, 32u);
-    EXPECT_TRUE(dialogCalls.empty());
+    EXPECT_TRUE(dialogs.fileDialogs().empty());
 }
 
 TEST_F(MemorySwitchTest, ACancelledMenuRunsNothingAndTheGlowFadesOut)
@@ -109,7 +103,7 @@ TEST_F(MemorySwitchTest, ACancelledMenuRunsNothingAndTheGlowFadesOut)
     fx.parameter(kParamStrength)->setValue(0.11f);
     EXPECT_EQ(fx.window.click(110, 20), kMouseEventHandledNoCapture);
     EXPECT_FALSE(button->isPressed());
-    EXPECT_TRUE(dialogCalls.empty());
+    EXPECT_TRUE(dialogs.fileDialogs().empty());
     EXPECT_FLOAT_EQ(fx.parameter(kParamStrength)->getValue(), 0.11f);
     clock.advance(30);
     fx.window.idle();
@@ -125,17 +119,4 @@ TEST_F(MemorySwitchTest, ARightClickOpensNothingButIsHandled)
     fx.window.window->setPopupScript([&](Vesk::CPopupMenuSession&) { ++popups; });
     EXPECT_EQ(fx.window.click(110, 20, kMouseRight), kMouseEventHandledNoCapture);
     EXPECT_EQ(popups, 0);
-}
-
-TEST_F(MemorySwitchTest, WithoutInstalledDialogsTheFileEntriesDoNothing)
-{
-    MEMBUTTON::GUIMemorySwitchInfo info;
-    info.rect = rect(200, 10, 230, 30);
-    info.effect = &fx.effect;
-    info.frame = fx.window.frame;
-    info.create();
-    auto* plain = fx.window.add(static_cast<CMemorySwitch*>(info.view));
-    fx.window.window->setPopupScript(choosePath([plain] { return plain->getMenu(); }, {"Load Preset..."}));
-    fx.window.click(210, 20);
-    EXPECT_TRUE(dialogCalls.empty());
 }
