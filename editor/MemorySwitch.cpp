@@ -2,7 +2,7 @@
 
 #include "CORE/CoreSystem.h"
 #include "editor/PopupMenuOwner.h"
-#include "editor/PresetIOHandler.h"
+#include "editor/PresetFileActions.h"
 #include "effect/YUF_GQO.h"
 #include "gui/Bitmap.h"
 #include "gui/DrawContext.h"
@@ -46,8 +46,7 @@ void CMemorySwitch::setUp(Vesk::CFrame* frame)
     ownParameter_.setMax(100.0f);
     ownParameter_.addListener(this, false);
     menu_ = makePopupMenu(frame);
-    dialogs_ = std::make_unique<CPresetIOHandler>(frame);
-    dialogs_->setEffect(effect_);
+    dialogs_.reset(makePresetFileActions(frame, effect_));
 }
 
 CMemorySwitch::~CMemorySwitch()

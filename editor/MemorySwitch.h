@@ -16,8 +16,8 @@ class CBitmap;
 class COptionMenu;
 } // namespace Vesk
 
-class CPresetIOHandler;
 class CYUF_GQO;
+class IPresetFileActions;
 
 namespace MEMBUTTON
 {
@@ -65,7 +65,6 @@ public:
     float getGlow() const { return glow_; }
     Vesk::COptionMenu* getMenu() const { return menu_; }
     Tarsel::ParameterProperty* getOwnParameter() { return &ownParameter_; }
-    CPresetIOHandler* getPresetDialogs() const { return dialogs_.get(); }
 
 private:
     void setUp(Vesk::CFrame* frame);
@@ -79,7 +78,7 @@ private:
     float glow_ = 0.0f;
     uint32_t lastTick_ = 0;
     Vesk::COptionMenu* menu_ = nullptr;
-    std::unique_ptr<CPresetIOHandler> dialogs_;
+    std::unique_ptr<IPresetFileActions> dialogs_;
 };
 
 } // namespace MEMBUTTON

@@ -3,6 +3,9 @@
 #include "EditorTestSupport.h"
 #include "core/TempFolder.h"
 
+#include "editor/EditorRegistration.h"
+#include "editor/PresetFileActions.h"
+
 #include "platform/os/ScriptedDialogResponder.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +21,8 @@ class MemorySwitchTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The effect's preset file dialogs, as the module installs them.
+        registerPluginEditors();
         fx.effect.setPresetFolder((folder.path() + "/").c_str());
         MEMBUTTON::GUIMemorySwitchInfo info;
         info.rect = rect(100, 10, 130, 30);
@@ -119,4 +124,19 @@ TEST_F(MemorySwitchTest, ARightClickOpensNothingButIsHandled)
     fx.window.window->setPopupScript([&](Vesk::CPopupMenuSession&) { ++popups; });
     EXPECT_EQ(fx.window.click(110, 20, kMouseRight), kMouseEventHandledNoCapture);
     EXPECT_EQ(popups, 0);
+}
+
+TEST_F(MemorySwitchTest, WithoutInstalledDialogsTheFileEntriesDoNothing)
+{
+    setPresetFileActionsMaker(nullptr);
+    MEMBUTTON::GUIMemorySwitchInfo info;
+    info.rect = rect(200, 10, 230, 30);
+    info.effect = &fx.effect;
+    info.frame = fx.window.frame;
+    info.create();
+    registerPluginEditors();
+    auto* plain = fx.window.add(static_cast<CMemorySwitch*>(info.view));
+    fx.window.window->setPopupScript(choosePath([plain] { return plain->getMenu(); }, {"Load Preset..."}));
+    fx.window.click(210, 20);
+    EXPECT_TRUE(dialogs.fileDialogs().empty());
 }
