@@ -44,7 +44,7 @@ std::string makePresetFileNameComponent(const char* name)
         c = '_';
     }
     if (component.empty())
-        component = "_";
+        component.push_back('_');
     return component;
 }
 
