@@ -167,6 +167,7 @@ private:
     // YUF_GQO_EditorViews.cpp
     void buildKnobs(Vesk::CFrame* frame);
     void buildDisplayArea(Vesk::CFrame* frame);
+    void buildSettingsPage(Vesk::CFrame* frame);
     void buildMetersAndSwitches(Vesk::CFrame* frame);
     void buildPresetControls(Vesk::CFrame* frame);
     void buildTriggerControls(Vesk::CFrame* frame);

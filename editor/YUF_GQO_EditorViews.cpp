@@ -10,6 +10,8 @@
 #include "editor/MemorySwitch.h"
 #include "editor/MiniDial.h"
 #include "editor/MouseWatcher.h"
+#include "editor/PresetBrowser.h"
+#include "editor/SysPage.h"
 #include "editor/TimeBase.h"
 #include "editor/TimeTextEdit.h"
 #include "editor/YUF_GQO_Editor.h"
@@ -257,6 +259,19 @@ void YUF_GQO_Editor::buildDisplayArea(Vesk::CFrame*)
     }
 }
 
+void YUF_GQO_Editor::buildSettingsPage(Vesk::CFrame*)
+{
+    // Shown by the page itself while the display switch selects it.
+    SYSPAGE::CSysPageDisplay::CInfo page;
+    page.rect = kDisplayArea;
+    page.manager = properties_;
+    page.hintParameter = nullptr;
+    page.visibilityParameter = parameter(kParamDisplaySwitch);
+    page.effect = effect_;
+    addViewFromInfo(&page, nullptr);
+    kept_.settingsPage = page.view;
+}
+
 void YUF_GQO_Editor::buildMetersAndSwitches(Vesk::CFrame*)
 {
     auto meter = [&](const CRectangle& rect, EditorBitmap first, EditorBitmap second, double offset,
@@ -316,7 +331,7 @@ void YUF_GQO_Editor::buildMetersAndSwitches(Vesk::CFrame*)
     addViewFromInfo(&memory, nullptr);
 }
 
-void YUF_GQO_Editor::buildPresetControls(Vesk::CFrame*)
+void YUF_GQO_Editor::buildPresetControls(Vesk::CFrame* frame)
 {
     Vesk::Vesk_TextEdit::CInfo name;
     name.rect = rectAt(76, 10, 195, 19);
@@ -330,6 +345,23 @@ void YUF_GQO_Editor::buildPresetControls(Vesk::CFrame*)
     name.maxTextLength = 30;
     name.editFontSize = 14;
     addViewFromInfo(&name, nullptr);
+
+    // The arrows stand right of the name; the browser opens the name edit to rename.
+    CPresetBrowser::CInfo browser;
+    browser.rect = rectAt(76, 10, 233, 19);
+    browser.effect = effect_;
+    browser.manager = properties_;
+    browser.ownerFrame = frame;
+    browser.presets = &effect_->getPresetStore();
+    browser.presetName = effect_->getProgramNameProperty();
+    browser.leftArrow = getEditorBitmap(kBitmapArrowLeft);
+    browser.rightArrow = getEditorBitmap(kBitmapArrowRight);
+    browser.downArrow = getEditorBitmap(kBitmapArrowDown);
+    browser.arrowOffsetX = 195;
+    browser.arrowOffsetY = 4;
+    browser.nameEdit = name.view;
+    browser.drawFrame = 0;
+    addViewFromInfo(&browser, nullptr);
 }
 
 void YUF_GQO_Editor::buildTriggerControls(Vesk::CFrame* frame)
@@ -453,6 +485,7 @@ void YUF_GQO_Editor::openHook(Vesk::CFrame* frame)
 
     buildKnobs(frame);
     buildDisplayArea(frame);
+    buildSettingsPage(frame);
     buildMetersAndSwitches(frame);
     buildPresetControls(frame);
     buildTriggerControls(frame);

@@ -8,11 +8,14 @@
 #include "editor/EQDisplay.h"
 #include "editor/EnvTimeOptionMenu.h"
 #include "editor/MiniDial.h"
+#include "editor/SysPage.h"
 #include "editor/TimeTextEdit.h"
 #include "effect/YUF_GQO_Parameters.h"
 #include "gui/controls/FFTRenderer.h"
 #include "gui/controls/VUBitmap.h"
 #include "gui/controls/VeskAnimKnob.h"
+
+#include "EditorTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -58,16 +61,18 @@ TEST_F(EditorAreaTest, EachLayoutShowsItsDisplays)
 {
     struct Row
     {
-        bool eq, low, high, time;
+        bool eq, low, high, time, settings;
     };
     const Row rows[9] = {
-        {true, false, false, false}, {false, true, false, true}, {false, false, true, true},
-        {true, false, true, true},   {true, true, false, true},  {false, true, true, true},
-        {true, true, true, true},    {true, true, true, true},   {false, false, false, false}};
+        {true, false, false, false, false}, {false, true, false, true, false}, {false, false, true, true, false},
+        {true, false, true, true, false},   {true, true, false, true, false},  {false, true, true, true, false},
+        {true, true, true, true, false},    {true, true, true, true, false},   {false, false, false, false, true}};
+    ASSERT_NE(kept->settingsPage, nullptr);
     for (int layout = 0; layout < 9; ++layout)
     {
         SCOPED_TRACE(layout);
         rig.parameter(kParamDisplaySwitch)->setValue(float(layout));
+        EXPECT_EQ(kept->settingsPage->isVisible(), rows[layout].settings);
         EXPECT_EQ(kept->eqDisplay->isVisible(), rows[layout].eq);
         EXPECT_EQ(kept->envelopes[0]->isVisible(), rows[layout].low);
         EXPECT_EQ(kept->envelopes[1]->isVisible(), rows[layout].high);
@@ -200,6 +205,70 @@ TEST_F(EditorAreaTest, SpectrumIsFedOnlyWhileTheEQDisplayShows)
     EXPECT_TRUE(rig.editor->getSpectrumRenderer()->isPending());
     // The meters still move while the spectrum is hidden.
     EXPECT_GT(kept->inputMeter->getPeak(0), 80.0f);
+}
+
+// The settings page takes the whole area in layout 8; its trigger mode choice reaches the
+// effect and the editor's views.
+TEST_F(EditorAreaTest, SettingsPageTakesTheAreaAndChoosesTheAudioTriggerMode)
+{
+    rig.rig.effect.setAudioTriggerMode(kAudioTriggerTransient);
+    rig.parameter(kParamTriggerMode)->setValue(0.0f);
+    rig.parameter(kParamScopeSource)->setValue(2.0f);
+    rig.parameter(kParamDisplaySwitch)->setValue(8.0f);
+
+    auto pages = rig.views("CSysPageDisplay");
+    ASSERT_EQ(pages.size(), 1u);
+    auto* page = static_cast<SYSPAGE::CSysPageDisplay*>(pages[0]);
+    EXPECT_EQ(kept->settingsPage, page);
+    EXPECT_EQ(page->getViewSizePtr()->left, 135);
+    EXPECT_EQ(page->getViewSizePtr()->bottom, 327);
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_FALSE(kept->transmitterChooser->isVisible());
+    EXPECT_FALSE(kept->keyrelayChooser->isVisible());
+
+    // "Level" from the dropdown of the first row.
+    auto* dropdown = static_cast<SYSPAGE::CSyspageDropdown*>(page->getRows()[0]);
+    int popups = 0;
+    auto choose = choosePath([dropdown] { return dropdown->getMenu(); }, {"Level"});
+    rig.window()->setPopupScript([&](Vesk::CPopupMenuSession& session) {
+        ++popups;
+        choose(session);
+    });
+    rig.click(300, 97);
+    EXPECT_EQ(popups, 1);
+    EXPECT_EQ(rig.rig.effect.getAudioTriggerMode(), kAudioTriggerLevel);
+    EXPECT_TRUE(kept->envelopes[0]->showsThreshold());
+    EXPECT_TRUE(kept->envelopes[1]->showsThreshold());
+    // The sensitivity knob now sticks to its default.
+    Tarsel::ParameterProperty* sensitivity = rig.parameter(kParamTriggerSense);
+    const float snap = float(sensitivity->getNormalizedDefaultValue());
+    sensitivity->setNormalizedValue(snap + 0.25f);
+    rig.drag(411 + 9, 51 + 9, -(0.3 * 200));
+    EXPECT_FLOAT_EQ(sensitivity->getNormalizedValue(), snap);
+
+    // Leaving the page hides it, brings the source's chooser back, and the area's clicks no
+    // longer reach the page.
+    rig.parameter(kParamDisplaySwitch)->setValue(0.0f);
+    EXPECT_FALSE(page->isVisible());
+    EXPECT_TRUE(kept->transmitterChooser->isVisible());
+    EXPECT_TRUE(kept->eqDisplay->isVisible());
+    rig.click(300, 97);
+    EXPECT_EQ(popups, 1);
+}
+
+TEST_F(EditorAreaTest, ReopenedWindowShowsTheSettingsPageChosenBefore)
+{
+    rig.parameter(kParamDisplaySwitch)->setValue(8.0f);
+    rig.close();
+    EXPECT_EQ(kept->settingsPage, nullptr);
+    // The closed window's page is gone: the display switch reaches no page.
+    rig.parameter(kParamDisplaySwitch)->setValue(7.0f);
+    rig.parameter(kParamDisplaySwitch)->setValue(8.0f);
+    ASSERT_TRUE(rig.open());
+    ASSERT_NE(kept->settingsPage, nullptr);
+    EXPECT_TRUE(kept->settingsPage->isVisible());
+    EXPECT_FALSE(kept->eqDisplay->isVisible());
+    EXPECT_EQ(rig.views("CSysPageDisplay").size(), 1u);
 }
 
 } // namespace
