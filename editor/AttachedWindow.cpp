@@ -49,6 +49,9 @@ Vesk_AttachedWindow::Vesk_AttachedWindow(const CInfo* info) : CControl(&info->re
     mouseableArea_ = size_;
     headerRect_ = snapToPixelCentres(info->headerRect);
     openRect_ = size_;
+    // A header beside the panel is still the view's to draw: the container clips to the view.
+    size_.unite(&headerRect_);
+    mouseableArea_ = size_;
     currentRect_ = headerRect_;
     openStateParameter_ = info->openStateParameter;
     if (openStateParameter_)

@@ -120,3 +120,25 @@ TEST_F(AttachedWindowTest, TheVisibilityParameterShowsAndHidesTheWindow)
     EXPECT_TRUE(view->isVisible());
     view->forget();
 }
+
+// The effect editor hangs its choosers' headers left of their panels.
+TEST_F(AttachedWindowTest, AHeaderBesideThePanelDrawsAndTakesClicks)
+{
+    Vesk_AttachedWindow::CInfo info;
+    info.rect = rect(200, 50, 400, 200);
+    info.headerRect = rect(140, 50, 205, 64);
+    info.title = "Side";
+    info.create();
+    auto* view = window.add(static_cast<Vesk_AttachedWindow*>(info.view));
+    EXPECT_TRUE(sameRect(view->getOpenRect(), rect(200.5, 50.5, 399.5, 199.5)));
+    window.idle();
+    const CColorRGBA empty = window.pixel(160, 120);
+    const CColorRGBA header = window.pixel(160, 57);
+    EXPECT_NE(header.red + header.green + header.blue, empty.red + empty.green + empty.blue);
+
+    window.click(160, 57);
+    EXPECT_TRUE(view->isOpen());
+    // Open, the panel takes the clicks and the space beside it is not the window's.
+    const CPoint2D beside{160, 120};
+    EXPECT_FALSE(view->hitTest(&beside, kMouseLeft));
+}
