@@ -279,16 +279,19 @@ void YUF_GQO_Editor::setAudioTriggerMode(int32_t mode)
 {
     lock();
     if (isOpen())
-    {
-        if (kept_.sensitivityKnob)
-            kept_.sensitivityKnob->setSnapEnabled(mode == 1);
-        for (CEnvelopeDisplay* display : kept_.envelopes)
-        {
-            if (display)
-                display->setAudioTriggerMode(mode);
-        }
-    }
+        showAudioTriggerMode(mode);
     unlock();
+}
+
+void YUF_GQO_Editor::showAudioTriggerMode(int32_t mode)
+{
+    if (kept_.sensitivityKnob)
+        kept_.sensitivityKnob->setSnapEnabled(mode == 1);
+    for (CEnvelopeDisplay* display : kept_.envelopes)
+    {
+        if (display)
+            display->setAudioTriggerMode(mode);
+    }
 }
 
 void YUF_GQO_Editor::invalidateEnvelopeDisplays()

@@ -177,6 +177,8 @@ private:
     void applyLayout(int32_t layout);
     void applyTriggerMode(int32_t mode);
     void updateReleaseSnap(int32_t band);
+    // The sensitivity knob's snap and the envelopes' threshold bands for the detection mode.
+    void showAudioTriggerMode(int32_t mode);
 
     // The scope lengths, envelope displays and time knobs' wheel steps for the tempo and
     // multiplier.

@@ -489,6 +489,8 @@ void YUF_GQO_Editor::openHook(Vesk::CFrame* frame)
     buildMetersAndSwitches(frame);
     buildPresetControls(frame);
     buildTriggerControls(frame);
+    // A mode restored while the window was closed shows at once.
+    showAudioTriggerMode(effect_->getAudioTriggerMode());
     timeMultiplier_.store(effect_->getTimeMultiplier());
     buildTimeControls(frame);
 

@@ -271,4 +271,30 @@ TEST_F(EditorAreaTest, ReopenedWindowShowsTheSettingsPageChosenBefore)
     EXPECT_EQ(rig.views("CSysPageDisplay").size(), 1u);
 }
 
+// A state restored while the window is closed tells the closed editor nothing; opening shows
+// the effect's detection mode all the same.
+TEST_F(EditorAreaTest, OpeningShowsTheDetectionModeRestoredWhileClosed)
+{
+    rig.parameter(kParamScopeSource)->setValue(2.0f);
+    Tarsel::ParameterProperty* sensitivity = rig.parameter(kParamTriggerSense);
+    const float snap = float(sensitivity->getNormalizedDefaultValue());
+    for (int32_t mode : {kAudioTriggerLevel, kAudioTriggerTransient})
+    {
+        SCOPED_TRACE(mode);
+        rig.close();
+        // As the effect's state reader does.
+        rig.rig.effect.setAudioTriggerMode(mode);
+        rig.editor->setAudioTriggerMode(mode);
+        ASSERT_TRUE(rig.open());
+        EXPECT_EQ(kept->envelopes[0]->showsThreshold(), mode == kAudioTriggerLevel);
+        EXPECT_EQ(kept->envelopes[1]->showsThreshold(), mode == kAudioTriggerLevel);
+        sensitivity->setNormalizedValue(snap + 0.25f);
+        rig.drag(411 + 9, 51 + 9, -(0.3 * 200));
+        if (mode == kAudioTriggerLevel)
+            EXPECT_FLOAT_EQ(sensitivity->getNormalizedValue(), snap);
+        else
+            EXPECT_NEAR(sensitivity->getNormalizedValue(), std::max(0.0f, snap - 0.05f), 0.005f);
+    }
+}
+
 } // namespace
