@@ -52,6 +52,9 @@ bool writeWav(const std::string& path, const StereoAudio& audio, std::string* er
         *error = "cannot write \"" + path + "\": " + sf_strerror(nullptr);
         return false;
     }
+    // The peak chunk carries the time of writing: without it the same render gives the same
+    // bytes, which is what comparing renders relies on.
+    sf_command(file, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
     std::vector<float> interleaved(audio.frames() * 2);
     for (size_t i = 0; i < audio.frames(); ++i)
     {
