@@ -253,6 +253,32 @@ TEST_F(PresetStore, ProgramNamesBecomeSafeFileNames)
     EXPECT_EQ(filesIn(folder), (std::set<std::string>{"Odd Bank"}));
 }
 
+TEST_F(PresetStore, BankFileNamesBecomeSafeSubFolders)
+{
+    const Bytes kick = programNamed("Kick", 0.1f);
+    const std::pair<std::string, std::string> cases[] = {
+        {"...fxb", "__"},                // base name "..": would be the preset folder's parent
+        {"..fxb", "_"},                  // base name ".": would be the preset folder itself
+        {".Drums.fxb", "_Drums"},        // would hide itself
+        {"Tab\tBank.fxb", "Tab_Bank"}, // control character
+        {"A*B?C.fxb", "A_B_C"},          // characters other systems refuse
+    };
+    std::set<std::string> expected;
+    for (const auto& [file, subFolder] : cases)
+    {
+        const std::string path = writeBank(file, {{"PRESET0", kick}}, "1");
+        EXPECT_TRUE(store().loadBankFile(path.c_str())) << file;
+        EXPECT_EQ(filesIn(folder + subFolder), std::set<std::string>{"01-Kick.gqo"}) << file;
+        // The program inside is kept as it came.
+        EXPECT_EQ(programIn(folder + subFolder + "/01-Kick.gqo"), kick) << file;
+        expected.insert(subFolder);
+    }
+    EXPECT_EQ(filesIn(folder), expected);
+    // Nothing landed beside the preset folder.
+    EXPECT_EQ(filesIn(fs::path(folder).parent_path().parent_path().string()),
+              std::set<std::string>{"YUF Duckband"});
+}
+
 TEST_F(PresetStore, CountsBeyondTheRecordsAndDamagedBanks)
 {
     const std::string huge = writeBank("Huge.fxb", {{"PRESET0", programNamed("Only", 0.1f)}}, "2000000000");
