@@ -5,12 +5,14 @@
 #include "dsp/AHREnvelope.h"
 #include "dsp/AHRModule.h"
 #include "dsp/AHRModuleCache.h"
+#include "dsp/BiquadFilter.h"
 #include "dsp/DuckEnvelope.h"
 #include "dsp/FFTSetup.h"
 #include "dsp/FXStereoDelayLine.h"
 #include "dsp/MultibandSplitter.h"
 #include "dsp/SampleConversions.h"
 #include "dsp/SectionPairFilter.h"
+#include "dsp/Splitter.h"
 #include "dsp/TransientDetector.h"
 #include "dsp/VectorOps.h"
 #include "platform/ipp/Fft.h"
@@ -177,6 +179,34 @@ TEST(AudioPath, MultibandSplitterInEveryArithmetic)
         splitter.setDoublePrecision(mode & 4);
         splitter.process(channels, 256);
     }
+    splitter.reset();
+    EXPECT_EQ(w.allocations(), 0u);
+    EXPECT_EQ(w.locks(), 0);
+}
+
+// The crossover redesigns its filters while the cutoff glides, and the EQ biquads are redesigned
+// when a parameter moves: both happen on the audio thread.
+TEST(AudioPath, GlidingCrossoverAndBiquadRedesigns)
+{
+    CSplitter splitter;
+    splitter.setSampleRate(96000.0f);
+    CBiquadFilter eq;
+    eq.design(BiquadType::Peaking, 1000.0f, 1.0f, 6.0f, true);
+    std::vector<float> left(512, 0.5f), right(512, -0.5f), lowL(512), lowR(512), highL(512), highR(512);
+    Watch w;
+    for (float target : {20.0f, 22049.0f, 1000.0f})
+    {
+        splitter.setCutoff(target);
+        for (int block = 0; block < 16; ++block) // a redesign every 279 samples
+            splitter.process(left.data(), right.data(), lowL.data(), lowR.data(), highL.data(), highR.data(),
+                             512);
+        eq.setFrequency(target);
+        eq.setWidth(target / 1000.0f);
+        eq.setGainDb(-target / 2000.0f);
+        eq.update();
+        eq.process(lowL.data(), lowR.data(), lowL.data(), lowR.data(), 512);
+    }
+    splitter.setSampleRate(44100.0f);
     splitter.reset();
     EXPECT_EQ(w.allocations(), 0u);
     EXPECT_EQ(w.locks(), 0);
