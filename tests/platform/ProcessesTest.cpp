@@ -9,6 +9,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <set>
 #include <thread>
 
 namespace
@@ -58,6 +60,43 @@ TEST(Processes, StartsProgramsFromPathWithoutAShell)
     EXPECT_TRUE(waitForFile(marker));
     EXPECT_FALSE(Os::startProcess({"no-such-program-here"}));
     EXPECT_FALSE(Os::startProcess({}));
+}
+
+// The children of this process that have ended and wait to be reaped.
+std::set<int> zombieChildren()
+{
+    std::set<int> zombies;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc"))
+    {
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line))
+            continue;
+        // "pid (name) state ppid ...": the name may hold blanks and parentheses.
+        const size_t nameEnd = line.rfind(')');
+        if (nameEnd == std::string::npos || nameEnd + 4 >= line.size())
+            continue;
+        const char state = line[nameEnd + 2];
+        const int parent = std::atoi(line.c_str() + nameEnd + 4);
+        if (state == 'Z' && parent == getpid())
+            zombies.insert(std::atoi(line.c_str()));
+    }
+    return zombies;
+}
+
+TEST(Processes, EndedChildrenAreReapedAtTheNextStart)
+{
+    ASSERT_TRUE(Os::startProcess({"true"}));
+    std::set<int> ended = zombieChildren();
+    for (int i = 0; i < 500 && ended.empty(); ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ended = zombieChildren();
+    }
+    ASSERT_EQ(ended.size(), 1u);
+    ASSERT_TRUE(Os::startProcess({"true"}));
+    for (int pid : zombieChildren())
+        EXPECT_EQ(ended.count(pid), 0u) << "child " << pid << " was never reaped";
 }
 
 TEST(Processes, RunCollectsOutputAndExitStatus)
