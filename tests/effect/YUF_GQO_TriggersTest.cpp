@@ -111,6 +111,21 @@ Tarsel::MidiEvent noteEvent(uint8_t status, int32_t offset, uint8_t velocity)
     return event;
 }
 
+// Runs a Transmitter's block of n samples (left then right in kick) at the song position of the
+// rig's next block, as the track before the effect's in the same cycle.
+void processAlongside(CYUF_Transmitter& transmitter, const EffectRig& rig, std::vector<float>& kick, int32_t n)
+{
+    float* channels[2] = {kick.data(), kick.data() + n};
+    std::vector<float> out(size_t(2 * n));
+    float* outputs[2] = {out.data(), out.data() + n};
+    Tarsel::ProcessBlock block;
+    Tarsel::buildProcessBlock(&block, channels, 1, outputs, 1, n);
+    block.transport.tempo = rig.tempo;
+    block.transport.playing = 1;
+    block.transport.ppqPosition = double(rig.position) * double(rig.tempo) / 60.0 / double(rig.rate);
+    transmitter.process(&block);
+}
+
 } // namespace
 
 TEST(YUF_GQO_Triggers, SideChainClickDucksBothBandsAfterTheLookAhead)
@@ -320,24 +335,47 @@ TEST(YUF_GQO_Triggers, TransmitterAudioOnAnotherThreadTriggersTheEffect)
         std::vector<float> kick(size_t(2 * n), 0.0f);
         if (at == 1024)
             kick[77] = 1.0f;
-        std::thread track(
-            [&]
-            {
-                float* channels[2] = {kick.data(), kick.data() + n};
-                std::vector<float> out(size_t(2 * n));
-                float* outputs[2] = {out.data(), out.data() + n};
-                Tarsel::ProcessBlock block;
-                Tarsel::buildProcessBlock(&block, channels, 1, outputs, 1, n);
-                block.transport.tempo = rig.tempo;
-                block.transport.playing = 1;
-                block.transport.ppqPosition = double(rig.position) * double(rig.tempo) / 60.0 / double(rig.rate);
-                transmitter.process(&block);
-            });
+        std::thread track([&] { processAlongside(transmitter, rig, kick, n); });
         track.join();
     };
     rig.run(main);
     EXPECT_EQ(CurveRecorder::restarts(curves.low), std::vector<size_t>{size_t(1024 + 77 + d)});
     EXPECT_EQ(CurveRecorder::restarts(curves.high), std::vector<size_t>{size_t(1024 + 77 + d)});
+}
+
+TEST(YUF_GQO_Triggers, TransmitterClicksFireAtTheirSampleFarIntoTheSong)
+{
+    // Song positions beyond what 32 bits hold (about 13.5 hours at 44.1 kHz) still place a
+    // Transmitter's click at its sample, also when its block straddles where 32 bits would wrap.
+    const int64_t clickAt = 1536 + 201;
+    const int64_t starts[] = {(int64_t(1) << 31) - clickAt + 10, (int64_t(1) << 32) - clickAt + 10,
+                              (int64_t(1) << 32) - 1536 - 100, int64_t(44100) * 3600 * 14,
+                              (int64_t(1) << 40) + 12345};
+    for (const int64_t start : starts)
+    {
+        SCOPED_TRACE(start);
+        CYUF_Transmitter transmitter(nullptr);
+        transmitter.setSampleRate(44100.0f);
+        transmitter.setBlockSize(256);
+        EffectRig rig(256);
+        rig.position = start;
+        rig.set(kParamTriggerMode, kTriggerAudio);
+        rig.effect.setAudioTriggerMode(kAudioTriggerTransient);
+        ASSERT_GE(rig.effect.connectTransmitter(transmitter.getChannel()), 0);
+        const int32_t d = rig.effect.getLookAhead();
+        const StereoSignal main(4096, 0.5f);
+        CurveRecorder curves(rig, main.size());
+        rig.beforeBlock = [&](size_t at, int32_t n)
+        {
+            std::vector<float> kick(size_t(2 * n), 0.0f);
+            if (at == 1536)
+                kick[201] = 1.0f;
+            processAlongside(transmitter, rig, kick, n);
+        };
+        rig.run(main);
+        EXPECT_EQ(CurveRecorder::restarts(curves.low), std::vector<size_t>{size_t(clickAt + d)});
+        EXPECT_EQ(CurveRecorder::restarts(curves.high), std::vector<size_t>{size_t(clickAt + d)});
+    }
 }
 
 TEST(YUF_GQO_Triggers, LatePositionsFireOnceAtTheBlockStartWithinTwoBlocks)
