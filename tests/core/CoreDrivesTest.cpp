@@ -118,6 +118,35 @@ TEST_F(CoreDrivesTable, MaskSelectsTheDrivesInOrder)
     EXPECT_STREQ(root, "");
 }
 
+TEST(CoreDrives, DisksMountedUnderMediaFoldersAreRemovable)
+{
+    TempFolder folder;
+    {
+        std::ofstream table(folder / "mounts");
+        table << "/dev/fake-stick /media/u/STICK vfat rw 0 0\n"
+              << "/dev/fake-card /run/media/u/Card exfat rw 0 0\n"
+              << "/dev/fake-disk " << folder.path() << "/data ext4 rw 0 0\n";
+    }
+    Os::setMountTableFile(folder / "mounts");
+    const std::vector<Os::Drive> drives = Os::listDrives();
+    ASSERT_EQ(drives.size(), 3u);
+    EXPECT_EQ(drives[0].type, Os::DriveType::Removable);
+    EXPECT_EQ(drives[1].type, Os::DriveType::Removable);
+    EXPECT_EQ(drives[2].type, Os::DriveType::Fixed);
+
+    CoreDriveIteration iteration{CoreGetDriveMask(), 0};
+    char label[kCoreDriveTextSize];
+    char root[kCoreDriveTextSize];
+    char size[kCoreDriveTextSize];
+    EXPECT_EQ(CoreGetNextDrive(iteration, label, root, size), kCoreDriveRemovable);
+    EXPECT_STREQ(label, "Removable Disk (/media/u/STICK)");
+    EXPECT_STREQ(root, "/media/u/STICK/");
+    EXPECT_STREQ(size, "No media");
+    EXPECT_EQ(CoreGetNextDrive(iteration, label, root, size), kCoreDriveRemovable);
+    EXPECT_STREQ(label, "Removable Disk (/run/media/u/Card)");
+    Os::setMountTableFile("");
+}
+
 TEST(CoreDrives, TheRealTableHasTheRoot)
 {
     const std::vector<Os::Drive> drives = Os::listDrives();
