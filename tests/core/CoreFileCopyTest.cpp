@@ -107,6 +107,18 @@ TEST_F(CoreFileCopy, CopyOntoItselfLeavesTheSourceWhole)
     }
 }
 
+TEST_F(CoreFileCopy, SourceThatShrinksWhileCopiedIsAFailure)
+{
+    // After the first chunk the source loses all but 600 of its 2000 bytes: the reads end early
+    // and the target holds no copy of what the source held when the copy began.
+    auto shrinkSource = [&]
+    {
+        fs::resize_file(source, 600);
+        return true;
+    };
+    EXPECT_FALSE(CoreCopyFileCancellable(source.c_str(), target.c_str(), shrinkSource, {}, false));
+}
+
 TEST_F(CoreFileCopy, TargetThatTakesNoBytesIsAFailure)
 {
     // /dev/full opens for writing and refuses every byte.

@@ -138,4 +138,37 @@ TEST(CoreLegacyFiles, CopyFailuresAreReported)
     }
 }
 
+// Bytes that never arrive, on either side, fail the copy instead of reporting it done.
+TEST(CoreLegacyFiles, ShortReadsAndWritesAreFailures)
+{
+    TempFolder folder;
+    const std::string source = folder.writeFile("src.bin", std::string(150000, 'q'));
+
+    // After the first chunk the source loses all but 1000 of its bytes.
+    struct ShrinkingSource : ProgressLog
+    {
+        std::string path;
+        static void shrink(float percent, void* user, std::int32_t failed)
+        {
+            record(percent, user, failed);
+            if (!failed)
+                fs::resize_file(static_cast<ShrinkingSource*>(user)->path, 1000);
+        }
+    } shrinking;
+    shrinking.path = source;
+    EXPECT_FALSE(CoreCopyFileWithPercent(source.c_str(), (folder / "dst.bin").c_str(), &shrinking,
+                                         &ShrinkingSource::shrink));
+    EXPECT_EQ(shrinking.failures, (std::vector<int>{0, 1}));
+    EXPECT_EQ(shrinking.percents.back(), -1.0f);
+
+    // /dev/full opens for writing and refuses every byte.
+    if (!fs::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    fs::resize_file(source, 150000);
+    ProgressLog full;
+    EXPECT_FALSE(CoreCopyFileWithPercent(source.c_str(), "/dev/full", &full, &ProgressLog::record));
+    EXPECT_EQ(full.percents, (std::vector<float>{-1.0f}));
+    EXPECT_EQ(full.failures, (std::vector<int>{1}));
+}
+
 } // namespace
