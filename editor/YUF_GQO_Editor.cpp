@@ -18,6 +18,7 @@
 #include "gui/controls/VeskAnimKnob.h"
 #include "gui/controls/VeskParamDisplay.h"
 #include "update/UpdateSession.h"
+#include "update/UpdateSettings.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,7 +30,6 @@ constexpr float kSpectrumMinimumHz = 22.0f;
 constexpr float kSpectrumMaximumHz = 22050.0f;
 // The displays and meters update once per this much audio.
 constexpr float kFeedPeriodMs = 25.0f;
-constexpr const char* kLastCheckValue = "LastUpdateCheck";
 
 // The settings key "Software\ORLESTA\YUF Duckband\".
 const char* editorRegistryKey()
@@ -362,12 +362,12 @@ void YUF_GQO_Editor::storeLastCheckTime(uint64_t seconds)
 {
     char text[32];
     std::snprintf(text, sizeof(text), "%llu", static_cast<unsigned long long>(seconds));
-    CoreRegWriteString(editorRegistryKey(), kLastCheckValue, text);
+    CoreRegWriteString(editorRegistryKey(), Loriv::kLastUpdateCheckValue, text);
 }
 
 uint64_t YUF_GQO_Editor::readLastCheckTime()
 {
     char text[256] = {};
-    CoreRegReadString(editorRegistryKey(), kLastCheckValue, text, "0");
+    CoreRegReadString(editorRegistryKey(), Loriv::kLastUpdateCheckValue, text, "0");
     return uint64_t(int64_t(int32_t(std::strtol(text, nullptr, 10))));
 }
