@@ -47,6 +47,12 @@ public:
     const CIIRCascade& leftAllPass() const { return m_leftAllPass; }
 
 private:
+    // One sample's glide bookkeeping; true when the cutoff moved and the filters need a redesign.
+    bool glideStep();
+    // process keeps the six filters' states in registers for a run of samples.
+    struct HeldFilters;
+    HeldFilters holdFilters();
+    void releaseFilters(const HeldFilters& filters);
     // Clamps the current cutoff and designs all six cascades for it.
     // Called on the audio thread; no allocation.
     void redesign();

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -113,6 +114,62 @@ TEST(Splitter, ProcessedBandsAddUpToAllPassOfInput)
     run(impulse, right, left, mirrored, n);
     EXPECT_EQ(mirrored.lowL, out.lowR);
     EXPECT_EQ(mirrored.highL, out.highR);
+}
+
+TEST(Splitter, BandsAreTheCascadesToTheBitInBlocksOfAnySizeAndThroughGlides)
+{
+    const int n = 1500;
+    std::vector<float> left(n), right(n);
+    for (int i = 0; i < n; ++i)
+    {
+        left[i] = static_cast<float>(std::sin(i * 0.07) + 0.3 * std::sin(i * 1.3));
+        right[i] = static_cast<float>(std::cos(i * 0.011) - 0.5 * std::sin(i * 2.1));
+    }
+    // Steady: each channel is the low-pass twice and the all-pass, sample by sample.
+    CSplitter splitter;
+    splitter.setCutoff(900.0f);
+    splitter.reset();
+    Bands out(n);
+    run(splitter, left, right, out, n);
+    for (const bool isLeft : {true, false})
+    {
+        CIIRCascade lowPass1, lowPass2, allPass;
+        designButterworthLowPass(lowPass1, 44100.0, 900.0, 2);
+        designButterworthLowPass(lowPass2, 44100.0, 900.0, 2);
+        designButterworthLowPass(allPass, 44100.0, 900.0, 2);
+        allPass.makeAllPass();
+        const std::vector<float>& in = isLeft ? left : right;
+        for (int i = 0; i < n; ++i)
+        {
+            const double v = static_cast<double>(in[i]) + 1e-19;
+            const double low = lowPass2.processSample(lowPass1.processSample(v) + 1e-19);
+            const double high = allPass.processSample(v) - low;
+            ASSERT_EQ(isLeft ? out.lowL[i] : out.lowR[i], static_cast<float>(low)) << isLeft << " " << i;
+            ASSERT_EQ(isLeft ? out.highL[i] : out.highR[i], static_cast<float>(high)) << isLeft << " " << i;
+        }
+    }
+    // Gliding: blocks of any size give what one sample at a time gives, as the states carry over.
+    for (const int block : {1, 7, 128, n})
+    {
+        CSplitter single, blocked;
+        for (CSplitter* s : {&single, &blocked})
+            s->setCutoff(5000.0f);
+        Bands one(n), many(n);
+        float* outputs[4] = {one.lowL.data(), one.lowR.data(), one.highL.data(), one.highR.data()};
+        for (int i = 0; i < n; ++i)
+            single.process(&left[i], &right[i], outputs[0] + i, outputs[1] + i, outputs[2] + i, outputs[3] + i, 1);
+        for (int i = 0; i < n; i += block)
+        {
+            const int count = std::min(block, n - i);
+            blocked.process(&left[i], &right[i], &many.lowL[i], &many.lowR[i], &many.highL[i], &many.highR[i],
+                            count);
+        }
+        EXPECT_EQ(many.lowL, one.lowL) << block;
+        EXPECT_EQ(many.lowR, one.lowR) << block;
+        EXPECT_EQ(many.highL, one.highL) << block;
+        EXPECT_EQ(many.highR, one.highR) << block;
+        EXPECT_EQ(blocked.currentCutoff(), single.currentCutoff()) << block;
+    }
 }
 
 TEST(Splitter, ConstantInputSettlesInLowBand)
