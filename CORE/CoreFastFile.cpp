@@ -308,7 +308,7 @@ void* CoreFastFile::readWholeFile(const char* pathFormat, std::uint64_t* size, .
 }
 
 std::uint64_t CoreFastFile::writeFile(const char* pathFormat, const void* buffer, std::uint64_t count,
-                                      bool freeBuffer, ...)
+                                      int freeBuffer, ...)
 {
     va_list arguments;
     va_start(arguments, freeBuffer);

@@ -71,8 +71,9 @@ public:
     // null when the file cannot be opened or read.
     void* readWholeFile(const char* pathFormat, std::uint64_t* size, ...) CORE_PRINTF_LIKE(2, 4);
     // Replaces the file with `count` bytes; returns the bytes written, 0 when the file cannot be
-    // opened. With `freeBuffer` the buffer is released with free in every case.
-    std::uint64_t writeFile(const char* pathFormat, const void* buffer, std::uint64_t count, bool freeBuffer,
+    // opened. With `freeBuffer` non-zero the buffer is released with free in every case (an int,
+    // as the last named argument before the format's arguments must not be promoted).
+    std::uint64_t writeFile(const char* pathFormat, const void* buffer, std::uint64_t count, int freeBuffer,
                             ...) CORE_PRINTF_LIKE(2, 6);
     // The bytes of a resource of the module, in place (the module owns them); null when absent.
     // Each module has a resource table of its own, so the handle does not select between them.
