@@ -11,14 +11,6 @@
 
 namespace Vesk
 {
-namespace
-{
-bool isFineDrag(int buttons)
-{
-    return (buttons & (kMouseRight | kMouseShift)) != 0;
-}
-} // namespace
-
 void Vesk_MiniDial::CInfo::create()
 {
     view = new Vesk_MiniDial(this);
@@ -192,26 +184,14 @@ MouseEventResult Vesk_MiniDial::onMouseDown(CPoint2D* where, int* buttons)
         dragging_ = 0;
         return kMouseEventHandledNoCapture;
     }
-    firstPoint_ = *where;
-    lastPoint_ = CPoint2D{-1, -1};
     if (parameter_)
         value_ = double(parameter_->getNormalizedValue());
     const float value = float(value_);
-    startValue_ = value;
+    // Outside the snap zone the drag starts where the value sits once the zone is taken out.
+    float startValue = value;
     if (snapEnabled_ && std::fabs(value - snapValue_) >= 0.00001f)
-        startValue_ = value < snapValue_ ? value - snapWidth_ : value + snapWidth_;
-    range_ = dragRange_;
-    valuePerPixel_ = (max_ - min_) / range_;
-    startButtons_ = word;
-    if (word & (kMouseLeft | kMouseRight))
-    {
-        if (isFineDrag(word))
-        {
-            range_ *= fineFactor_;
-            valuePerPixel_ = (max_ - min_) / range_;
-        }
-        lastPoint_ = *where;
-    }
+        startValue = value < snapValue_ ? value - snapWidth_ : value + snapWidth_;
+    drag_.begin(*where, word, startValue, max_ - min_, dragRange_, fineFactor_);
     return onMouseMoved(where, buttons);
 }
 
@@ -221,20 +201,10 @@ MouseEventResult Vesk_MiniDial::onMouseMoved(CPoint2D* where, int* buttons)
         return kMouseEventNotHandled;
     const int word = *buttons;
     if (dragging_ && (word & (kMouseLeft | kMouseRight)) &&
-        (where->x != lastPoint_.x || where->y != lastPoint_.y))
+        (where->x != drag_.lastPoint.x || where->y != drag_.lastPoint.y))
     {
-        lastPoint_ = *where;
-        const float distance = float(firstPoint_.y - where->y);
-        if (word != startButtons_)
-        {
-            // Re-based so that the value does not jump when the rate changes.
-            range_ = dragRange_ * (isFineDrag(word) ? fineFactor_ : 1.0f);
-            const float perPixel = (max_ - min_) / range_;
-            startValue_ += (valuePerPixel_ - perPixel) * distance;
-            valuePerPixel_ = perPixel;
-            startButtons_ = word;
-        }
-        float value = startValue_ + distance * valuePerPixel_;
+        drag_.lastPoint = *where;
+        float value = drag_.valueAt(*where, word);
         if (snapEnabled_)
         {
             if (value >= snapValue_ - snapWidth_ && value <= snapValue_ + snapWidth_)

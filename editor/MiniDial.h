@@ -12,6 +12,7 @@
 #include "gui/Control.h"
 #include "gui/DrawContext.h"
 #include "gui/ObjectConstructorInfo.h"
+#include "gui/controls/VerticalValueDrag.h"
 
 #include <cstdint>
 
@@ -98,13 +99,8 @@ private:
     double fontSize_ = 10.0;
     CPoint2D dialOffset_;
     CRectangle dialRect_;
-    CPoint2D firstPoint_;
-    CPoint2D lastPoint_{-1, -1};
-    float startValue_ = 0.0f;
+    CVerticalValueDrag drag_;
     float dragRange_ = kDragRange;
-    float range_ = kDragRange;
-    float valuePerPixel_ = 0.0f;
-    int startButtons_ = 0;
     float fineFactor_ = kFineFactor;
     uint8_t dragging_ = 0;
     uint8_t snapEnabled_ = 0;

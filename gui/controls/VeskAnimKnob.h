@@ -8,6 +8,7 @@
 
 #include "gui/PixelBufferDesc.h"
 #include "gui/controls/AnimKnob.h"
+#include "gui/controls/VerticalValueDrag.h"
 
 #include <memory>
 #include <vector>
@@ -91,7 +92,6 @@ private:
                       unsigned nextAlpha);
     // Without a strip: a round knob with a pointer.
     void renderFallback();
-    bool isFineDrag(int buttons) const { return (buttons & (kMouseShift | kMouseRight)) != 0; }
     bool steps() const { return stepped_ && stepCount_ > 1; }
     // The wheel's and the keys' step: one whole edit of the parameter, no glide.
     void stepAsOneEdit(float count, bool fine);

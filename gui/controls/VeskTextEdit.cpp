@@ -13,14 +13,6 @@
 
 namespace Vesk
 {
-namespace
-{
-bool isFineDrag(int buttons)
-{
-    return (buttons & (kMouseRight | kMouseShift)) != 0;
-}
-} // namespace
-
 void Vesk_TextEdit::CInfo::create()
 {
     view = new Vesk_TextEdit(this);
@@ -171,23 +163,9 @@ MouseEventResult Vesk_TextEdit::onMouseDown(CPoint2D* where, int* buttons)
         setDirty(true);
         return kMouseEventHandledNoCapture;
     }
-    firstPoint_ = *where;
-    lastPoint_ = CPoint2D{-1, -1};
-    range_ = dragRange_;
     if (parameter_)
         value_ = double(parameter_->getNormalizedValue());
-    startValue_ = float(value_);
-    valuePerPixel_ = (max_ - min_) / range_;
-    startButtons_ = word;
-    if (word & (kMouseLeft | kMouseRight))
-    {
-        if (isFineDrag(word))
-        {
-            range_ *= fineFactor_;
-            valuePerPixel_ = (max_ - min_) / range_;
-        }
-        lastPoint_ = *where;
-    }
+    drag_.begin(*where, word, float(value_), max_ - min_, dragRange_, fineFactor_);
     return onMouseMoved(where, buttons);
 }
 
@@ -203,20 +181,10 @@ MouseEventResult Vesk_TextEdit::onMouseMoved(CPoint2D* where, int* buttons)
     }
     if (parentFrame_)
         parentFrame_->setCursor(kCursorSizeNorthSouth);
-    if (where->y == lastPoint_.y)
+    if (where->y == drag_.lastPoint.y)
         return kMouseEventHandled;
-    lastPoint_ = *where;
-    const float distance = float(firstPoint_.y - where->y);
-    if (word != startButtons_)
-    {
-        // Re-based so that the value does not jump when the rate changes.
-        range_ = dragRange_ * (isFineDrag(word) ? fineFactor_ : 1.0f);
-        const float perPixel = (max_ - min_) / range_;
-        startValue_ += (valuePerPixel_ - perPixel) * distance;
-        valuePerPixel_ = perPixel;
-        startButtons_ = word;
-    }
-    float value = startValue_ + distance * valuePerPixel_;
+    drag_.lastPoint = *where;
+    float value = drag_.valueAt(*where, word);
     value = value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
     value_ = double(value);
     bounceValue();

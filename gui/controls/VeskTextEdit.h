@@ -10,6 +10,7 @@
 
 #include "gui/OSTextEdit.h"
 #include "gui/controls/TextEdit.h"
+#include "gui/controls/VerticalValueDrag.h"
 #include "gui/controls/TextLabelInfo.h"
 
 namespace Vesk
@@ -93,13 +94,8 @@ protected:
     bool unitOnSecondLine_ = false;
     bool fine_ = true;
     bool dragging_ = false;
-    CPoint2D firstPoint_;
-    CPoint2D lastPoint_{-1, -1};
-    float startValue_ = 0;
+    CVerticalValueDrag drag_;
     float dragRange_ = 200.0f;
-    float range_ = 200.0f;
-    float valuePerPixel_ = 0;
-    int startButtons_ = 0;
     float fineFactor_ = 10.0f;
 };
 
