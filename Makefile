@@ -48,7 +48,11 @@ test-thread: setup
 
 test: test-plain test-sanitize test-thread fuzz
 
-demo: build
+# Only what the demo runs: the module, its VST 3 bundle, the test host and the demo's own tool.
+DEMO_TARGETS = yuf_module vst3_bundle yuf_host yuf_demo_audio
+
+demo: configure
+	cmake --build $(BUILD) -j $(JOBS) --target $(DEMO_TARGETS)
 	./tools/demo/render_demo.sh $(BUILD) $(DEMO_OUT)
 
 # The VST 3 bundle into ~/.vst3 and the module (its VST 2 face) into ~/.vst; no root needed.
