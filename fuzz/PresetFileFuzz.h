@@ -30,7 +30,8 @@ inline void fuzzPresetReader(Tarsel::CFileFormat& format, const uint8_t* data, s
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr)
         std::abort();
-    std::fwrite(data, 1, size, file);
+    if (size > 0)
+        std::fwrite(data, 1, size, file);
     std::fclose(file);
 
     format.setPluginId(int32_t(0x4F4B444C)); // 'OKDL', as the seeds carry

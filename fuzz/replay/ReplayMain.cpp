@@ -25,7 +25,9 @@ int main(int argc, char** argv)
             std::ifstream file(entry.path(), std::ios::binary);
             std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
             std::printf("replay %s (%zu bytes)\n", entry.path().c_str(), bytes.size());
-            LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
+            // An empty input comes as a valid pointer, as libFuzzer passes it, never as null.
+            static const uint8_t kNoBytes[1] = {};
+            LLVMFuzzerTestOneInput(bytes.empty() ? kNoBytes : bytes.data(), bytes.size());
             ++replayed;
         }
     }
