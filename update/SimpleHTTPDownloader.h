@@ -7,6 +7,7 @@
 #include "CORE/CoreThreads.h"
 #include "update/SocketHTTPClient.h"
 
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -73,6 +74,8 @@ public:
 
     // The request threads started so far.
     size_t requestThreadCount();
+    // Each request from now on is over by this long after it started (an hour unless set).
+    void setTimeLimit(std::chrono::milliseconds limit) { client_.setTimeLimit(limit); }
 
 private:
     int requestPath(const char* host, int port, const char* path, char** body, int32_t* size,

@@ -2,18 +2,14 @@
 
 #include "CORE/CoreFormat.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
-#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
-#include <poll.h>
-#include <strings.h>
 #include <sys/socket.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 namespace
@@ -27,56 +23,7 @@ const char* const kStateNames[] = {
     "LIVE_RECEIVING_DATA",   "LIVE_READY",
 };
 
-constexpr auto kConnectSlice = std::chrono::milliseconds(100);
 constexpr auto kConfirmationCheck = std::chrono::milliseconds(1000);
-constexpr size_t kTokenSize = 80;
-
-// The first two blank-separated tokens of a header line, each cut to kTokenSize - 1 bytes.
-void splitTokens(const char* line, char* first, char* second)
-{
-    char* tokens[2] = {first, second};
-    const char* at = line;
-    for (char* token : tokens)
-    {
-        while (*at == ' ' || *at == '\t')
-            ++at;
-        size_t length = 0;
-        while (*at != '\0' && *at != ' ' && *at != '\t')
-        {
-            if (length + 1 < kTokenSize)
-                token[length++] = *at;
-            ++at;
-        }
-        token[length] = '\0';
-    }
-}
-
-// A decimal number with an optional sign and nothing after it; false when it does not fit.
-bool parseNumber(const char* text, int64_t* out)
-{
-    bool negative = false;
-    if (*text == '+' || *text == '-')
-        negative = *text++ == '-';
-    if (*text == '\0')
-        return false;
-    int64_t value = 0;
-    for (; *text; ++text)
-    {
-        if (*text < '0' || *text > '9' || value > (INT64_MAX - 9) / 10)
-            return false;
-        value = value * 10 + (*text - '0');
-    }
-    *out = negative ? -value : value;
-    return true;
-}
-
-void setTimeout(int socket, int option, int milliseconds)
-{
-    timeval timeout{};
-    timeout.tv_sec = milliseconds / 1000;
-    timeout.tv_usec = (milliseconds % 1000) * 1000;
-    ::setsockopt(socket, SOL_SOCKET, option, &timeout, sizeof(timeout));
-}
 
 } // namespace
 
@@ -108,6 +55,7 @@ int32_t CSocketHTTPClient::step(const char* host, int port, char** body, int32_t
         received_ = 0;
         total_ = 1;
         httpStatus_ = 0;
+        contentLength_ = -1;
         if (host == nullptr || path == nullptr || std::strlen(host) >= kFieldSize ||
             std::strlen(path) >= kFieldSize || port < 1 || port > 65535)
         {
@@ -125,6 +73,7 @@ int32_t CSocketHTTPClient::step(const char* host, int port, char** body, int32_t
         path_ = path;
         confirmed_ = confirmed;
         stopping_ = false;
+        deadline_ = Loriv::HTTPClock::now() + std::chrono::milliseconds(timeLimitMs_.load());
         state_ = LIVE_RESOLVING_HOST;
         worker_ = CoreCreateThread(&CSocketHTTPClient::workerThreadProc, this, kCoreThreadPriorityLowest);
         if (worker_ == nullptr)
@@ -154,6 +103,7 @@ int32_t CSocketHTTPClient::step(const char* host, int port, char** body, int32_t
             *body = body_;
             *size = received_;
             body_ = nullptr;
+            bodyCapacity_ = 0;
         }
         return state;
     case LIVE_NOT_CONNECTED:
@@ -213,6 +163,7 @@ void CSocketHTTPClient::freeBody()
 {
     std::free(body_);
     body_ = nullptr;
+    bodyCapacity_ = 0;
 }
 
 void CSocketHTTPClient::setBasicAuthorization(const char* user, const char* password)
@@ -307,32 +258,9 @@ int32_t CSocketHTTPClient::runWorker()
 
     if (stopping() || !advanceState(state_, LIVE_CONNECTING))
         return LIVE_NOT_CONNECTED;
-    const int flags = ::fcntl(socket_, F_GETFL, 0);
-    ::fcntl(socket_, F_SETFL, flags | O_NONBLOCK);
-    bool connected = ::connect(socket_, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
-    if (!connected && errno == EINPROGRESS)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kNetworkTimeoutMs);
-        pollfd entry{socket_, POLLOUT, 0};
-        while (!stopping() && std::chrono::steady_clock::now() < deadline)
-        {
-            const int ready = ::poll(&entry, 1, int(kConnectSlice.count()));
-            if (ready > 0)
-            {
-                int error = 0;
-                socklen_t length = sizeof(error);
-                connected = ::getsockopt(socket_, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
-                break;
-            }
-            if (ready < 0 && errno != EINTR)
-                break;
-        }
-    }
-    ::fcntl(socket_, F_SETFL, flags);
-    if (!connected || stopping())
+    if (!Loriv::connectWithin(socket_, reinterpret_cast<const sockaddr*>(&address), sizeof(address),
+                              socketTimes(), [this] { return stopping(); }))
         return LIVE_NOT_CONNECTED;
-    setTimeout(socket_, SO_RCVTIMEO, kNetworkTimeoutMs);
-    setTimeout(socket_, SO_SNDTIMEO, kNetworkTimeoutMs);
 
     if (!advanceState(state_, LIVE_CONNECTED) || !sendRequest())
         return LIVE_NOT_CONNECTED;
@@ -360,98 +288,61 @@ bool CSocketHTTPClient::sendRequest()
     request += "\r\n";
     if (request.size() >= kRequestSize)
         return false;
-    size_t sent = 0;
-    while (sent < request.size())
-    {
-        const ssize_t count = ::send(socket_, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
-        if (count > 0)
-            sent += size_t(count);
-        else if (count < 0 && errno == EINTR)
-            continue;
-        else
-            return false;
-    }
-    return true;
+    return Loriv::sendAll(socket_, request, socketTimes());
+}
+
+Loriv::SocketTimes CSocketHTTPClient::socketTimes() const
+{
+    return {std::chrono::milliseconds(kNetworkTimeoutMs), deadline_};
 }
 
 int32_t CSocketHTTPClient::receiveHeader()
 {
     if (!advanceState(state_, LIVE_RECEIVING_HEADER))
         return LIVE_NOT_CONNECTED;
-    char line[kHeaderLineSize + 1];
-    size_t length = 0;
-    for (;;)
-    {
-        if (stopping())
-            return LIVE_NOT_CONNECTED;
-        char c = 0;
-        const ssize_t count = ::recv(socket_, &c, 1, 0);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            return LIVE_NOT_CONNECTED;
-        line[length++] = c;
-        if (c == '\n')
-        {
-            // The line without its CR LF (a bare LF is taken too).
-            size_t end = length - 1;
-            if (end > 0 && line[end - 1] == '\r')
-                --end;
-            line[end] = '\0';
-            length = 0;
-            if (end == 0)
-                break;
-            const int32_t over = readHeaderLine(line);
-            if (over != kHeaderGoesOn)
-                return over;
-        }
-        else if (length == kHeaderLineSize)
-        {
-            // No header line is that long: what follows is taken as the body, when allowed.
-            if (httpStatus_.load() == 0 || !confirmed_.load())
-                return LIVE_NOT_CONNECTED;
-            break;
-        }
-    }
+    int32_t over = kHeaderGoesOn;
+    const Loriv::HeadResult head = Loriv::receiveResponseHead(socket_, socketTimes(),
+                                                              [&](const char* line)
+                                                              {
+                                                                  over = stopping() ? LIVE_NOT_CONNECTED
+                                                                                    : readHeaderLine(line);
+                                                                  return over == kHeaderGoesOn;
+                                                              });
+    if (head == Loriv::HeadResult::Stopped)
+        return over;
+    // A header cut short or too large for any server of ours: nothing of it becomes the body.
     // Without a 2xx status line this was no answer of an HTTP server.
-    if (httpStatus_.load() == 0)
+    if (head != Loriv::HeadResult::Complete || httpStatus_.load() == 0 || stopping())
         return LIVE_NOT_CONNECTED;
     return waitForConfirmation();
 }
 
 int32_t CSocketHTTPClient::readHeaderLine(const char* line)
 {
-    char first[kTokenSize];
-    char second[kTokenSize];
-    splitTokens(line, first, second);
-    if (strncasecmp(first, "HTTP", 4) == 0)
+    const Loriv::HeadLine read = Loriv::readHeadLine(line);
+    switch (read.kind)
     {
-        int64_t status = 0;
-        if (!parseNumber(second, &status) || status < 200 || status > 299)
+    case Loriv::HeadLine::kStatus:
+        if (read.number < 200 || read.number > 299)
         {
-            httpStatus_ = int32_t(status > 0 && status < 1000 ? status : 0);
+            httpStatus_ = int32_t(read.number > 0 && read.number < 1000 ? read.number : 0);
             return LIVE_NOT_CONNECTED;
         }
-        httpStatus_ = int32_t(status);
-        return status == 204 ? LIVE_NO_UPDATE_NEEDED : kHeaderGoesOn;
-    }
-    if (strcasecmp(first, "Content-Length:") == 0)
-    {
-        int64_t length = 0;
-        if (!parseNumber(second, &length) || length < 0 || length > kMaxBodySize)
+        httpStatus_ = int32_t(read.number);
+        return read.number == 204 ? LIVE_NO_UPDATE_NEEDED : kHeaderGoesOn;
+    case Loriv::HeadLine::kContentLength:
+        if (read.number < 0 || read.number > kMaxBodySize)
             return LIVE_NOT_CONNECTED;
-        freeBody();
-        body_ = static_cast<char*>(std::malloc(size_t(length) + 1));
-        if (body_ == nullptr)
-            return LIVE_NOT_CONNECTED;
-        body_[length] = '\0';
-        total_ = int32_t(length);
+        // Only noted: the body's memory follows what arrives, not what is announced.
+        contentLength_ = read.number;
+        total_ = int32_t(read.number);
+        return kHeaderGoesOn;
+    case Loriv::HeadLine::kEncodedTransfer:
+        // A body in chunks would be saved with its framing, a broken file: such a reply is refused.
+        return LIVE_NOT_CONNECTED;
+    default:
         return kHeaderGoesOn;
     }
-    // A body in chunks would be saved with its framing, a broken file: such a reply is refused.
-    if (strcasecmp(first, "Transfer-Encoding:") == 0 && strcasecmp(second, "identity") != 0)
-        return LIVE_NOT_CONNECTED;
-    return kHeaderGoesOn;
 }
 
 int32_t CSocketHTTPClient::waitForConfirmation()
@@ -460,11 +351,14 @@ int32_t CSocketHTTPClient::waitForConfirmation()
     {
         if (!advanceState(state_, LIVE_WAITING_FOR_CONFIRMATION))
             return LIVE_NOT_CONNECTED;
+        const auto waitStart = Loriv::HTTPClock::now();
         std::unique_lock<std::mutex> lock(confirmLock_);
         while (!confirmed_.load() && !stopping())
             confirmChanged_.wait_for(lock, kConfirmationCheck);
         if (stopping())
             return LIVE_NOT_CONNECTED;
+        // The caller's time, not the server's.
+        deadline_ += Loriv::HTTPClock::now() - waitStart;
     }
     int32_t expected = state_.load();
     if (expected == LIVE_NOT_CONNECTED || !state_.compare_exchange_strong(expected, LIVE_RECEIVING_DATA))
@@ -474,46 +368,61 @@ int32_t CSocketHTTPClient::waitForConfirmation()
 
 int32_t CSocketHTTPClient::receiveBody()
 {
-    const bool sized = body_ != nullptr;
-    if (!sized)
-    {
-        body_ = static_cast<char*>(std::calloc(size_t(kUnsizedBodyCapacity) + 1, 1));
-        if (body_ == nullptr)
-            return LIVE_NOT_CONNECTED;
-        total_ = kUnsizedBodyCapacity;
-    }
+    const bool sized = contentLength_ >= 0;
+    const int32_t limit = sized ? int32_t(contentLength_) : kUnsizedBodyCapacity;
+    total_ = limit;
     received_ = 0;
+    const Loriv::SocketTimes times = socketTimes();
     for (;;)
     {
         if (stopping() || state_.load() != LIVE_RECEIVING_DATA)
             return LIVE_NOT_CONNECTED;
-        const int32_t room = total_.load() - received_.load();
-        if (room == 0)
+        const int32_t received = received_.load();
+        if (received == limit)
         {
+            if (body_ != nullptr)
+                body_[received] = '\0';
             if (sized)
                 return LIVE_READY;
             // The buffer is full: the body is complete only when the server has nothing more.
             char probe = 0;
-            ssize_t count = 0;
-            do
-                count = ::recv(socket_, &probe, 1, MSG_PEEK);
-            while (count < 0 && errno == EINTR && !stopping());
-            return count == 0 ? LIVE_READY : LIVE_NOT_CONNECTED;
+            const ssize_t count = Loriv::receiveWithin(socket_, &probe, 1, MSG_PEEK, times);
+            return count == 0 && !stopping() ? LIVE_READY : LIVE_NOT_CONNECTED;
         }
-        const ssize_t count = ::recv(socket_, body_ + received_.load(), size_t(room), 0);
-        if (count < 0 && errno == EINTR)
-            continue;
+        if (received + 1 >= bodyCapacity_.load() && !growBody(limit))
+            return LIVE_NOT_CONNECTED;
+        const int64_t room = std::min<int64_t>(bodyCapacity_.load() - 1, limit) - received;
+        const ssize_t count = Loriv::receiveWithin(socket_, body_ + received, size_t(room), 0, times);
         if (count < 0)
             return LIVE_NOT_CONNECTED;
         if (count == 0)
         {
-            // Without a length the server's close ends the body; with one, a short body is broken.
-            return sized ? LIVE_NOT_CONNECTED : LIVE_READY;
+            // Without a length the server's close ends the body; with one, a short body is broken,
+            // and so is one whose connection was shut down to stop it.
+            if (sized || stopping())
+                return LIVE_NOT_CONNECTED;
+            body_[received] = '\0';
+            return LIVE_READY;
         }
         received_ += int32_t(count);
-        if (sized && received_.load() == total_.load())
-            return LIVE_READY;
     }
+}
+
+bool CSocketHTTPClient::growBody(int32_t limit)
+{
+    // Doubling keeps the copies few; the first step is small, so that an announced length that
+    // never arrives costs nothing.
+    constexpr int64_t kFirstCapacity = 64 * 1024;
+    const int64_t capacity = bodyCapacity_.load();
+    const int64_t wanted = std::min<int64_t>(std::max(kFirstCapacity, capacity * 2), int64_t(limit) + 1);
+    if (wanted <= capacity)
+        return false;
+    char* grown = static_cast<char*>(std::realloc(body_, size_t(wanted)));
+    if (grown == nullptr)
+        return false;
+    body_ = grown;
+    bodyCapacity_ = wanted;
+    return true;
 }
 
 void CSocketHTTPClient::finishWorker(int32_t state)

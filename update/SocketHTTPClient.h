@@ -2,11 +2,15 @@
 // A small HTTP/1.1 GET client on plain sockets, for the installer download: it reports its
 // progress byte by byte and holds the transfer after the response header until its caller
 // confirms it. The caller polls step(); a worker thread of lowest priority does all socket work
-// and moves the connection state on. One request at a time.
+// and moves the connection state on. One request at a time. Whatever the server sends, the
+// header costs a bounded few KiB, the body's memory grows only with what arrived, and the
+// transfer ends by its deadline.
 
 #include "CORE/CoreThreads.h"
+#include "update/HTTPExchange.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -36,13 +40,15 @@ public:
     // Host and path fields hold fewer bytes than this; longer ones end the request at once.
     static constexpr size_t kFieldSize = 256;
     static constexpr size_t kRequestSize = 1024;
-    static constexpr size_t kHeaderLineSize = 512;
-    // The body buffer without a Content-Length.
+    // The most a body without a Content-Length may hold.
     static constexpr int32_t kUnsizedBodyCapacity = 65000;
     // A larger announced body is refused.
     static constexpr int64_t kMaxBodySize = 512LL * 1024 * 1024;
     // Connecting, sending and each receive give up after this long without progress.
     static constexpr int kNetworkTimeoutMs = 30000;
+    // A request is over by this long after it started, however slowly bytes keep coming; the
+    // time spent waiting for the caller's confirmation does not count.
+    static constexpr std::chrono::milliseconds kDefaultTimeLimit = std::chrono::hours(1);
 
     CSocketHTTPClient();
     ~CSocketHTTPClient();
@@ -67,10 +73,15 @@ public:
     // Answers the length written.
     static size_t base64Encode(char* out, const void* data, size_t length, int lineLength);
 
+    // The deadline of the requests that start from now on.
+    void setTimeLimit(std::chrono::milliseconds limit) { timeLimitMs_ = limit.count(); }
+
     int32_t getState() const { return state_.load(); }
     int32_t getHttpStatus() const { return httpStatus_.load(); }
     int32_t getReceived() const { return received_.load(); }
     int32_t getTotal() const { return total_.load(); }
+    // Bytes held for the body so far: it grows with what arrived, never ahead of it.
+    int64_t getBodyCapacity() const { return bodyCapacity_.load(); }
 
 private:
     static std::uint32_t workerThreadProc(void* self);
@@ -83,6 +94,10 @@ private:
     int32_t readHeaderLine(const char* line);
     int32_t waitForConfirmation();
     int32_t receiveBody();
+    // Room for at least one more body byte, up to limit bytes in all; false when none is left.
+    bool growBody(int32_t limit);
+    // The waits of the worker: each receive within the network timeout, all before the deadline.
+    Loriv::SocketTimes socketTimes() const;
     bool stopping() const;
     // Ends the request on the worker: the socket goes, then the final state (unless aborted).
     void finishWorker(int32_t state);
@@ -103,6 +118,11 @@ private:
     std::condition_variable confirmChanged_;
     int socket_ = -1;
     char* body_ = nullptr;
+    std::atomic<int64_t> bodyCapacity_{0};
+    // The announced body length; -1 without a Content-Length.
+    int64_t contentLength_ = -1;
+    std::atomic<int64_t> timeLimitMs_{kDefaultTimeLimit.count()};
+    Loriv::HTTPClock::time_point deadline_{};
     std::atomic<int32_t> received_{0};
     std::atomic<int32_t> total_{1};
     std::string credentials_;

@@ -9,9 +9,11 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <functional>
 #include <mutex>
@@ -131,6 +133,48 @@ public:
         {
             if (::poll(&entry, 1, 20) > 0 && ::recv(connection, &c, 1, MSG_PEEK) <= 0)
                 return;
+        }
+    }
+    // Sends head, then piece over and over until the client goes or the server stops: a server
+    // without end. Answers the bytes sent.
+    size_t sendWithoutEnd(int connection, const std::string& head, const std::string& piece) const
+    {
+        // Short send waits, so that a stop is seen while the client reads nothing.
+        timeval wait{0, 20000};
+        ::setsockopt(connection, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof(wait));
+        size_t sent = 0;
+        const std::string* next = &head;
+        size_t offset = 0;
+        while (!stopping())
+        {
+            const ssize_t count =
+                ::send(connection, next->data() + offset, next->size() - offset, MSG_NOSIGNAL);
+            if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+                continue;
+            if (count <= 0)
+                break;
+            sent += size_t(count);
+            offset += size_t(count);
+            if (offset == next->size())
+            {
+                next = &piece;
+                offset = 0;
+            }
+        }
+        return sent;
+    }
+    // Sends head, then text one byte per pause, until all is sent, the client goes or the
+    // server stops.
+    void trickle(int connection, const std::string& head, const std::string& text,
+                 std::chrono::milliseconds pause) const
+    {
+        if (!sendText(connection, head))
+            return;
+        for (const char c : text)
+        {
+            if (stopping() || !sendText(connection, std::string(1, c)))
+                return;
+            std::this_thread::sleep_for(pause);
         }
     }
     // A download that sends its header and the first bytes of a long body, then stalls.

@@ -127,7 +127,10 @@ TEST_F(DownloaderTest, AnswersOtherThanSuccessFailAndWriteNothing)
         "HTTP/1.1 200 OK\r\nContent-Length: -5\r\n\r\n",
         "HTTP/1.1 200 OK\r\nContent-Length: 99999999999\r\n\r\n",
         "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nonly forty bytes of the hundred promised",
+        "HTTP/1.1 200 OK\r\nContent-Length: 536870912\r\n\r\nfar less than announced",
         "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n",
+        "HTTP/1.1 200 OK\r\nContent-Le",
+        "HTTP/1.1 200 OK\r\nContent-Length: abc\r\n\r\nhello",
     };
     for (const char* answer : answers)
     {
@@ -191,6 +194,152 @@ TEST_F(DownloaderTest, ContentLengthIsKnownInAnyCaseButOnlyWithTheColonAtTheName
                   0);
         EXPECT_EQ(TempFolder::readFile(path), c.saved);
     }
+}
+
+TEST_F(DownloaderTest, HeadLinesUpToTheirLimitAreReadAndLongerHeadsFailWithNothingSaved)
+{
+    struct Case
+    {
+        size_t lineLength; // of each filler line, its CR LF included
+        int lines;
+        int result;
+    };
+    const Case cases[] = {
+        {600, 1, 0},  // longer than a line of the old 512-byte buffer
+        {8192, 1, 0}, // the longest line
+        {8193, 1, 1},
+        {8000, 4, 0}, // the head just under 32 KiB
+        {8000, 5, 1},
+        {40, 900, 1}, // many short lines make too large a head as well
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.lines << " lines of " << c.lineLength);
+        const std::string line = "X-Filler: " + std::string(c.lineLength - 12, 'f') + "\r\n";
+        std::string answer = "HTTP/1.1 200 OK\r\n";
+        for (int i = 0; i < c.lines; ++i)
+            answer += line;
+        answer += "Content-Length: 5\r\n\r\nhello";
+        // With a confirmation asked and without: neither takes a cut head for the body.
+        for (const bool withCallback : {true, false})
+        {
+            RecordedEvents events;
+            ScriptedSocketServer server([&answer](int connection)
+                                        { ScriptedSocketServer::sendText(connection, answer); });
+            CSimpleHTTPDownloader downloader;
+            const std::string path = destination(std::to_string(&c - cases) + (withCallback ? "a" : "b"));
+            EXPECT_EQ(downloader.downloadToFile("127.0.0.1", server.port(), "f", path.c_str(),
+                                                withCallback ? &RecordedEvents::callback : nullptr, &events),
+                      c.result);
+            if (c.result == 0)
+                EXPECT_EQ(TempFolder::readFile(path), "hello");
+            else
+                EXPECT_FALSE(std::filesystem::exists(path));
+        }
+    }
+}
+
+TEST_F(DownloaderTest, ServersThatNeverEndTheirHeadFail)
+{
+    const std::string status = "HTTP/1.1 200 OK\r\n";
+    struct Case
+    {
+        const char* name;
+        std::string head;
+        std::string piece;
+    };
+    const Case cases[] = {
+        {"endless header lines", status, "X-Filler: " + std::string(100, 'f') + "\r\n"},
+        {"one endless line", status + "X-Long: ", std::string(4096, 'l')},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        RecordedEvents events;
+        ScriptedSocketServer server([&](int connection) { server.sendWithoutEnd(connection, c.head, c.piece); });
+        CSimpleHTTPDownloader downloader;
+        EXPECT_EQ(downloader.downloadToFile("127.0.0.1", server.port(), "f", destination().c_str(),
+                                            &RecordedEvents::callback, &events),
+                  1);
+        EXPECT_EQ(events.list(), std::vector<int>{kDownloadFailed});
+        EXPECT_FALSE(std::filesystem::exists(destination()));
+    }
+}
+
+TEST_F(DownloaderTest, ATricklingServerMeetsTheDeadline)
+{
+    struct Case
+    {
+        const char* name;
+        std::string head;
+        std::string trickled;
+    };
+    const Case cases[] = {
+        {"head", "HTTP/1.1 200 OK\r\n", std::string(2000, 'h')},
+        {"body", "HTTP/1.1 200 OK\r\nContent-Length: 2000\r\n\r\n", std::string(2000, 'b')},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        RecordedEvents events;
+        // A byte every 5 ms: each read sees progress, and the whole would take 10 s.
+        ScriptedSocketServer server(
+            [&](int connection) { server.trickle(connection, c.head, c.trickled, std::chrono::milliseconds(5)); });
+        CSimpleHTTPDownloader downloader;
+        downloader.setTimeLimit(std::chrono::milliseconds(300));
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(downloader.downloadToFile("127.0.0.1", server.port(), "f", destination().c_str(),
+                                            &RecordedEvents::callback, &events),
+                  1);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        EXPECT_EQ(events.list().back(), kDownloadFailed);
+        EXPECT_EQ(events.count(kDownloadFinished), 0);
+        EXPECT_FALSE(std::filesystem::exists(destination()));
+    }
+}
+
+TEST_F(DownloaderTest, WaitingForTheConfirmationDoesNotCountTowardsTheDeadline)
+{
+    ScriptedSocketServer server(
+        [&](int connection)
+        {
+            ScriptedSocketServer::sendText(connection, "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nbody");
+            server.holdOpen(connection);
+        });
+    recorded.confirmAnswer = 0;
+    std::thread confirmer(
+        [&]
+        {
+            // Asked, and kept waiting for three deadlines' time.
+            recorded.waitFor(kDownloadConfirm, std::chrono::seconds(20));
+            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            std::lock_guard<std::mutex> guard(recorded.mutex);
+            recorded.confirmAnswer = 1;
+        });
+    CSimpleHTTPDownloader downloader;
+    downloader.setTimeLimit(std::chrono::milliseconds(200));
+    EXPECT_EQ(downloader.downloadToFile("127.0.0.1", server.port(), "f", destination().c_str(),
+                                        &RecordedEvents::callback, &recorded),
+              0);
+    confirmer.join();
+    EXPECT_EQ(TempFolder::readFile(destination()), "body");
+}
+
+TEST_F(DownloaderTest, ALargeBodyArrivesWholeThroughItsGrowingBuffer)
+{
+    std::string body(1000003, '\0');
+    for (size_t i = 0; i < body.size(); ++i)
+        body[i] = char(i * 7919 % 251);
+    ScriptedSocketServer server(
+        [&body](int connection)
+        {
+            ScriptedSocketServer::sendText(connection, "HTTP/1.1 200 OK\r\nContent-Length: " +
+                                                           std::to_string(body.size()) + "\r\n\r\n" + body);
+        });
+    CSimpleHTTPDownloader downloader;
+    EXPECT_EQ(downloader.downloadToFile("127.0.0.1", server.port(), "f", destination().c_str(), nullptr, nullptr),
+              0);
+    EXPECT_TRUE(TempFolder::readFile(destination()) == body);
 }
 
 TEST_F(DownloaderTest, AnExistingFileIsNeverReplaced)
@@ -310,6 +459,34 @@ int32_t runClient(CSocketHTTPClient& client, int port, const char* path, std::st
     return -1;
 }
 } // namespace
+
+TEST(SocketHTTPClientTest, TheBodysMemoryFollowsWhatArrivesNotWhatIsAnnounced)
+{
+    ScriptedSocketServer server(
+        [&](int connection)
+        {
+            ScriptedSocketServer::sendText(connection, "HTTP/1.1 200 OK\r\nContent-Length: 536870912\r\n\r\n" +
+                                                           std::string(100000, 'x'));
+            server.holdOpen(connection);
+        });
+    CSocketHTTPClient client;
+    char* data = nullptr;
+    int32_t size = 0;
+    ASSERT_TRUE(waitFor(
+        [&]
+        {
+            client.step("127.0.0.1", server.port(), &data, &size, true, "f");
+            return client.getReceived() == 100000 || client.getState() == CSocketHTTPClient::LIVE_NOT_CONNECTED;
+        }));
+    EXPECT_EQ(client.getState(), CSocketHTTPClient::LIVE_RECEIVING_DATA);
+    EXPECT_EQ(client.getTotal(), 536870912); // the progress still speaks of the announced length
+    EXPECT_GE(client.getBodyCapacity(), 100001);
+    EXPECT_LE(client.getBodyCapacity(), 2 * 100000 + 1);
+    client.abort();
+    EXPECT_EQ(client.step("127.0.0.1", server.port(), &data, &size, true, "f"), CSocketHTTPClient::LIVE_NOT_CONNECTED);
+    EXPECT_EQ(data, nullptr);
+    EXPECT_EQ(client.getBodyCapacity(), 0);
+}
 
 TEST(SocketHTTPClientTest, BasicAuthorizationGoesOutInBase64)
 {
