@@ -17,6 +17,21 @@ namespace
 {
 class UpdateSessionTest : public UpdateTestBase
 {
+protected:
+    // A new session checks and ends without an offer, the time stamp kept; cacheWritten tells
+    // whether the answer was usable enough to be cached.
+    void expectCheckWithoutOffer(bool cacheWritten)
+    {
+        std::filesystem::remove_all(folder / "shared");
+        RecordingListener listener;
+        CUpdateSession session(1);
+        EXPECT_EQ(runCheck(session, &listener), Loriv::kUpdateStateFinished);
+        session.poll(&listener);
+        EXPECT_EQ(listener.notices, 0);
+        EXPECT_EQ(session.getUpdateUrl(), "");
+        EXPECT_EQ(std::filesystem::exists(folder / "shared/Orlesta/YUF Sidechain/0.cache"), cacheWritten);
+        EXPECT_EQ(lastUpdateCheck(), "0");
+    }
 };
 
 const std::string kInstaller = std::string(100000, 'i') + "end";
@@ -128,17 +143,78 @@ TEST_F(UpdateSessionTest, RepliesWithoutAnOfferEndTheSessionQuietly)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(index);
-        std::filesystem::remove_all(folder / "shared");
-        RecordingListener listener;
-        CUpdateSession session(1);
-        EXPECT_EQ(runCheck(session, &listener), Loriv::kUpdateStateFinished);
-        session.poll(&listener);
-        EXPECT_EQ(listener.notices, 0);
-        EXPECT_EQ(session.getUpdateUrl(), "");
-        EXPECT_EQ(std::filesystem::exists(folder / "shared/Orlesta/YUF Sidechain/0.cache"), c.cacheWritten);
-        EXPECT_EQ(lastUpdateCheck(), "0");
+        expectCheckWithoutOffer(c.cacheWritten);
         ++index;
     }
+}
+
+namespace
+{
+void nameUpdateServer(int port)
+{
+    Loriv::writeProductSetting(kProduct, Loriv::kUpdateServerValue, ("127.0.0.1:" + std::to_string(port)).c_str());
+}
+} // namespace
+
+TEST_F(UpdateSessionTest, HostileUpdateServersEndTheCheckWithoutAnOffer)
+{
+    const std::string offer = "UPDATE=1\nURL=http://127.0.0.1/a.exe\n";
+    const std::string ok = "HTTP/1.0 200 OK\r\n";
+    std::string largeHead = ok;
+    for (int i = 0; i < 5; ++i)
+        largeHead += "X-Filler: " + std::string(8000, 'f') + "\r\n";
+    struct Case
+    {
+        const char* name;
+        std::string answer;
+        std::string repeated; // sent over and over after the answer, until the client goes
+    };
+    const Case cases[] = {
+        {"endless header lines", ok, "X-Filler: " + std::string(100, 'f') + "\r\n"},
+        {"one endless header line", ok + "X-Long: ", std::string(4096, 'l')},
+        {"endless body", ok + "\r\n" + offer, std::string(4096, '#')},
+        {"a head over 32 KiB", largeHead + "\r\n" + offer, ""},
+        {"a line over 8 KiB", ok + "X-Long: " + std::string(9000, 'l') + "\r\n\r\n" + offer, ""},
+        {"a length far beyond a reply", ok + "Content-Length: 536870912\r\n\r\n" + offer, ""},
+        {"a length that is no number", ok + "Content-Length: many\r\n\r\n" + offer, ""},
+        {"closed mid-body", ok + "Content-Length: 100\r\n\r\n" + offer, ""},
+        {"closed mid-head", ok + "Content-Le", ""},
+        {"closed before the head's end", ok + "Content-Length: 5\r\n", ""},
+        {"chunked", ok + "Transfer-Encoding: chunked\r\n\r\n" + offer, ""},
+        {"no length, longer than a reply", ok + "\r\n" + offer + std::string(70000, '#'), ""},
+        {"no status line", "Content-Length: 36\r\n\r\n" + offer, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ScriptedSocketServer hostile(
+            [&](int connection)
+            {
+                if (c.repeated.empty())
+                    ScriptedSocketServer::sendText(connection, c.answer);
+                else
+                    hostile.sendWithoutEnd(connection, c.answer, c.repeated);
+            });
+        nameUpdateServer(hostile.port());
+        expectCheckWithoutOffer(false);
+    }
+}
+
+TEST_F(UpdateSessionTest, AnAnswerWithLongHeaderLinesAndNoLengthIsHeardToItsEnd)
+{
+    const std::string answer = "HTTP/1.0 200 OK\r\nX-Padding: " + std::string(8000, 'p') +
+                               "\r\nServer: local\r\n\r\nPRODUCT_PAGE=page\nUPDATE=1\nURL=http://127.0.0.1/a.exe\n";
+    ScriptedSocketServer server([&](int connection) { ScriptedSocketServer::sendText(connection, answer); });
+    nameUpdateServer(server.port());
+    CUpdateSession session(1);
+    EXPECT_EQ(runCheck(session, nullptr), Loriv::kUpdateStateOffered);
+    EXPECT_EQ(session.getUpdateUrl(), "127.0.0.1/a.exe");
+    EXPECT_EQ(session.getProductPage(), "page");
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests()[0], "GET /update_available.php?WEB_ID=SIDECHAIN&VERSION=3.0.5&INTERFACE=&PLATFORM=LINUX_64 "
+                                    "HTTP/1.0\r\nHost: 127.0.0.1:" +
+                                        std::to_string(server.port()) +
+                                        "\r\nAccept: */*\r\nUser-Agent: tobu-qesh/1.0\r\n\r\n");
 }
 
 TEST_F(UpdateSessionTest, NoServerMeansNoOffer)
@@ -364,6 +440,25 @@ TEST_F(UpdateSessionTest, ClosingDuringADownloadEndsIt)
         ASSERT_TRUE(waitFor([&] { return listener.progressCalls.load() > 0; }));
     }
     EXPECT_EQ(listener.finished, 0);
+    EXPECT_FALSE(std::filesystem::exists(desktop("setup.exe")));
+    EXPECT_EQ(lastUpdateCheck(), "0");
+}
+
+TEST_F(UpdateSessionTest, ADownloadServerThatNeverEndsItsHeadFailsTheDownload)
+{
+    ScriptedSocketServer files(
+        [&](int connection)
+        { files.sendWithoutEnd(connection, "HTTP/1.1 200 OK\r\n", "X-Filler: " + std::string(100, 'f') + "\r\n"); });
+    serveReply(200, "UPDATE=1\nURL=http://127.0.0.1:" + std::to_string(files.port()) + "/dl/setup.exe\n");
+    startServer();
+    RecordingListener listener;
+    CUpdateSession session(1);
+    ASSERT_EQ(runCheck(session, &listener), Loriv::kUpdateStateOffered);
+    session.answerUpdateQuestion(true, &listener);
+    ASSERT_TRUE(waitFor([&] { return listener.finished + listener.failed > 0; }));
+    EXPECT_EQ(listener.failed, 1);
+    EXPECT_EQ(listener.finished, 0);
+    EXPECT_EQ(listener.progressCalls, 0);
     EXPECT_FALSE(std::filesystem::exists(desktop("setup.exe")));
     EXPECT_EQ(lastUpdateCheck(), "0");
 }
