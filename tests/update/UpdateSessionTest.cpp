@@ -32,6 +32,12 @@ protected:
         EXPECT_EQ(std::filesystem::exists(folder / "shared/Orlesta/YUF Sidechain/0.cache"), cacheWritten);
         EXPECT_EQ(lastUpdateCheck(), "0");
     }
+    // The update server offers an installer that a server on another local port sends.
+    void offerInstallerOn(int port)
+    {
+        serveReply(200, "UPDATE=1\nURL=http://127.0.0.1:" + std::to_string(port) + "/dl/setup.exe\n");
+        startServer();
+    }
 };
 
 const std::string kInstaller = std::string(100000, 'i') + "end";
@@ -430,8 +436,7 @@ TEST_F(UpdateSessionTest, ClosingDuringACheckDoesNotWaitForTheServer)
 TEST_F(UpdateSessionTest, ClosingDuringADownloadEndsIt)
 {
     ScriptedSocketServer files([&](int connection) { files.stallAfterFirstBytes(connection); });
-    serveReply(200, "UPDATE=1\nURL=http://127.0.0.1:" + std::to_string(files.port()) + "/dl/setup.exe\n");
-    startServer();
+    offerInstallerOn(files.port());
     RecordingListener listener;
     {
         CUpdateSession session(1);
@@ -449,8 +454,7 @@ TEST_F(UpdateSessionTest, ADownloadServerThatNeverEndsItsHeadFailsTheDownload)
     ScriptedSocketServer files(
         [&](int connection)
         { files.sendWithoutEnd(connection, "HTTP/1.1 200 OK\r\n", "X-Filler: " + std::string(100, 'f') + "\r\n"); });
-    serveReply(200, "UPDATE=1\nURL=http://127.0.0.1:" + std::to_string(files.port()) + "/dl/setup.exe\n");
-    startServer();
+    offerInstallerOn(files.port());
     RecordingListener listener;
     CUpdateSession session(1);
     ASSERT_EQ(runCheck(session, &listener), Loriv::kUpdateStateOffered);
