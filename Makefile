@@ -40,10 +40,11 @@ fuzz: setup
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
 	./fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
-# The multi-threaded stress test under ThreadSanitizer; builds only what that test needs.
+# The multi-threaded stress tests under ThreadSanitizer; builds only what they need: the tests,
+# and the module and its VST 3 bundle, which one of them loads as a host does.
 test-thread: setup
 	cmake -S . -B $(THREAD_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=thread $(CMAKE_FLAGS)
-	cmake --build $(THREAD_BUILD) -j $(JOBS) --target stress_tests
+	cmake --build $(THREAD_BUILD) -j $(JOBS) --target stress_tests yuf_module vst3_bundle
 	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" $(THREAD_BUILD)/tests/stress_tests
 
 test: test-plain test-sanitize test-thread fuzz

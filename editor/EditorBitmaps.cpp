@@ -33,6 +33,7 @@ void acquireEditorBitmaps()
     ++gLiveEditors;
     if (gBitmaps[kBitmapBackground] == nullptr)
     {
+        const Tarsel::ModuleResourceSequence sequence;
         const Tarsel::EmbeddedArchive archive = Tarsel::moduleResourceArchive();
         Tarsel::loadResourceBundle(archive.data, archive.size);
         for (int32_t i = 0; i < kEditorBitmapCount; ++i)

@@ -15,6 +15,8 @@ namespace
 {
 // Constant-initialised, so usable from any static initialiser. An archive loaded while another
 // is current does not free the older one: copies it handed out stay valid until the free.
+// Hosts create plug-ins on several threads at once: every use holds the lock.
+constinit std::recursive_mutex gLock;
 std::vector<std::unique_ptr<CResourceArchive>> gArchives;
 std::unique_ptr<CResourceBundle> gBundle;
 
@@ -36,8 +38,13 @@ const bool gArchivesNamed = []
 }();
 } // namespace
 
+ModuleResourceSequence::ModuleResourceSequence() : hold(gLock)
+{
+}
+
 void loadResourceBundle(const void* data, int32_t size)
 {
+    std::lock_guard<std::recursive_mutex> hold(gLock);
     if (data && size >= int32_t(kResourceArchiveMagicCheck) &&
         std::memcmp(data, kResourceArchiveMagic, kResourceArchiveMagicCheck) == 0)
     {
@@ -57,6 +64,7 @@ const char* findResource(const char* name, uint32_t* size)
         *size = 0;
     if (!name)
         return nullptr;
+    std::lock_guard<std::recursive_mutex> hold(gLock);
     const char* found = nullptr;
     if (gBundle)
     {
@@ -78,6 +86,7 @@ const char* findResource(const char* name, uint32_t* size)
 
 void releaseResource(const char* data)
 {
+    std::lock_guard<std::recursive_mutex> hold(gLock);
     for (auto& archive : gArchives)
     {
         if (archive->release(data))
@@ -87,21 +96,23 @@ void releaseResource(const char* data)
 
 void freeResourceBundles()
 {
+    std::lock_guard<std::recursive_mutex> hold(gLock);
     gArchives.clear();
     gBundle.reset();
 }
 
 std::vector<uint8_t> copyModuleResource(const char* name)
 {
-    const EmbeddedArchive archive = moduleResourceArchive();
-    loadResourceBundle(archive.data, archive.size);
+    if (!name)
+        return {};
+    const EmbeddedArchive embedded = moduleResourceArchive();
+    CResourceArchive archive;
+    archive.open(embedded.data, embedded.size);
     uint32_t size = 0;
-    const char* found = findResource(name, &size);
+    const char* found = archive.find(name, &size);
     std::vector<uint8_t> copy;
     if (found != nullptr)
         copy.assign(found, found + size);
-    releaseResource(found);
-    freeResourceBundles();
     return copy;
 }
 

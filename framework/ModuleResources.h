@@ -1,8 +1,10 @@
 #pragma once
 // The module's resource functions: one current archive (or bundle) loaded at a time, looked up
-// by member name, then freed. Every load-find-free sequence runs to its end on one thread.
+// by member name, then freed. Each function is safe on any thread; a caller whose load-find-free
+// sequence must not meet another thread's holds a ModuleResourceSequence around it.
 
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 namespace Tarsel
@@ -22,8 +24,20 @@ void releaseResource(const char* data);
 // Deletes the archives and the bundle with every copy they still hold.
 void freeResourceBundles();
 
-// A copy of the named member of the module's first archive, empty when it has none: loads the
-// archive, copies the member and frees the archives again (one whole load-find-free sequence).
+// Keeps every other thread's resource calls out while it lives, so that a load, the finds and
+// the free between them see only this thread's archive. Re-entrant on one thread.
+class ModuleResourceSequence
+{
+public:
+    ModuleResourceSequence();
+
+private:
+    std::lock_guard<std::recursive_mutex> hold;
+};
+
+// A copy of the named member of the module's first archive, empty when it has none. It reads
+// the embedded archive through a reader of its own, so it neither needs nor disturbs the current
+// archive and runs on any thread at the same time as any other resource call.
 std::vector<uint8_t> copyModuleResource(const char* name);
 
 // The two archives compiled into the module.

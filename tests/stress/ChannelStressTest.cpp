@@ -7,6 +7,7 @@
 // the user-interface thread waits until each track has finished another block, so the tracks
 // keep processing through all the changes however loaded the machine is.
 
+#include "common/TrackProgress.h"
 #include "effect/SharedChannelRegistry.h"
 #include "effect/YUF_Companion.h"
 #include "effect/YUF_GQO.h"
@@ -123,20 +124,8 @@ bool waitForEveryTrack(const std::vector<std::unique_ptr<Track>>& tracks)
     std::vector<int64_t> before;
     for (const auto& track : tracks)
         before.push_back(track->blocks());
-    const auto deadline = std::chrono::steady_clock::now() + kStuckAfter;
-    for (size_t i = 0; i < tracks.size(); ++i)
-    {
-        while (tracks[i]->blocks() <= before[i])
-        {
-            if (std::chrono::steady_clock::now() > deadline)
-            {
-                ADD_FAILURE() << "track " << i << " finished no block for " << kStuckAfter.count() << " s";
-                return false;
-            }
-            std::this_thread::yield();
-        }
-    }
-    return true;
+    return waitUntilEveryTrack(
+        tracks.size(), [&](size_t i) { return tracks[i]->blocks() > before[i]; }, kStuckAfter);
 }
 
 CYUF_GQO* effectOf(Track& track)

@@ -1,0 +1,458 @@
+// The built module loaded as a host loads it and used from many threads at once through its
+// VST 2 and VST 3 entry points, as hosts that load projects, scan or undo on loader threads do:
+// threads create, process and destroy all three plug-ins on both roads while long-lived
+// instances process on tracks of their own, take parameter changes from the host's
+// user-interface thread and reload their states. Run plainly, under the address sanitizer and
+// (make test-thread) under ThreadSanitizer, which must report nothing.
+//
+// What is checked does not depend on scheduling: every instance is made, takes its own state
+// back and renders finite audio, and an effect made during the churn starts from the same state
+// as one made alone. The tracks are waited for by progress, never by time.
+
+#include "common/TrackProgress.h"
+#include "host/Vst3Bundle.h"
+
+#include "Vst2Instance.h"
+#include "Vst2Road.h"
+
+#include "platform/vst2/Vst2Opcodes.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+constexpr int32_t kBlock = 256;
+constexpr double kRate = 44100.0;
+constexpr int kChurnThreads = 4;
+constexpr int kChurnCycles = 60;
+constexpr int kRounds = 40;
+// Only a thread that is stuck (a deadlock) goes this long without finishing a block.
+constexpr std::chrono::seconds kStuckAfter{120};
+
+const char* const kCodes[] = {"OKDL", "OHpw", "Ognq"};
+
+int32_t vst2Id(const char* code)
+{
+    return Vst2::fourCharCode(code[0], code[1], code[2], code[3]);
+}
+
+bool allFinite(const std::vector<float>& samples)
+{
+    for (float sample : samples)
+    {
+        if (!std::isfinite(sample))
+            return false;
+    }
+    return true;
+}
+
+// A click on the side chain every few blocks and tones on the main input.
+struct Block
+{
+    std::vector<float> channels[6];
+
+    Block()
+    {
+        const std::vector<float> tone = vst3bundle::tones(size_t(kBlock), kRate);
+        channels[0] = channels[1] = tone;
+        for (int c = 2; c < 6; ++c)
+            channels[c].assign(size_t(kBlock), 0.0f);
+        channels[2][5] = channels[3][5] = 0.9f;
+    }
+    std::vector<float>& left() { return channels[4]; }
+    std::vector<float>& right() { return channels[5]; }
+};
+
+// One VST 2 effect as a host runs it.
+class Vst2Plugin
+{
+public:
+    Vst2Plugin(Vst2::EntryPoint entry, const char* code)
+    {
+        std::string error;
+        instance = host::Vst2Instance::open(entry, vst2Id(code), {}, &error);
+        EXPECT_NE(instance, nullptr) << code << ": " << error;
+        if (instance)
+            instance->start(kRate, kBlock);
+    }
+    bool valid() const { return instance != nullptr; }
+    host::Vst2Instance& get() { return *instance; }
+
+    // One block at the given position; false when the output is not finite.
+    bool process(int64_t index)
+    {
+        float* inputs[] = {block.channels[0].data(), block.channels[1].data(), block.channels[2].data(),
+                           block.channels[3].data()};
+        float* outputs[] = {block.left().data(), block.right().data()};
+        host::Transport transport;
+        transport.samplePosition = double(index * kBlock);
+        transport.ppqPosition = transport.samplePosition / (kRate * 60.0 / transport.tempo);
+        transport.sampleRate = kRate;
+        instance->process(inputs, 2, outputs, kBlock, transport, {});
+        return allFinite(block.left()) && allFinite(block.right());
+    }
+    // Takes back the bank (or program) it gives.
+    bool reloadOwnChunk(bool program)
+    {
+        const std::vector<uint8_t> chunk = instance->getChunk(program);
+        return !chunk.empty() && instance->setChunk(chunk, program) > 0;
+    }
+    // A parameter through its ends and middle and back, as automation does.
+    void sweepParameter(int round)
+    {
+        const int32_t count = instance->getEffect()->numParams;
+        if (count <= 0)
+            return;
+        const int32_t index = round % count;
+        const float kept = instance->getParameter(index);
+        for (float value : {0.0f, 1.0f, 0.5f, kept})
+            instance->setParameter(index, value);
+    }
+
+private:
+    std::unique_ptr<host::Vst2Instance> instance;
+    Block block;
+};
+
+// One VST 3 component as a host runs it.
+class Vst3Plugin
+{
+public:
+    Vst3Plugin(vst3bundle::Module& module, const char* code) : plugin(module, code)
+    {
+        Vst3::ParameterInfo info{};
+        for (int32_t i = 0; i < plugin.controller->getParameterCount(); ++i)
+        {
+            if (plugin.controller->getParameterInfo(i, info) == Vst3::kResultOk &&
+                (info.flags & Vst3::kCanAutomate) != 0 &&
+                (info.flags & (Vst3::kIsReadOnly | Vst3::kIsProgramChange)) == 0)
+                automatable.push_back(info.id);
+        }
+    }
+    vst3bundle::Plugin& get() { return plugin; }
+
+    // One block; every few blocks it carries a parameter change, as automation does.
+    bool process(int64_t index)
+    {
+        if (index % 4 == 1 && !automatable.empty())
+        {
+            const Vst3::ParamID id = automatable[size_t(index / 4) % automatable.size()];
+            plugin.changes.add(id, int32_t(index % kBlock), double(index % 11) / 10.0);
+        }
+        plugin.process(block.channels[0].data(), block.channels[1].data(), block.left().data(),
+                       block.right().data(), kBlock, block.channels[2].data(), block.channels[3].data());
+        return allFinite(block.left()) && allFinite(block.right());
+    }
+    // Takes back the state it gives.
+    bool reloadOwnState()
+    {
+        Vst3::MemoryStream saved;
+        if (plugin.component->getState(&saved) != Vst3::kResultOk || saved.bytes().empty())
+            return false;
+        saved.rewind();
+        return plugin.component->setState(&saved) == Vst3::kResultOk;
+    }
+    std::vector<uint8_t> state()
+    {
+        Vst3::MemoryStream saved;
+        EXPECT_EQ(plugin.component->getState(&saved), Vst3::kResultOk);
+        return saved.bytes();
+    }
+    // The edit controller's side of a parameter edit.
+    void sweepParameter(int round)
+    {
+        if (automatable.empty())
+            return;
+        const Vst3::ParamID id = automatable[size_t(round) % automatable.size()];
+        const double kept = plugin.controller->getParamNormalized(id);
+        for (double value : {0.0, 1.0, 0.5, kept})
+            plugin.controller->setParamNormalized(id, value);
+    }
+
+private:
+    vst3bundle::Plugin plugin;
+    Block block;
+    std::vector<Vst3::ParamID> automatable;
+};
+
+// A long-lived instance processing on a thread of its own until stopped. The user-interface
+// thread changes its parameters while it processes; a reload of its own state, which resets the
+// effect's signal chain, is asked for and done between two of its blocks, as a host that pauses
+// the track for it does.
+class Track
+{
+public:
+    virtual ~Track() = default;
+    void start(std::atomic<bool>& stop)
+    {
+        thread = std::thread(
+            [this, &stop]
+            {
+                for (int64_t index = 0; !stop.load(); ++index)
+                {
+                    if (reloadsDone.load() < reloadsAsked.load())
+                    {
+                        if (!reloadOwnState(int(reloadsDone.load())))
+                            refused.fetch_add(1);
+                        reloadsDone.fetch_add(1);
+                    }
+                    if (!processOnce(index))
+                        nonFinite.store(true);
+                    done.store(index + 1);
+                }
+            });
+    }
+    void join()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+    // Called on the user-interface thread.
+    void askForReload() { reloadsAsked.fetch_add(1); }
+    // At least one more block than `before`, and every reload asked for, done.
+    bool caughtUp(int64_t before) const { return blocks() > before && reloadsDone.load() >= reloadsAsked.load(); }
+    int64_t blocks() const { return done.load(); }
+    int64_t reloads() const { return reloadsDone.load(); }
+    int refusedStates() const { return refused.load(); }
+    bool renderedNonFinite() const { return nonFinite.load(); }
+    // A parameter edit on the user-interface thread while the track processes.
+    virtual void editParameter(int round) = 0;
+
+protected:
+    virtual bool processOnce(int64_t index) = 0;
+    virtual bool reloadOwnState(int reload) = 0;
+
+private:
+    std::thread thread;
+    std::atomic<int64_t> done{0};
+    std::atomic<int64_t> reloadsAsked{0};
+    std::atomic<int64_t> reloadsDone{0};
+    std::atomic<int> refused{0};
+    std::atomic<bool> nonFinite{false};
+};
+
+class Vst2Track final : public Track
+{
+public:
+    Vst2Track(Vst2::EntryPoint entry, const char* code) : plugin(entry, code) {}
+    bool valid() const { return plugin.valid(); }
+    void editParameter(int round) override { plugin.sweepParameter(round); }
+
+protected:
+    bool processOnce(int64_t index) override { return plugin.process(index); }
+    bool reloadOwnState(int reload) override { return plugin.reloadOwnChunk(reload % 2 == 0); }
+
+private:
+    Vst2Plugin plugin;
+};
+
+class Vst3Track final : public Track
+{
+public:
+    Vst3Track(vst3bundle::Module& module, const char* code) : plugin(module, code) {}
+    void editParameter(int round) override { plugin.sweepParameter(round); }
+
+protected:
+    bool processOnce(int64_t index) override { return plugin.process(index); }
+    bool reloadOwnState(int) override { return plugin.reloadOwnState(); }
+
+private:
+    Vst3Plugin plugin;
+};
+
+// Waits until every track has finished at least one more block than now and every reload asked
+// for; false when one of them made no progress for kStuckAfter.
+bool waitForEveryTrack(const std::vector<std::unique_ptr<Track>>& tracks)
+{
+    std::vector<int64_t> before;
+    for (const auto& track : tracks)
+        before.push_back(track->blocks());
+    return waitUntilEveryTrack(
+        tracks.size(), [&](size_t i) { return tracks[i]->caughtUp(before[i]); }, kStuckAfter);
+}
+
+// The effect's state when made alone, before any thread runs: every effect made later starts from
+// its initial program too. (The companions number their channel names, so theirs differ.)
+struct FreshStates
+{
+    std::vector<uint8_t> vst2Program;
+    std::vector<uint8_t> vst3State;
+};
+
+// One churn thread's cycles: a scan of both roads, then each plug-in on each road made, run for a
+// few blocks with its state reloaded and a parameter swept, and destroyed. Counts what went wrong.
+struct ChurnResult
+{
+    int wrongScans = 0;
+    int made = 0;
+    int notMade = 0;
+    int differentFreshState = 0;
+    int refusedOwnState = 0;
+    int nonFinite = 0;
+};
+
+void churn(Vst2::EntryPoint entry, vst3bundle::Module& module, const FreshStates& fresh, int seed,
+           ChurnResult& result)
+{
+    auto getFactory = reinterpret_cast<Vst3::GetFactoryProc>(module.symbol("GetPluginFactory"));
+    for (int cycle = 0; cycle < kChurnCycles; ++cycle)
+    {
+        std::string error;
+        if (host::scanVst2Shell(entry, {}, &error).size() != 3)
+            ++result.wrongScans;
+        Vst3::IPluginFactory* factory = getFactory();
+        if (!factory || factory->countClasses() != 3)
+            ++result.wrongScans;
+        if (factory)
+            factory->release();
+        for (int p = 0; p < 3; ++p)
+        {
+            const int which = (p + seed + cycle) % 3;
+            const char* code = kCodes[which];
+            {
+                Vst2Plugin plugin(entry, code);
+                if (!plugin.valid())
+                {
+                    ++result.notMade;
+                    continue;
+                }
+                ++result.made;
+                if (which == 0 && plugin.get().getChunk(true) != fresh.vst2Program)
+                    ++result.differentFreshState;
+                for (int64_t block = 0; block < 3; ++block)
+                {
+                    if (!plugin.process(block))
+                        ++result.nonFinite;
+                }
+                if (!plugin.reloadOwnChunk(cycle % 2 == 0))
+                    ++result.refusedOwnState;
+                plugin.sweepParameter(cycle + seed);
+                if (!plugin.process(3))
+                    ++result.nonFinite;
+            }
+            {
+                Vst3Plugin plugin(module, code);
+                ++result.made;
+                if (which == 0 && plugin.state() != fresh.vst3State)
+                    ++result.differentFreshState;
+                for (int64_t block = 0; block < 3; ++block)
+                {
+                    if (!plugin.process(block))
+                        ++result.nonFinite;
+                }
+                if (!plugin.reloadOwnState())
+                    ++result.refusedOwnState;
+                plugin.sweepParameter(cycle + seed);
+                if (!plugin.process(3))
+                    ++result.nonFinite;
+            }
+        }
+    }
+}
+
+} // namespace
+
+TEST(ModuleThreads, PluginsMadeProcessedAndDestroyedOnManyThreadsThroughBothRoads)
+{
+    vst3bundle::Module module;
+    ASSERT_NE(module.factory, nullptr);
+    auto entry = reinterpret_cast<Vst2::EntryPoint>(module.symbol("VSTPluginMain"));
+    ASSERT_NE(entry, nullptr);
+
+    FreshStates fresh;
+    {
+        Vst2Plugin plugin(entry, kCodes[0]);
+        ASSERT_TRUE(plugin.valid());
+        fresh.vst2Program = plugin.get().getChunk(true);
+        ASSERT_FALSE(fresh.vst2Program.empty());
+    }
+    {
+        Vst3Plugin plugin(module, kCodes[0]);
+        fresh.vst3State = plugin.state();
+        ASSERT_FALSE(fresh.vst3State.empty());
+    }
+
+    // Six tracks: each plug-in on each road.
+    std::vector<std::unique_ptr<Track>> tracks;
+    for (const char* code : kCodes)
+    {
+        auto vst2 = std::make_unique<Vst2Track>(entry, code);
+        ASSERT_TRUE(vst2->valid()) << code;
+        tracks.push_back(std::move(vst2));
+        tracks.push_back(std::make_unique<Vst3Track>(module, code));
+    }
+    std::atomic<bool> stop{false};
+    std::vector<ChurnResult> results(kChurnThreads);
+    std::vector<std::thread> churners;
+    // Stops and joins every thread however the test ends.
+    struct Joiner
+    {
+        std::atomic<bool>& stop;
+        std::vector<std::unique_ptr<Track>>& tracks;
+        std::vector<std::thread>& churners;
+        ~Joiner()
+        {
+            for (auto& churner : churners)
+            {
+                if (churner.joinable())
+                    churner.join();
+            }
+            stop = true;
+            for (auto& track : tracks)
+                track->join();
+        }
+    } joiner{stop, tracks, churners};
+    for (auto& track : tracks)
+        track->start(stop);
+    ASSERT_TRUE(waitForEveryTrack(tracks));
+
+    for (int i = 0; i < kChurnThreads; ++i)
+        churners.emplace_back([&, i] { churn(entry, module, fresh, i, results[size_t(i)]); });
+
+    // The user-interface thread: the tracks' parameters change and their states are reloaded
+    // while the loader threads work.
+    for (int round = 0; round < kRounds; ++round)
+    {
+        for (auto& track : tracks)
+        {
+            track->editParameter(round);
+            track->askForReload();
+        }
+        ASSERT_TRUE(waitForEveryTrack(tracks)) << "round " << round;
+    }
+    for (auto& churner : churners)
+        churner.join();
+    ASSERT_TRUE(waitForEveryTrack(tracks));
+    stop = true;
+    for (auto& track : tracks)
+        track->join();
+
+    for (size_t t = 0; t < tracks.size(); ++t)
+    {
+        EXPECT_GT(tracks[t]->blocks(), kRounds) << "track " << t << " processed during every round";
+        EXPECT_EQ(tracks[t]->reloads(), kRounds) << "track " << t;
+        EXPECT_EQ(tracks[t]->refusedStates(), 0) << "track " << t;
+        EXPECT_FALSE(tracks[t]->renderedNonFinite()) << "track " << t;
+    }
+    for (int i = 0; i < kChurnThreads; ++i)
+    {
+        const ChurnResult& result = results[size_t(i)];
+        SCOPED_TRACE("churn thread " + std::to_string(i));
+        EXPECT_EQ(result.wrongScans, 0);
+        EXPECT_EQ(result.made, kChurnCycles * 3 * 2);
+        EXPECT_EQ(result.notMade, 0);
+        EXPECT_EQ(result.differentFreshState, 0);
+        EXPECT_EQ(result.refusedOwnState, 0);
+        EXPECT_EQ(result.nonFinite, 0);
+    }
+    tracks.clear();
+}
