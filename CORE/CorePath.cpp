@@ -191,7 +191,8 @@ void CoreConvertSlashes(int kind, std::string& text)
 
 char* CoreConvertSlashes(int kind, const char* source, char* out)
 {
-    static char sharedBuffer[2048];
+    // One per thread: plug-ins are made on several threads at once.
+    thread_local char sharedBuffer[2048];
     if (!source)
         return nullptr;
     char* target = out ? out : sharedBuffer;

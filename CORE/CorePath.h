@@ -41,8 +41,8 @@ constexpr int kCoreSlashesToForward = 2;
 constexpr int kCoreSlashesToBackward = 1;
 void CoreConvertSlashes(int kind, std::string& text);
 // Copies source into out (which may be source itself) converting the separators. Without an
-// out buffer the result goes to a module-wide buffer of 2048 bytes, shared by every such call
-// and cut to fit. A null source gives null.
+// out buffer the result goes to a buffer of 2048 bytes of the calling thread, shared by every
+// such call on it and cut to fit. A null source gives null.
 char* CoreConvertSlashes(int kind, const char* source, char* out);
 
 // The part of path after the base folder, pointing into path; path itself when it does not lie

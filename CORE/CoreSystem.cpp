@@ -39,7 +39,8 @@ void copyIfItFits(char* out, size_t size, const std::string& text)
 
 char* CoreGetSpecialFolder(char* out, CoreSpecialFolderKind kind, const char* subFolder)
 {
-    static char sharedBuffer[4096];
+    // One per thread: plug-ins are made on several threads at once.
+    thread_local char sharedBuffer[4096];
     std::string path = specialFolder(kind);
     if (!path.empty())
     {

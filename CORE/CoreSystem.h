@@ -16,8 +16,8 @@ constexpr CoreSpecialFolderKind kCoreFolderCommonAppData = 3;
 
 // Writes the folder with a trailing '/', followed by subFolder as it is when one is given, and
 // returns out. Another kind, or a folder that cannot be found, gives the empty text. out must
-// hold the path and the sub-folder; without one (null) a static 4 KB buffer is used, which the
-// next such call overwrites.
+// hold the path and the sub-folder; without one (null) a 4 KB buffer of the calling thread is
+// used, which the thread's next such call overwrites.
 char* CoreGetSpecialFolder(char* out, CoreSpecialFolderKind kind, const char* subFolder);
 
 // out holds kCoreModulePathSize bytes. The full path of the module file; the empty text when it
