@@ -34,10 +34,14 @@ constexpr float kFeedPeriodMs = 25.0f;
 // The settings key "Software\ORLESTA\YUF Duckband\".
 const char* editorRegistryKey()
 {
-    static char key[256] = {};
-    if (!key[0])
-        CoreFormatRegistryKey(key, "ORLESTA", "YUF Duckband");
-    return key;
+    // Made once, also when editors are made on several threads at once.
+    struct Key
+    {
+        char text[256] = {};
+        Key() { CoreFormatRegistryKey(text, "ORLESTA", "YUF Duckband"); }
+    };
+    static const Key key;
+    return key.text;
 }
 
 ScopeLayerStyle layerStyle(CColorRGBA line, CColorRGBA top, CColorRGBA middle, CColorRGBA bottom, float width,
@@ -351,7 +355,7 @@ void YUF_GQO_Editor::onAudioBlock(int32_t)
 
 void YUF_GQO_Editor::progress(float fraction)
 {
-    static char text[64];
+    char text[64];
     if (!frame_)
         return;
     CoreFormatToBuffer(text, sizeof(text), "Download Progress: %.2f%%", double(fraction) * 100.0);
