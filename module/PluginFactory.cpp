@@ -9,6 +9,8 @@
 #include "framework/ByteOrder.h"
 #include "framework/PresetFileFormat.h"
 
+#include <mutex>
+
 namespace
 {
 
@@ -61,6 +63,9 @@ Tarsel::PluginList* getTarselPluginListPTR()
 {
     Tarsel::PluginList fresh;
     fillPluginList(&fresh);
+    // Two hosts' loader threads asking at once must not free the same entries twice.
+    static std::mutex refill;
+    std::lock_guard<std::mutex> hold(refill);
     moduleList().assign(fresh);
     return &moduleList();
 }
