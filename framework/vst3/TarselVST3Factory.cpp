@@ -117,11 +117,10 @@ void makeVst3ClassInfo(const PluginListEntry& entry, Vst3::PClassInfo2& info, Vs
 Vst3::IPluginFactory* getVst3PluginFactory(PluginListFiller fill, Tarsel_VST3::InstanceFactory create)
 {
     std::lock_guard<std::recursive_mutex> guard(factoryLock);
-    if (moduleFactory)
-    {
-        moduleFactory->addRef();
+    // A factory whose last reference another thread is letting go of right now is not handed
+    // out again: its destructor waits for this lock, then finds a new one in its place.
+    if (moduleFactory && moduleFactory->addRefUnlessReleased())
         return moduleFactory;
-    }
     listFiller = fill;
     instanceFactory = create;
     ModuleFactory* factory = nullptr;

@@ -43,6 +43,17 @@ uint32_t PluginFactory::addRef()
     return referenceCount.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
+bool PluginFactory::addRefUnlessReleased()
+{
+    uint32_t count = referenceCount.load(std::memory_order_relaxed);
+    while (count > 0)
+    {
+        if (referenceCount.compare_exchange_weak(count, count + 1, std::memory_order_relaxed))
+            return true;
+    }
+    return false;
+}
+
 uint32_t PluginFactory::release()
 {
     const uint32_t left = referenceCount.fetch_sub(1, std::memory_order_acq_rel) - 1;

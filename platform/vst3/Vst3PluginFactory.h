@@ -31,6 +31,9 @@ public:
     uint32_t addRef() override;
     // called from any thread
     uint32_t release() override;
+    // A reference for whoever kept a pointer of its own to the factory: false, taking none, once
+    // the last reference has gone and the factory is being deleted. Called from any thread.
+    bool addRefUnlessReleased();
 
     tresult getFactoryInfo(PFactoryInfo* info) override;
     int32_t countClasses() override;

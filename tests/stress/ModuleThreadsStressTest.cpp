@@ -12,6 +12,7 @@
 #include "common/TrackProgress.h"
 #include "host/Vst3Bundle.h"
 
+#include "PluginModule.h"
 #include "Vst2Instance.h"
 #include "Vst2Road.h"
 
@@ -456,3 +457,45 @@ TEST(ModuleThreads, PluginsMadeProcessedAndDestroyedOnManyThreadsThroughBothRoad
     }
     tracks.clear();
 }
+
+// Scanning and loading threads take the VST 3 factory and let it go at the same time, so that
+// its last reference goes while another thread asks for it: that thread gets a live factory,
+// the one still there or a new one.
+TEST(ModuleThreads, TheVst3FactoryIsTakenAndLetGoOnManyThreadsAtOnce)
+{
+    constexpr int kThreads = 4;
+    constexpr int kTakes = 300;
+    host::PluginModule module;
+    std::string error;
+    ASSERT_TRUE(module.open(vst3bundle::bundleBinary(), &error)) << error;
+    auto entry = reinterpret_cast<Vst3::ModuleEntryProc>(module.symbol("ModuleEntry"));
+    auto exit = reinterpret_cast<Vst3::ModuleExitProc>(module.symbol("ModuleExit"));
+    auto getFactory = reinterpret_cast<Vst3::GetFactoryProc>(module.symbol("GetPluginFactory"));
+    ASSERT_TRUE(entry && exit && getFactory);
+    ASSERT_TRUE(entry(module.getHandle()));
+
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+    {
+        threads.emplace_back(
+            [&]
+            {
+                for (int take = 0; take < kTakes; ++take)
+                {
+                    Vst3::IPluginFactory* factory = getFactory();
+                    Vst3::PClassInfo info{};
+                    if (!factory || factory->countClasses() != 3 ||
+                        factory->getClassInfo(2, &info) != Vst3::kResultOk)
+                        wrong.fetch_add(1);
+                    if (factory)
+                        factory->release();
+                }
+            });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_TRUE(exit());
+}
+
