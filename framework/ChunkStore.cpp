@@ -142,7 +142,7 @@ int32_t CChunkStore::parse(const void* data, int32_t size)
     if (compressed != 0)
     {
         if (!inflateBounded(payload, size_t(storedSize), size_t(rawSize), records))
-            return kAccepted; // an unreadable payload yields no records
+            return kRejected;
     }
     else
     {
@@ -152,6 +152,13 @@ int32_t CChunkStore::parse(const void* data, int32_t size)
         records.assign(payload, payload + storedSize);
     }
     indexRecords(records.data(), records.size());
+    // build never writes a container without records: one whose payload yields none is
+    // damaged, and taking it would read as a state of defaults.
+    if (index.empty())
+    {
+        reset();
+        return kRejected;
+    }
 
     const void* nameData = nullptr;
     const int32_t nameSize = findRecord(kPresetNameRecord, &nameData);

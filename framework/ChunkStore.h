@@ -52,8 +52,9 @@ public:
     // No records: *out is null and the result 0.
     int32_t build(void** out);
 
-    // kAccepted when the header was taken (whatever the records), kRejected otherwise; the
-    // store keeps no records of a rejected input.
+    // kAccepted when the header was taken and the payload yields at least one record (a damaged
+    // record list keeps the records before the damage); kRejected otherwise, also for a payload
+    // that does not inflate. The store keeps no records of a rejected input.
     int32_t parse(const void* data, int32_t size);
 
     // The first parsed record of that name (compared over 20 characters): its size, and *data

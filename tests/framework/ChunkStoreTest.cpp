@@ -347,7 +347,7 @@ TEST(ChunkStore, BadHeadersAreRejected)
     EXPECT_EQ(store.parse(nullptr, 100), CChunkStore::kRejected);
 }
 
-TEST(ChunkStore, UnreadableCompressedPayloadGivesNoRecords)
+TEST(ChunkStore, UnreadablePayloadsAreRejected)
 {
     CChunkStore writer;
     writer.addText("A", std::string(300, 'a'));
@@ -381,8 +381,24 @@ TEST(ChunkStore, UnreadableCompressedPayloadGivesNoRecords)
         Bytes bytes = good;
         c.damage(bytes);
         CChunkStore store;
-        EXPECT_EQ(store.parse(bytes.data(), int32_t(bytes.size())), CChunkStore::kAccepted) << c.what;
+        store.setPresetName("Kept");
+        EXPECT_EQ(store.parse(bytes.data(), int32_t(bytes.size())), CChunkStore::kRejected) << c.what;
         EXPECT_EQ(store.getRecordCount(), 0) << c.what;
+        EXPECT_EQ(store.getPresetName(), "Kept") << c.what;
+    }
+
+    // Payloads that yield no record at all: empty, compressed or raw, or without one whole record.
+    Bytes emptyCompressed = good;
+    Tarsel::writeLE32(&emptyCompressed[36], 0);
+    emptyCompressed.resize(44);
+    const Bytes withoutRecords[] = {emptyCompressed, makeContainer("ppst", {}),
+                                    makeContainer("ppst", Bytes(60, 'x')),
+                                    makeContainer("ppst", makeRecord("A", {1}, 5000))};
+    for (const Bytes& bytes : withoutRecords)
+    {
+        CChunkStore store;
+        EXPECT_EQ(store.parse(bytes.data(), int32_t(bytes.size())), CChunkStore::kRejected);
+        EXPECT_EQ(store.getRecordCount(), 0);
     }
 
     // A raw size far above what the stream holds costs only what the stream yields.
