@@ -46,9 +46,14 @@ struct FileChunk
 
 CPresetInterface::CPresetInterface(CYUF_GQO* effect) : effect(effect) {}
 
-void CPresetInterface::loadPresetFile(const char* path)
+bool CPresetInterface::loadPresetFile(const char* path)
 {
-    tryLoadPresetFile(path);
+    if (tryLoadPresetFile(path))
+        return true;
+    CoreFrameMessageBox(ownerFrame, kCoreMessageBoxError, "Load Preset",
+                        "%s is not a sidechain preset, or it is damaged. Nothing was loaded.",
+                        path != nullptr ? path : "");
+    return false;
 }
 
 bool CPresetInterface::tryLoadPresetFile(const char* path)
@@ -58,7 +63,7 @@ bool CPresetInterface::tryLoadPresetFile(const char* path)
     if (file.data == nullptr || file.size <= 0)
         return false;
     effect->setPresetFileMode(1);
-    const bool taken = effect->takeChunk(file.data, file.size);
+    const bool taken = effect->setChunk(file.data, file.size);
     effect->setPresetFileMode(0);
     return taken;
 }

@@ -20,9 +20,10 @@ public:
     explicit CPresetInterface(CYUF_GQO* effect);
 
     // Reads a program file and applies its program in preset-file mode (system settings stay).
-    // An unreadable file changes nothing.
-    void loadPresetFile(const char* path) override;
-    // The same; false when the file holds no program the effect takes (nothing changed then).
+    // A file that holds no program the effect takes changes nothing, is told to the user and
+    // answers false.
+    bool loadPresetFile(const char* path) override;
+    // The same without telling the user.
     bool tryLoadPresetFile(const char* path);
     // Writes the current program (without system settings) as a program file, replacing one of
     // that name, and rescans. A file that cannot be written is told to the user.

@@ -73,21 +73,21 @@ int32_t CYUF_Companion::getChunk(void** data)
     return chunkStore.build(data);
 }
 
-void CYUF_Companion::setChunk(const void* data, int32_t size)
+bool CYUF_Companion::setChunk(const void* data, int32_t size)
 {
     chunkStore.reset();
     chunkStore.setTag(chunkTag);
-    if (!data || size <= 0)
-        return;
-    chunkStore.parse(data, size);
+    if (!data || size <= 0 || chunkStore.parse(data, size) != Tarsel::CChunkStore::kAccepted)
+        return false;
     const void* record = nullptr;
     const int32_t recordSize = chunkStore.findRecord(kNameRecord, &record);
     if (!record)
-        return;
+        return false;
     copyName(nameText, kNameTextSize, static_cast<const char*>(record), recordSize);
     nameParameter.notifyListeners(this);
     if (ownChannel)
         ownChannel->setName(nameText);
+    return true;
 }
 
 void CYUF_Companion::setBypass(bool on)

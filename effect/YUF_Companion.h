@@ -23,9 +23,9 @@ public:
     // stays the plug-in's until the next call.
     int32_t getChunk(void** data) override;
     // Restores the name as stored (no uniqueness step; event 0 to the channel's listeners). A
-    // chunk without the record, or one the store rejects, changes nothing. A stored name longer
-    // than 255 bytes is cut at a character boundary.
-    void setChunk(const void* data, int32_t size) override;
+    // chunk without the record, or one the store rejects, changes nothing and answers false. A
+    // stored name longer than 255 bytes is cut at a character boundary.
+    bool setChunk(const void* data, int32_t size) override;
     // The framework's bypass, then reset.
     void setBypass(bool on) override;
 

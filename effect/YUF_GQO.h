@@ -129,12 +129,10 @@ public:
     // preset-file mode, the system records (channels, AUX input, audio trigger mode and the
     // routing, trigger and display parameters). Valid until the next getChunk or setChunk.
     int32_t getChunk(void** data) override;
-    // Takes a program chunk, a bank chunk ("YUF_GQO_BANK": its current program) or a chunk of
-    // the older layouts. The whole chunk is checked first: one that is rejected, or that
-    // yields no program, changes nothing.
-    void setChunk(const void* data, int32_t size) override;
-    // setChunk telling whether the chunk was taken (false: nothing changed).
-    bool takeChunk(const void* data, int32_t size);
+    // Takes a program chunk, a bank chunk ("YUF_GQO_BANK": the program its "CurrentPreset"
+    // names) or a chunk of the older layouts. The whole chunk is checked first: one that is
+    // rejected, or that yields no program, changes nothing and answers false.
+    bool setChunk(const void* data, int32_t size) override;
     // While on, program chunks leave the system records out and setChunk leaves them alone.
     void setPresetFileMode(int32_t on) { presetFileMode = on; }
     int32_t getPresetFileMode() const { return presetFileMode; }

@@ -129,14 +129,15 @@ bool CYUF_GQO::isAcceptableBank(const void* data, int32_t size) const
     bank.setTag(YUF_GQO_Chunk::kBankTag);
     if (bank.parse(data, size) != Tarsel::CChunkStore::kAccepted)
         return false;
+    // A bank is taken for the program it names: without one, loading it would only reset the
+    // sound to defaults.
     const long current = currentProgramOf(bank);
-    if (current >= 0)
-    {
-        const void* program = nullptr;
-        const int32_t programSize = bank.findRecord(programRecordName(current).c_str(), &program);
-        if (program != nullptr && programSize > 0 && !isAcceptableProgram(program, programSize))
-            return false;
-    }
+    if (current < 0)
+        return false;
+    const void* program = nullptr;
+    const int32_t programSize = bank.findRecord(programRecordName(current).c_str(), &program);
+    if (program == nullptr || programSize <= 0 || !isAcceptableProgram(program, programSize))
+        return false;
     const void* system = nullptr;
     const int32_t systemSize = bank.findRecord(YUF_GQO_Chunk::kSystemData, &system);
     return system == nullptr || systemSize == 0 || properties.isChunkReadable(system, systemSize);
@@ -144,12 +145,7 @@ bool CYUF_GQO::isAcceptableBank(const void* data, int32_t size) const
 
 // --- reading
 
-void CYUF_GQO::setChunk(const void* data, int32_t size)
-{
-    takeChunk(data, size);
-}
-
-bool CYUF_GQO::takeChunk(const void* data, int32_t size)
+bool CYUF_GQO::setChunk(const void* data, int32_t size)
 {
     if (data == nullptr || size < kSmallestChunk)
         return false;

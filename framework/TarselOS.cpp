@@ -110,16 +110,19 @@ int32_t TarselOS::getChunk(void**)
     return 0;
 }
 
-void TarselOS::setChunk(const void*, int32_t) {}
+bool TarselOS::setChunk(const void*, int32_t)
+{
+    return false;
+}
 
 int32_t TarselOS::getBankChunk(void** data)
 {
     return getChunk(data);
 }
 
-void TarselOS::setBankChunk(const void* data, int32_t size)
+bool TarselOS::setBankChunk(const void* data, int32_t size)
 {
-    setChunk(data, size);
+    return setChunk(data, size);
 }
 
 void TarselOS::setProgram(int32_t program)

@@ -64,10 +64,12 @@ public:
     virtual void processMidiEvents(std::vector<MidiEvent>& events);
 
     // State: the program as one chunk (the buffer stays the plug-in's), and the bank.
+    // setChunk and setBankChunk answer whether the plug-in took the chunk; a refused chunk
+    // changes nothing. The base has no state and takes none.
     virtual int32_t getChunk(void** data);
-    virtual void setChunk(const void* data, int32_t size);
+    virtual bool setChunk(const void* data, int32_t size);
     virtual int32_t getBankChunk(void** data);
-    virtual void setBankChunk(const void* data, int32_t size);
+    virtual bool setBankChunk(const void* data, int32_t size);
     virtual void setProgram(int32_t program);
     virtual int32_t getProgram();
 

@@ -1,6 +1,6 @@
 // Fuzzes the effect's setChunk on its three roads (program, bank, legacy), in and out of
-// preset-file mode. Nothing may crash, a rejected chunk may change nothing at all, and an
-// accepted one leaves every parameter inside its range.
+// preset-file mode. Nothing may crash, setChunk answers whether it took the chunk, a rejected
+// chunk may change nothing at all, and an accepted one leaves every parameter inside its range.
 //
 // Input: one byte of mode (0x80 preset-file mode; low bits: 0 the rest is the chunk, 1 the rest
 // is a program's "PPDATA", 2 the rest is the current program of a bank, 3 the rest is cut or
@@ -109,13 +109,13 @@ bool acceptable(const Bytes& chunk)
         const void* current = nullptr;
         bank.findRecord(YUF_GQO_Chunk::kCurrentPreset, &current);
         const long index = current != nullptr ? std::strtol(bank.getText(YUF_GQO_Chunk::kCurrentPreset).c_str(), nullptr, 10) : 0;
-        if (index >= 0)
-        {
-            const void* program = nullptr;
-            const int32_t programSize = bank.findRecord(("PRESET" + std::to_string(index)).c_str(), &program);
-            if (program != nullptr && programSize > 0 && !programAcceptable(program, programSize))
-                return false;
-        }
+        // A bank is taken only with the program it names.
+        if (index < 0)
+            return false;
+        const void* program = nullptr;
+        const int32_t programSize = bank.findRecord(("PRESET" + std::to_string(index)).c_str(), &program);
+        if (program == nullptr || programSize <= 0 || !programAcceptable(program, programSize))
+            return false;
         return readable(bank, YUF_GQO_Chunk::kSystemData, false);
     }
     return programAcceptable(chunk.data(), size);
@@ -155,11 +155,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const Bytes chunk = chunkFor(data[0], data + 1, size - 1);
     effect.setPresetFileMode((data[0] & 0x80) != 0 ? 1 : 0);
     const State before(effect);
-    effect.setChunk(chunk.data(), int32_t(chunk.size()));
+    const bool taken = effect.setChunk(chunk.data(), int32_t(chunk.size()));
     const State after(effect);
     effect.setPresetFileMode(0);
 
-    if (!acceptable(chunk) && !(after == before))
+    if (taken != acceptable(chunk))
+        std::abort(); // the answer does not say what happened
+    if (!taken && !(after == before))
         std::abort(); // a rejected chunk changed the effect
     for (int32_t id = 0; id < kParamCount; ++id)
     {

@@ -54,9 +54,10 @@ AAX_Result Tarsel_AAX_Wrapper::SetChunk(AAX_CTypeID id, const AAX_SPlugInChunk* 
         return AAX_ERROR_NULL_OBJECT;
     if (chunk->fSize < 0)
         return AAX_ERROR_INCORRECT_CHUNK_SIZE;
-    if (plugin)
-        plugin->setChunk(chunk->fData, chunk->fSize);
-    return AAX_SUCCESS;
+    if (!plugin)
+        return AAX_ERROR_NULL_OBJECT;
+    // A chunk the plug-in refuses changed nothing; the host must not take it as restored.
+    return plugin->setChunk(chunk->fData, chunk->fSize) ? AAX_SUCCESS : AAX_ERROR_MALFORMED_CHUNK;
 }
 
 AAX_Result Tarsel_AAX_Wrapper::GetNumberOfChanges(int32_t* count)

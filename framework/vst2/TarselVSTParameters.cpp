@@ -176,17 +176,19 @@ intptr_t TarselVST::setChunk(bool isPreset, intptr_t size, const void* data)
 {
     if (!plugin || size < 0 || size > std::numeric_limits<int32_t>::max() || (!data && size > 0))
         return 0;
-    // Changes queued before the chunk must not land on top of it. While the audio thread holds
-    // the queue it empties it itself at the end of its block.
+    // Changes queued before a chunk that is taken must not land on top of it: the queue is held
+    // while the plug-in reads the chunk (the audio thread leaves a held queue alone) and emptied
+    // once it took it. While the audio thread holds the queue it empties it itself at the end of
+    // its block. A refused chunk leaves the queue as it was.
+    bool taken = false;
     {
         QueueHold queue(queueInUse);
-        if (queue.held())
+        taken = isPreset ? plugin->setChunk(data, int32_t(size)) : plugin->setBankChunk(data, int32_t(size));
+        if (taken && queue.held())
             plugin->clearParameterQueue();
     }
-    if (isPreset)
-        plugin->setChunk(data, int32_t(size));
-    else
-        plugin->setBankChunk(data, int32_t(size));
+    if (!taken)
+        return 0;
     callHost(Vst2::audioMasterUpdateDisplay);
     return size;
 }

@@ -24,6 +24,7 @@ enum AAX_EError : AAX_Result
     AAX_ERROR_INVALID_CHUNK_ID = -20007,
     AAX_ERROR_INCORRECT_CHUNK_SIZE = -20008,
     AAX_ERROR_INVALID_PARAMETER_INDEX = -20010,
+    AAX_ERROR_MALFORMED_CHUNK = -20026,
 };
 
 // A four-character code such as 'elck': first letter highest.

@@ -15,9 +15,10 @@ inline std::vector<uint8_t> chunkOf(CYUF_GQO& effect)
     return std::vector<uint8_t>(bytes, bytes + size);
 }
 
-inline void load(CYUF_GQO& effect, const std::vector<uint8_t>& chunk)
+// Whether the effect took the chunk.
+inline bool load(CYUF_GQO& effect, const std::vector<uint8_t>& chunk)
 {
-    effect.setChunk(chunk.data(), int32_t(chunk.size()));
+    return effect.setChunk(chunk.data(), int32_t(chunk.size()));
 }
 
 inline float value(CYUF_GQO& effect, int32_t id)

@@ -166,7 +166,7 @@ TEST(Keyrelay, TheChunkIsTaggedAsKeyrelayAndCarriesTheName)
     const int32_t size = source.getChunk(&data);
     const std::vector<uint8_t> chunk(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
     CYUF_Keyrelay target(nullptr);
-    target.setChunk(chunk.data(), int32_t(chunk.size()));
+    EXPECT_TRUE(target.setChunk(chunk.data(), int32_t(chunk.size())));
     EXPECT_STREQ(target.getChannel()->getName(), "Drums MIDI");
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(chunk.data()), 9), "KEY_RELAY");
 }

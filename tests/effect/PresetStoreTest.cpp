@@ -142,18 +142,36 @@ TEST_F(PresetStore, SaveAndLoadLeaveTheSystemSettings)
 TEST_F(PresetStore, UnreadableFilesLoadNothingAndFailedSavesAreTold)
 {
     set(kParamStrength, 0.4f);
+    effect->setProgramName("Mine");
     const std::string garbage = temp.writeFile("garbage.gqo", "not a program file");
-    store().loadPresetFile(garbage.c_str());
-    store().loadPresetFile((temp / "missing.gqo").c_str());
+    for (int i = 0; i < 3; ++i)
+        script.queueAnswer(Os::DialogAnswer::Ok);
+    EXPECT_FALSE(store().loadPresetFile(garbage.c_str()));
+    EXPECT_FALSE(store().loadPresetFile((temp / "missing.gqo").c_str()));
+    EXPECT_FLOAT_EQ(value(kParamStrength), 0.4f);
+    // A preset file whose program no longer inflates; chosen in the browser, it leaves the
+    // program's name too.
+    Bytes damaged = programNamed("Broken", 0.9f);
+    damaged[damaged.size() - 3] ^= 0x10;
+    const std::string broken = folder + "Broken.gqo";
+    ASSERT_EQ(Tarsel::getPresetFormatFXP().writeFile(broken.c_str(), damaged.data(), int32_t(damaged.size())), 0);
+    store().rescan();
+    ASSERT_EQ(store().getPresetCount(), 1);
+    store().selectPreset(0);
+    EXPECT_STREQ(effect->getCurrentProgramName(), "Mine");
     EXPECT_FLOAT_EQ(value(kParamStrength), 0.4f);
 
-    script.queueAnswer(Os::DialogAnswer::Ok);
     temp.writeFile("blocker", "a file where a folder should be");
     store().savePresetFile((temp / "blocker/x.gqo").c_str());
     const auto messages = script.messages();
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].kind, Os::MessageKind::Error);
-    EXPECT_NE(messages[0].text.find("could not be saved"), std::string::npos);
+    ASSERT_EQ(messages.size(), 4u);
+    for (size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(messages[i].kind, Os::MessageKind::Error);
+        EXPECT_NE(messages[i].text.find("Nothing was loaded"), std::string::npos) << messages[i].text;
+    }
+    EXPECT_EQ(messages[3].kind, Os::MessageKind::Error);
+    EXPECT_NE(messages[3].text.find("could not be saved"), std::string::npos);
 }
 
 TEST_F(PresetStore, AcceptsItsExtensionInAnyCase)

@@ -260,7 +260,7 @@ TEST(Transmitter, TheChunkCarriesTheNameAndRestoresItUnchanged)
     CYUF_Transmitter target(nullptr);
     NameField field;
     target.getNameParameter()->addListener(&field, false);
-    target.setChunk(chunk.data(), int32_t(chunk.size()));
+    EXPECT_TRUE(target.setChunk(chunk.data(), int32_t(chunk.size())));
     EXPECT_STREQ(target.getChannel()->getName(), "Kick") << "a duplicate name is kept as stored";
     EXPECT_STREQ(source.getChannel()->getName(), "Kick");
     EXPECT_EQ(field.shown, "Kick");
@@ -276,17 +276,26 @@ TEST(Transmitter, ChunksWithoutANameOrOfAnotherKindChangeNothing)
     withoutName.addText("OTHER", "x");
     void* data = nullptr;
     int32_t size = withoutName.build(&data);
-    transmitter.setChunk(data, size);
+    EXPECT_FALSE(transmitter.setChunk(data, size));
 
     Tarsel::CChunkStore keyrelay;
     keyrelay.setTag("KEY_RELAY");
     keyrelay.addText("CHANNELNAME", "Wrong");
     size = keyrelay.build(&data);
-    transmitter.setChunk(data, size);
+    EXPECT_FALSE(transmitter.setChunk(data, size));
+
+    // A name record behind a payload that no longer inflates.
+    Tarsel::CChunkStore named;
+    named.setTag("TRANSMITTER");
+    named.addText("CHANNELNAME", std::string(200, 'n'));
+    size = named.build(&data);
+    std::vector<uint8_t> damaged(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+    damaged[size_t(size) - 5] ^= 0x5A;
+    EXPECT_FALSE(transmitter.setChunk(damaged.data(), size));
 
     const char garbage[] = "not a chunk at all, just some bytes of text";
-    transmitter.setChunk(garbage, int32_t(sizeof(garbage)));
-    transmitter.setChunk(nullptr, 100);
+    EXPECT_FALSE(transmitter.setChunk(garbage, int32_t(sizeof(garbage))));
+    EXPECT_FALSE(transmitter.setChunk(nullptr, 100));
     EXPECT_EQ(transmitter.getChannel()->getName(), before);
 }
 

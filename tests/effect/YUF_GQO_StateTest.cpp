@@ -6,6 +6,7 @@
 #include "effect/ProgramChunkProbe.h"
 #include "effect/SharedChannelRegistry.h"
 #include "effect/YUF_GQO_ChunkTags.h"
+#include "framework/ByteOrder.h"
 
 #include <gtest/gtest.h>
 
@@ -175,6 +176,15 @@ TEST(EffectState, ShortChunksAndRejectedChunksChangeNothing)
     Bytes damagedParameters = parameterChunk({{kParamStrength, 0.3f}});
     damagedParameters.resize(damagedParameters.size() - 4);
     const Bytes oldVersionLegacyBank = Legacy::bankChunk({{"a", {}}}, 68, 8191);
+    const Bytes goodBank = container(Chunk::kBankTag, {{"PRESET0", good}, {Chunk::kAuxInput, text("TRUE")}});
+    // A flipped byte in a compressed payload: it no longer inflates.
+    Bytes uninflatableBank = goodBank;
+    uninflatableBank[uninflatableBank.size() - 3] ^= 0x10;
+    Bytes uninflatableProgram = good;
+    uninflatableProgram[uninflatableProgram.size() - 3] ^= 0x10;
+    Bytes emptyPayloadBank = goodBank;
+    Tarsel::writeLE32(&emptyPayloadBank[36], 0);
+    emptyPayloadBank.resize(Tarsel::CChunkStore::kHeaderSize);
 
     struct Case
     {
@@ -194,7 +204,16 @@ TEST(EffectState, ShortChunksAndRejectedChunksChangeNothing)
         {"a bank of another tag", container("YUF_GQO_BANKX", {{"PRESET0", good}})},
         {"a bank whose program is damaged",
          container(Chunk::kBankTag, {{"PRESET0", container(Chunk::kProgramTag, {{Chunk::kParameters, damagedParameters}})}})},
-        {"a bank with damaged system data", container(Chunk::kBankTag, {{Chunk::kSystemData, damagedParameters}})},
+        {"a bank with damaged system data",
+         container(Chunk::kBankTag, {{"PRESET0", good}, {Chunk::kSystemData, damagedParameters}})},
+        {"a bank whose payload does not inflate", uninflatableBank},
+        {"a program whose payload does not inflate", uninflatableProgram},
+        {"a bank with an empty payload", emptyPayloadBank},
+        {"a bank without programs", container(Chunk::kBankTag, {{Chunk::kAuxInput, text("TRUE")}})},
+        {"a bank naming no program",
+         container(Chunk::kBankTag, {{Chunk::kCurrentPreset, text("-1")}, {"PRESET0", good}})},
+        {"a bank naming a program it lacks",
+         container(Chunk::kBankTag, {{Chunk::kCurrentPreset, text("3")}, {"PRESET0", good}})},
         {"a legacy bank that converts to nothing", oldVersionLegacyBank},
         {"a tag prefix", Bytes{'Y', 'U', 'F', 'G', 'Q', 'O', 'B', 'N', 'K', 0, 0, 0}},
     };
@@ -203,11 +222,14 @@ TEST(EffectState, ShortChunksAndRejectedChunksChangeNothing)
     const EffectSnapshot before(effect);
     for (const Case& c : cases)
     {
-        load(effect, c.data);
+        EXPECT_FALSE(load(effect, c.data)) << c.what;
         EXPECT_EQ(EffectSnapshot(effect), before) << c.what;
     }
-    effect.setChunk(nullptr, 100);
+    EXPECT_FALSE(effect.setChunk(nullptr, 100));
     EXPECT_EQ(EffectSnapshot(effect), before);
+    // The same bank undamaged is taken.
+    EXPECT_TRUE(load(effect, goodBank));
+    EXPECT_TRUE(EffectSnapshot(effect).auxInput);
 }
 
 TEST(EffectState, ProgramRoadDefaultsAndKeptParameters)
@@ -372,15 +394,13 @@ TEST(EffectState, BankRoadLoadsItsCurrentProgram)
     {
         const char* what;
         std::vector<Record> records;
-        const char* name; // null: no program loaded
+        const char* name;
         float strength;
     };
     const std::vector<Case> cases{
         {"no CurrentPreset", {{"PRESET0", first}, {"PRESET1", second}, system}, "Bright", 0.2f},
         {"CurrentPreset 1", {{Chunk::kCurrentPreset, text("1")}, {"PRESET0", first}, {"PRESET1", second}, system},
          "00-Bright", 0.4f},
-        {"CurrentPreset -1", {{Chunk::kCurrentPreset, text("-1")}, {"PRESET0", first}, system}, nullptr, 0.0f},
-        {"CurrentPreset 3 missing", {{Chunk::kCurrentPreset, text("3")}, {"PRESET0", first}, system}, nullptr, 0.0f},
     };
     for (const Case& c : cases)
     {
@@ -388,20 +408,13 @@ TEST(EffectState, BankRoadLoadsItsCurrentProgram)
         makeUnusual(effect);
         effect.setAuxInput(false);
         const EffectSnapshot before(effect);
-        load(effect, bankOf(c.records));
+        EXPECT_TRUE(load(effect, bankOf(c.records))) << c.what;
         const EffectSnapshot after(effect);
         EXPECT_TRUE(after.auxInput) << c.what;
         // The display rows never come from a bank's program.
         EXPECT_FLOAT_EQ(after.values[kParamDisplaySwitch], before.values[kParamDisplaySwitch]) << c.what;
         // No time multiplier is read on this road.
         EXPECT_FLOAT_EQ(after.timeMultiplier, 0.75f) << c.what;
-        if (c.name == nullptr)
-        {
-            EXPECT_EQ(after.programName, "Unusual") << c.what;
-            EXPECT_FLOAT_EQ(after.values[kParamStrength], 1.0f) << c.what; // default
-            EXPECT_FLOAT_EQ(after.values[kParamSplitFreq], 22050.0f) << c.what;
-            continue;
-        }
         EXPECT_EQ(after.programName, c.name) << c.what;
         EXPECT_FLOAT_EQ(after.values[kParamStrength], c.strength) << c.what;
     }

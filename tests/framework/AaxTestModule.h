@@ -91,10 +91,14 @@ public:
         *data = chunkBuffer.empty() ? nullptr : chunkBuffer.data();
         return int32_t(chunkBuffer.size());
     }
-    void setChunk(const void* data, int32_t size) override
+    // An empty chunk is refused and changes nothing.
+    bool setChunk(const void* data, int32_t size) override
     {
+        if (size <= 0)
+            return false;
         const auto* bytes = static_cast<const uint8_t*>(data);
         restored.assign(bytes, bytes + size);
+        return true;
     }
     void suspend() override { log.push_back("suspend"); }
     void resume() override { log.push_back("resume"); }

@@ -293,6 +293,9 @@ TEST_F(AaxWrapper, StateChunkRoundTrip)
     EXPECT_EQ(saved, aaxtest::lastPlugin->chunk);
     EXPECT_EQ(host.setChunk(kState, saved), AAX_SUCCESS);
     EXPECT_EQ(aaxtest::lastPlugin->restored, saved);
+    // A chunk the plug-in refuses is an error to the host, and the plug-in kept what it had.
+    EXPECT_EQ(host.setChunk(kState, {}), AAX_ERROR_MALFORMED_CHUNK);
+    EXPECT_EQ(aaxtest::lastPlugin->restored, saved);
 }
 
 TEST_F(AaxWrapper, ControlsChunkHoldsTheMasterBypassOnly)

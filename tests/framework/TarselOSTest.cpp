@@ -121,6 +121,9 @@ TEST(TarselOS, DefaultsWithoutAHost)
     void* chunk = &name;
     EXPECT_EQ(plugin.getChunk(&chunk), 0);
     EXPECT_EQ(plugin.getBankChunk(&chunk), 0);
+    // Without state of its own the base takes no chunk, so no host hears of a restored one.
+    EXPECT_FALSE(plugin.setChunk(name, 4));
+    EXPECT_FALSE(plugin.setBankChunk(name, 4));
 }
 
 TEST(TarselOS, HostFormatNames)

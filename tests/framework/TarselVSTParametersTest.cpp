@@ -162,15 +162,26 @@ TEST(TarselVSTParameters, ChunksOfProgramAndBank)
     EXPECT_EQ(std::string(static_cast<char*>(data), 4), "bank");
     EXPECT_EQ(fixture.dispatch(Vst2::effGetChunk, 0, 0, nullptr), 0);
 
-    // A queued change is dropped before the chunk is applied.
+    // A refused chunk answers 0, leaves the queued change where it was and updates no display;
+    // as a program and as a bank.
     fixture.effect->setParameter(fixture.effect, 1, 0.3f);
     ASSERT_EQ(fixture.plugin()->parameterQueue().entries().size(), 1u);
-    char program[] = "state";
     fixture.host.calls.clear();
+    for (int32_t isProgram : {1, 0})
+    {
+        char refused[] = "damaged state";
+        EXPECT_EQ(fixture.dispatch(Vst2::effSetChunk, isProgram, 13, refused), 0) << isProgram;
+    }
+    EXPECT_EQ(fixture.log.lastChunk, "");
+    EXPECT_EQ(fixture.plugin()->parameterQueue().entries().size(), 1u);
+    EXPECT_EQ(fixture.host.count(Vst2::audioMasterUpdateDisplay), 0);
+
+    // A taken chunk answers its size, and the change queued before it no longer lands on it.
+    char program[] = "state";
     EXPECT_EQ(fixture.dispatch(Vst2::effSetChunk, 1, 5, program), 5);
     EXPECT_EQ(fixture.log.lastChunk, "state");
     EXPECT_FALSE(fixture.log.lastChunkWasBank);
-    EXPECT_EQ(fixture.log.queueSizeAtSetChunk, 0u);
+    EXPECT_TRUE(fixture.plugin()->parameterQueue().entries().empty());
     EXPECT_EQ(fixture.host.count(Vst2::audioMasterUpdateDisplay), 1);
 
     char bank[] = "banked";

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vst2test
@@ -182,7 +183,6 @@ struct PluginLog
     std::vector<size_t> subBlocksBeforeEvent;
     std::string lastChunk;
     bool lastChunkWasBank = false;
-    size_t queueSizeAtSetChunk = 99;
     int32_t program = -1;
     std::string programName;
 };
@@ -271,19 +271,28 @@ public:
         *data = chunk.data();
         return int32_t(chunk.size());
     }
-    void setChunk(const void* data, int32_t size) override
+    // A chunk starting with "damaged" is refused and changes nothing.
+    bool setChunk(const void* data, int32_t size) override
     {
         if (throwInSetChunk)
             throw std::runtime_error("damaged chunk");
+        if (isDamaged(data, size))
+            return false;
         log.lastChunk.assign(static_cast<const char*>(data), size_t(size));
         log.lastChunkWasBank = false;
-        log.queueSizeAtSetChunk = parameterQueue().entries().size();
+        return true;
     }
-    void setBankChunk(const void* data, int32_t size) override
+    bool setBankChunk(const void* data, int32_t size) override
     {
+        if (isDamaged(data, size))
+            return false;
         log.lastChunk.assign(static_cast<const char*>(data), size_t(size));
         log.lastChunkWasBank = true;
-        log.queueSizeAtSetChunk = parameterQueue().entries().size();
+        return true;
+    }
+    static bool isDamaged(const void* data, int32_t size)
+    {
+        return std::string_view(static_cast<const char*>(data), size_t(size)).rfind("damaged", 0) == 0;
     }
     void setProgram(int32_t program) override { log.program = program; }
     void setProgramName(const char* name) override { log.programName = name; }

@@ -94,6 +94,7 @@ public:
     static inline const char* bypassIdentifier = "BYPASS";
     static inline int32_t maxSubBlock = -1;
     static inline bool withEditor = false;
+    static constexpr uint8_t kRefusedChunkMark = 0xDD;
 
     FakePlugin(Tarsel::TarselCallback* host, int32_t code) : TarselOS(host), code(code)
     {
@@ -152,11 +153,15 @@ public:
         *data = chunk.empty() ? nullptr : chunk.data();
         return int32_t(chunk.size());
     }
-    void setChunk(const void* data, int32_t size) override
+    // A chunk whose first byte is 0xDD is refused and changes nothing.
+    bool setChunk(const void* data, int32_t size) override
     {
         const auto* bytes = static_cast<const uint8_t*>(data);
+        if (size > 0 && bytes[0] == kRefusedChunkMark)
+            return false;
         chunk.assign(bytes, bytes + size);
         log.push_back("chunk " + std::to_string(size));
+        return true;
     }
     void setProgram(int32_t program) override
     {

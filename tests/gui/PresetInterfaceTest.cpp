@@ -20,7 +20,12 @@ class RecordingPresetInterface : public Vesk::IPresetInterface
 public:
     RecordingPresetInterface() { setFileExtension(".gqo"); }
 
-    void loadPresetFile(const char* path) override { loaded.push_back(path); }
+    // A file whose name holds "Damaged" is refused.
+    bool loadPresetFile(const char* path) override
+    {
+        loaded.push_back(path);
+        return std::string(path).find("Damaged") == std::string::npos;
+    }
     void savePresetFile(const char*) override {}
     bool acceptsFile(const char* path) override
     {
@@ -189,6 +194,22 @@ TEST_F(PresetInterface, WalkingWrapsAndLoads)
         EXPECT_EQ(presets.loaded[0], temp / ("P" + std::to_string(c.expected) + ".gqo")) << label;
         EXPECT_EQ(presets.selected, std::vector<std::string>{"P" + std::to_string(c.expected)}) << label;
     }
+}
+
+TEST_F(PresetInterface, ARefusedPresetBecomesCurrentButNamesNothing)
+{
+    temp_.writeFile("presets/A.gqo");
+    temp_.writeFile("presets/B Damaged.gqo");
+    temp_.writeFile("presets/C.gqo");
+    presets_.setPresetFolder(folder().c_str());
+    presets_.selectPreset(0);
+    presets_.selectNext();
+    // The walk goes on past the refused file, whose name the plug-in never takes.
+    EXPECT_EQ(presets_.getCurrentIndex(), 1);
+    presets_.selectNext();
+    EXPECT_EQ(presets_.getCurrentIndex(), 2);
+    EXPECT_EQ(presets_.loaded.size(), 3u);
+    EXPECT_EQ(presets_.selected, (std::vector<std::string>{"A", "C"}));
 }
 
 TEST_F(PresetInterface, CurrentByPathAppendsTheExtensionAndNeverLoads)

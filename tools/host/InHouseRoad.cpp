@@ -196,10 +196,14 @@ public:
         return std::vector<uint8_t>(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
     }
 
-    bool loadState(const std::vector<uint8_t>& state, std::string*) override
+    bool loadState(const std::vector<uint8_t>& state, std::string* error) override
     {
         const std::vector<uint8_t> chunk = bareChunkOf(state);
-        plugin->setChunk(chunk.data(), int32_t(chunk.size()));
+        if (!plugin->setChunk(chunk.data(), int32_t(chunk.size())))
+        {
+            *error = name + " refused the state";
+            return false;
+        }
         return true;
     }
 

@@ -140,9 +140,14 @@ public:
     }
 
     std::vector<uint8_t> saveState() override { return instance->getChunk(true); }
-    bool loadState(const std::vector<uint8_t>& state, std::string*) override
+    bool loadState(const std::vector<uint8_t>& state, std::string* error) override
     {
-        instance->setChunk(bareChunkOf(state), true);
+        // effSetChunk answers 0 for a chunk the plug-in refused.
+        if (instance->setChunk(bareChunkOf(state), true) == 0)
+        {
+            *error = getName() + " refused the state";
+            return false;
+        }
         return true;
     }
 

@@ -224,7 +224,9 @@ void IPresetInterface::selectPreset(int index)
     currentIndex = index;
     // Loading may rescan; the path is held apart from the list.
     const std::string path = presets[size_t(index)].filePath;
-    loadPresetFile(path.c_str());
+    // A refused file keeps the plug-in's program, and with it its name.
+    if (!loadPresetFile(path.c_str()))
+        return;
     const std::string name = getPresetName(index);
     presetSelected(name.c_str());
 }

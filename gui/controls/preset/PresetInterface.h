@@ -56,9 +56,11 @@ public:
     virtual int findIndexOfPath(const char* path);
     // Told the name of a preset just loaded.
     virtual void presetSelected(const char* name);
-    // Makes the entry current and loads it; out of range does nothing.
+    // Makes the entry current and loads it; presetSelected follows only when the preset was
+    // loaded. Out of range does nothing.
     virtual void selectPreset(int index);
-    virtual void loadPresetFile(const char* path) = 0;
+    // True when the preset file was loaded into the plug-in; a refused file changes nothing.
+    virtual bool loadPresetFile(const char* path) = 0;
     virtual void savePresetFile(const char* path) = 0;
     // True when the file at that full path is a preset; asked once per file during a scan.
     virtual bool acceptsFile(const char* path) = 0;
