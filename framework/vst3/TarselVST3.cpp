@@ -219,6 +219,7 @@ Vst3::tresult Tarsel_VST3::terminate()
     unregisterAll();
     delete plugin;
     plugin = nullptr;
+    restoredBypass.store(-1);
     inputScratch.clear();
     outputScratch.clear();
     return SingleComponentEffect::terminate();

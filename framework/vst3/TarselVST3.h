@@ -70,8 +70,12 @@ public:
     Vst3::tresult terminate() override;
     // true: resume and reset the plug-in; false: suspend it.
     Vst3::tresult setActive(Vst3::TBool state) override;
-    // Stream: chunk size and program number (int32 little-endian each), then the chunk. A stream
-    // that is short or declares an impossible size fails and changes nothing.
+    // Stream: chunk size and program number (int32 little-endian each), then the chunk, and for
+    // a plug-in with the adapter's own bypass the tag "MByp" and the bypass (int32). A stream
+    // that is short, declares an impossible size or holds a chunk the plug-in refuses fails
+    // (kResultFalse) and changes nothing. A taken state sets the program, the own bypass (on the
+    // audio thread at the next block; off for a stream without it), and the controller's
+    // values from the plug-in's parameters.
     Vst3::tresult setState(Vst3::IBStream* state) override;
     Vst3::tresult getState(Vst3::IBStream* state) override;
     Vst3::tresult setComponentState(Vst3::IBStream* state) override { return setState(state); }
@@ -86,7 +90,10 @@ public:
     // A view of the plug-in's editor for the name "editor"; null otherwise or without an editor.
     Vst3::IPlugView* createView(Vst3::FIDString name) override;
 
-    // Acts for the program list only: selects the program and tells the host that values moved.
+    // Stores the value as the controller's, to be read back by getParamNormalized; the host is
+    // not told. The plug-in's parameters change only through processing. The program list
+    // also selects the program and tells the host that values moved. kResultFalse for an
+    // unknown identifier.
     Vst3::tresult setParamNormalized(Vst3::ParamID id, Vst3::ParamValue value) override;
 
     // Tarsel::TarselCallback
@@ -175,6 +182,14 @@ private:
     // The framework parameter's VST 3 object by identifier (the plug-in's own only).
     TarselVST3Parameter* pluginParameter(Vst3::ParamID id) const;
 
+    // The adapter's own bypass: the plug-in's, or the one a taken state restored that the
+    // audio thread has yet to switch.
+    bool isOwnBypassOn() const;
+    // called on the audio thread; no allocation
+    void switchOwnBypass(bool on);
+    // Every plug-in parameter's controller value becomes its framework parameter's.
+    void takeControllerValuesFromPlugin();
+
     std::vector<Tarsel_VST3_EditorView*> editorViews;
     Tarsel::TarselOS* plugin = nullptr;
     PluginListEntry entry;
@@ -190,6 +205,8 @@ private:
     std::vector<TarselVST3Parameter*> pluginParameters;
     TarselVST3Parameter* programChangeParameter = nullptr;
     bool ownBypass = false;
+    // The own bypass of a taken state (0 off, 1 on) until the audio thread switches it; -1 none.
+    std::atomic<int32_t> restoredBypass{-1};
     // One scratch pair per declared input and output bus: a missing host channel gets a channel
     // of its own.
     std::vector<std::unique_ptr<Tarsel::StereoBuffer>> inputScratch;

@@ -34,15 +34,6 @@ TarselVST3Parameter::~TarselVST3Parameter()
     property->removeListener(this);
 }
 
-bool TarselVST3Parameter::setNormalized(double value)
-{
-    if (inGesture())
-        return true;
-    property->setNormalizedExcept(this, float(value));
-    valueNormalized.store(value, std::memory_order_relaxed);
-    return true;
-}
-
 void TarselVST3Parameter::toString(double normalized, Vst3::String128 out)
 {
     char text[Tarsel::kValueTextSize] = {};

@@ -1,7 +1,9 @@
 #pragma once
-// A host-visible VST 3 parameter over one framework parameter: values, texts and conversions
-// go to the framework parameter, and the stored normalised value follows every change of it.
-// While the plug-in's editor performs an edit gesture on it, host changes are ignored.
+// A host-visible VST 3 parameter over one framework parameter: texts and conversions go to the
+// framework parameter, and the stored normalised value (the controller's) follows every change
+// of it. A value the host sets on the controller is stored only: the framework parameter
+// changes through processing, where host changes are ignored while the plug-in's editor
+// performs an edit gesture on it.
 
 #include "framework/ParameterProperty.h"
 #include "platform/vst3/Vst3Parameter.h"
@@ -18,8 +20,6 @@ public:
     // Leaves the property's listeners; the property must still exist.
     ~TarselVST3Parameter() override;
 
-    // Sets the framework parameter (telling every other listener) unless a gesture runs; true.
-    bool setNormalized(double value) override;
     // The fine value text with its unit, of the plain value normalized maps to.
     void toString(double normalized, Vst3::String128 out) override;
     // A number in plain units: answers its normalised form and also sets the framework parameter.

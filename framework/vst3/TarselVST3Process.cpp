@@ -81,7 +81,7 @@ void Tarsel_VST3::readParameterChanges(Vst3::IParameterChanges* changes)
             continue;
         }
         if (id == kBypassId && ownBypass)
-            setActive(value == 0.0);
+            switchOwnBypass(value >= 0.5);
         TarselVST3Parameter* parameter = pluginParameter(id);
         if (!parameter || parameter->inGesture())
             continue;
@@ -227,6 +227,13 @@ Vst3::tresult Tarsel_VST3::process(Vst3::ProcessData& data)
     if (data.symbolicSampleSize != Vst3::kSample32)
         return Vst3::kResultFalse;
 
+    // A bypass restored with a state comes first; the host's changes of this block follow it.
+    if (restoredBypass.load(std::memory_order_relaxed) >= 0)
+    {
+        const int32_t restored = restoredBypass.exchange(-1);
+        if (restored >= 0)
+            switchOwnBypass(restored != 0);
+    }
     readParameterChanges(data.inputParameterChanges);
 
     const int32_t numInputs =

@@ -18,9 +18,10 @@ constexpr int32_t kProgramNameSize = 256;
 
 Vst3::tresult Tarsel_VST3::setParamNormalized(Vst3::ParamID id, Vst3::ParamValue value)
 {
-    if (id != kProgramListId || !programChangeParameter)
-        return Vst3::kResultOk;
-    SingleComponentEffect::setParamNormalized(id, value);
+    // The controller keeps the value; the plug-in hears of host values through processing.
+    const Vst3::tresult stored = SingleComponentEffect::setParamNormalized(id, value);
+    if (stored != Vst3::kResultOk || id != kProgramListId || !programChangeParameter)
+        return stored;
     // 1.0 selects the last program, never one past it.
     const int32_t last = std::max(entry.numPrograms - 1, 0);
     const int32_t program = std::clamp(int32_t(programChangeParameter->toPlain(value)), 0, last);

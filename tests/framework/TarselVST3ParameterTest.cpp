@@ -84,23 +84,23 @@ TEST(TarselVST3Parameter, TextsInBothDirections)
     property.removeListener(&other);
 }
 
-TEST(TarselVST3Parameter, SettingSkipsItselfAndIsIgnoredDuringAGesture)
+TEST(TarselVST3Parameter, HostValuesAreStoredAndTheFrameworkParameterWinsWhenItChanges)
 {
     LinearProperty property;
     CountingListener other;
     property.addListener(&other, false);
     TarselVST3Parameter parameter(&property, 0, false, 0, false);
 
+    // The controller's value alone: the framework parameter hears of it through processing.
     EXPECT_TRUE(parameter.setNormalized(0.5));
-    EXPECT_FLOAT_EQ(property.getValue(), 50.0f);
     EXPECT_DOUBLE_EQ(parameter.getNormalized(), 0.5);
-    EXPECT_EQ(other.calls, 1);
-
+    EXPECT_FLOAT_EQ(property.getValue(), 40.0f);
+    EXPECT_EQ(other.calls, 0);
+    // Also during a gesture, and clamped as any controller value.
     parameter.setGesture(true);
-    EXPECT_TRUE(parameter.setNormalized(0.9));
-    EXPECT_FLOAT_EQ(property.getValue(), 50.0f);
-    EXPECT_DOUBLE_EQ(parameter.getNormalized(), 0.5);
-    EXPECT_EQ(other.calls, 1);
+    EXPECT_TRUE(parameter.setNormalized(1.5));
+    EXPECT_DOUBLE_EQ(parameter.getNormalized(), 1.0);
+    parameter.setGesture(false);
 
     // Changes made elsewhere still reach the stored value.
     property.setValue(75.0f);

@@ -209,7 +209,7 @@ TEST(TarselVST3Process, ControllerParametersBecomeMidi)
     EXPECT_EQ(plugin.subBlocks.size(), 1u);
 }
 
-TEST(TarselVST3Process, OwnBypassSuspendsBeforeTheFirstSample)
+TEST(TarselVST3Process, OwnBypassSwitchesThePluginsBypassBeforeTheFirstSample)
 {
     Component component(transmitterEntry());
     FakePlugin& plugin = component.plugin();
@@ -218,12 +218,17 @@ TEST(TarselVST3Process, OwnBypassSuspendsBeforeTheFirstSample)
     host.data.numInputs = 1;
     host.changes.add(Tarsel_VST3::kBypassId, 100, 1.0);
     ASSERT_EQ(component->process(host.data), Vst3::kResultOk);
+    EXPECT_TRUE(plugin.getBypass());
     EXPECT_EQ(plugin.log, std::vector<std::string>{"suspend"});
-    host.changes.clear();
-    host.changes.add(Tarsel_VST3::kBypassId, 0, 0.0);
+    // The same value again switches nothing; off resumes.
     plugin.log.clear();
     ASSERT_EQ(component->process(host.data), Vst3::kResultOk);
-    EXPECT_EQ(plugin.log, (std::vector<std::string>{"resume", "suspend", "resume"}));
+    EXPECT_TRUE(plugin.log.empty());
+    host.changes.clear();
+    host.changes.add(Tarsel_VST3::kBypassId, 0, 0.0);
+    ASSERT_EQ(component->process(host.data), Vst3::kResultOk);
+    EXPECT_FALSE(plugin.getBypass());
+    EXPECT_EQ(plugin.log, std::vector<std::string>{"resume"});
 }
 
 TEST(TarselVST3Process, TransportWithAndWithoutContext)

@@ -60,7 +60,8 @@ TEST(TarselVST3State, RoundTripRestoresProgramAndChunk)
     ASSERT_EQ(target->setState(&saved), Vst3::kResultOk);
     EXPECT_EQ(target.plugin().getProgram(), 12);
     EXPECT_EQ(target.plugin().chunk, source.plugin().chunk);
-    EXPECT_EQ(target.plugin().log.back(), "chunk 7");
+    EXPECT_EQ(std::vector<std::string>(target.plugin().log.end() - 2, target.plugin().log.end()),
+              (std::vector<std::string>{"chunk 7", "program 12"}));
 
     // The controller's side reads the same stream the same way.
     saved.rewind();
@@ -104,13 +105,127 @@ TEST(TarselVST3State, BadStreamsFailAndChangeNothing)
     }
 }
 
-TEST(TarselVST3State, EmptyChunkStillAppliesTheProgram)
+TEST(TarselVST3State, TheChunkIsTakenBeforeTheProgram)
 {
     Component component(effectEntry());
     Vst3::MemoryStream eight(stream(0, 5, {}));
     EXPECT_EQ(component->setState(&eight), Vst3::kResultOk);
     EXPECT_EQ(component.plugin().log,
-              (std::vector<std::string>{"rate 44100", "block 1024", "program 5", "chunk 0"}));
+              (std::vector<std::string>{"rate 44100", "block 1024", "chunk 0", "program 5"}));
+}
+
+TEST(TarselVST3State, ARefusedChunkFailsAndChangesNothing)
+{
+    for (const PluginListEntry& entry : {effectEntry(), transmitterEntry()})
+    {
+        Component component(entry);
+        FakePlugin& plugin = component.plugin();
+        component->setParamNormalized(0, 0.9); // a value the host set on the controller
+        plugin.log.clear();
+        Vst3::MemoryStream refused(stream(3, 123456789, {FakePlugin::kRefusedChunkMark, 1, 2}));
+        EXPECT_EQ(component->setState(&refused), Vst3::kResultFalse) << entry.name;
+        refused.rewind();
+        EXPECT_EQ(component->setComponentState(&refused), Vst3::kResultFalse) << entry.name;
+        EXPECT_TRUE(plugin.log.empty()) << entry.name;
+        EXPECT_EQ(plugin.getProgram(), 0) << entry.name;
+        EXPECT_EQ(plugin.chunk, (std::vector<uint8_t>{1, 2, 3, 4, 5})) << entry.name;
+        EXPECT_DOUBLE_EQ(component->getParamNormalized(0), 0.9) << entry.name;
+    }
+}
+
+TEST(TarselVST3State, ATakenStateGivesTheControllerThePluginsValues)
+{
+    Component component(effectEntry());
+    Vst3::MemoryStream saved;
+    ASSERT_EQ(component->getState(&saved), Vst3::kResultOk);
+    // Values the host set on the controller alone give way to the plug-in's once a state is
+    // taken, also where the chunk leaves a parameter as it was.
+    component->setParamNormalized(0, 0.9);
+    component->setParamNormalized(2, 1.0);
+    saved.rewind();
+    ASSERT_EQ(component->setComponentState(&saved), Vst3::kResultOk);
+    EXPECT_DOUBLE_EQ(component->getParamNormalized(0), 0.5);
+    EXPECT_DOUBLE_EQ(component->getParamNormalized(2), 0.0);
+}
+
+// The Transmitter's entry has no bypass parameter: the adapter's own bypass travels behind the
+// chunk.
+std::vector<uint8_t> withBypass(std::vector<uint8_t> bytes, uint8_t on)
+{
+    for (uint8_t byte : {uint8_t('M'), uint8_t('B'), uint8_t('y'), uint8_t('p'), on, uint8_t(0), uint8_t(0), uint8_t(0)})
+        bytes.push_back(byte);
+    return bytes;
+}
+
+TEST(TarselVST3State, TheOwnBypassIsKeptBehindTheChunk)
+{
+    Component source(transmitterEntry());
+    Vst3::MemoryStream off;
+    ASSERT_EQ(source->getState(&off), Vst3::kResultOk);
+    EXPECT_EQ(off.bytes(), withBypass(stream(5, 0, {1, 2, 3, 4, 5}), 0));
+
+    source.plugin().setBypass(true);
+    Vst3::MemoryStream on;
+    ASSERT_EQ(source->getState(&on), Vst3::kResultOk);
+    EXPECT_EQ(on.bytes(), withBypass(stream(5, 0, {1, 2, 3, 4, 5}), 1));
+
+    // Restored on the controller at once and on the plug-in at the next block; a state saved
+    // right after it carries the restored bypass.
+    Component target(transmitterEntry());
+    on.rewind();
+    ASSERT_EQ(target->setState(&on), Vst3::kResultOk);
+    EXPECT_DOUBLE_EQ(target->getParamNormalized(Tarsel_VST3::kBypassId), 1.0);
+    Vst3::MemoryStream again;
+    ASSERT_EQ(target->getState(&again), Vst3::kResultOk);
+    EXPECT_EQ(again.bytes(), on.bytes());
+    Vst3::ProcessData flush{};
+    flush.symbolicSampleSize = Vst3::kSample32;
+    ASSERT_EQ(target->process(flush), Vst3::kResultOk);
+    EXPECT_TRUE(target.plugin().getBypass());
+
+    // A stream saved before the bypass was kept loads with bypass off; so does one whose tail
+    // is not ours, and the stream is left where the chunk ended.
+    struct Case
+    {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        int64_t endsAt;
+    };
+    const std::vector<uint8_t> old = stream(5, 0, {1, 2, 3, 4, 5});
+    std::vector<uint8_t> foreign = old;
+    foreign.insert(foreign.end(), {'X', 'B', 'y', 'p', 1, 0, 0, 0});
+    std::vector<uint8_t> shortForeign = old;
+    shortForeign.insert(shortForeign.end(), {'x', 'y', 'z'});
+    const Case cases[] = {{"old stream", old, 13}, {"foreign tail", foreign, 13}, {"short foreign tail", shortForeign, 13}};
+    for (const Case& c : cases)
+    {
+        Vst3::MemoryStream bytes(c.bytes);
+        ASSERT_EQ(target->setState(&bytes), Vst3::kResultOk) << c.what;
+        int64_t position = -1;
+        bytes.tell(&position);
+        EXPECT_EQ(position, c.endsAt) << c.what;
+        EXPECT_DOUBLE_EQ(target->getParamNormalized(Tarsel_VST3::kBypassId), 0.0) << c.what;
+        ASSERT_EQ(target->process(flush), Vst3::kResultOk);
+        EXPECT_FALSE(target.plugin().getBypass()) << c.what;
+        on.rewind();
+        ASSERT_EQ(target->setState(&on), Vst3::kResultOk);
+    }
+
+    // A tail cut short is a damaged stream: refused, the restored bypass stays.
+    for (size_t keep : {size_t(1), size_t(4), size_t(7)})
+    {
+        std::vector<uint8_t> cut = on.bytes();
+        cut.resize(cut.size() - 8 + keep);
+        Vst3::MemoryStream bytes(cut);
+        EXPECT_EQ(target->setState(&bytes), Vst3::kResultFalse) << keep;
+        EXPECT_DOUBLE_EQ(target->getParamNormalized(Tarsel_VST3::kBypassId), 1.0) << keep;
+    }
+
+    // A plug-in with a bypass parameter of its own writes no tail.
+    Component effect(effectEntry());
+    Vst3::MemoryStream plain;
+    ASSERT_EQ(effect->getState(&plain), Vst3::kResultOk);
+    EXPECT_EQ(plain.bytes(), stream(5, 0, {1, 2, 3, 4, 5}));
 }
 
 TEST(TarselVST3State, NothingIsWrittenWithoutAChunk)

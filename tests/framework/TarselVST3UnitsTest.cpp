@@ -73,9 +73,14 @@ TEST(TarselVST3Units, ProgramListParameterSelectsPrograms)
         EXPECT_EQ(handler.calls, std::vector<std::string>{"restart 4"});
         EXPECT_DOUBLE_EQ(component->getParamNormalized(Tarsel_VST3::kProgramListId), c.value);
     }
-    // Other parameters reach the plug-in only through processing.
+    // Other parameters: the controller keeps the value and the host hears nothing; the plug-in
+    // learns of it only through processing. An unknown identifier is refused.
+    handler.calls.clear();
     EXPECT_EQ(component->setParamNormalized(0, 0.9), Vst3::kResultOk);
+    EXPECT_DOUBLE_EQ(component->getParamNormalized(0), 0.9);
     EXPECT_FLOAT_EQ(plugin.parameter(0).getValue(), 50.0f);
+    EXPECT_TRUE(handler.calls.empty());
+    EXPECT_EQ(component->setParamNormalized(0x7777, 0.5), Vst3::kResultFalse);
     component->setComponentHandler(nullptr);
 }
 

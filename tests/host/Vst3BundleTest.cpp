@@ -343,7 +343,10 @@ TEST(Vst3Bundle, StateStreamRoundTripAndRefusals)
     ASSERT_GT(bytes.size(), 8u);
     const uint32_t size =
         uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
-    EXPECT_EQ(size_t(size) + 8, bytes.size());
+    // Behind the chunk the Transmitter's own bypass, off.
+    ASSERT_EQ(size_t(size) + 16, bytes.size());
+    EXPECT_EQ(std::vector<uint8_t>(bytes.end() - 8, bytes.end()),
+              (std::vector<uint8_t>{'M', 'B', 'y', 'p', 0, 0, 0, 0}));
 
     Plugin first(module, "OHpw");
     Plugin target(module, "OHpw");
@@ -361,6 +364,22 @@ TEST(Vst3Bundle, StateStreamRoundTripAndRefusals)
         EXPECT_EQ(unchanged.bytes(), own.bytes()) << keep;
     }
 
+    // A whole stream whose chunk the Transmitter refuses (its payload no longer inflates) fails
+    // on both sides and changes nothing, not even the program number.
+    std::vector<uint8_t> refused = bytes;
+    refused[4] = 0x15;
+    refused[5] = 0xCD;
+    refused[6] = 0x5B;
+    refused[7] = 0x07; // program 123456789
+    refused[8 + size - 3] ^= 0x10;
+    Vst3::MemoryStream damaged(refused);
+    EXPECT_EQ(target.component->setState(&damaged), Vst3::kResultFalse);
+    damaged.rewind();
+    EXPECT_EQ(target.controller->setComponentState(&damaged), Vst3::kResultFalse);
+    Vst3::MemoryStream unchanged;
+    ASSERT_EQ(target.component->getState(&unchanged), Vst3::kResultOk);
+    EXPECT_EQ(unchanged.bytes(), own.bytes());
+
     saved.rewind();
     ASSERT_EQ(target.component->setState(&saved), Vst3::kResultOk);
     saved.rewind();
@@ -368,6 +387,118 @@ TEST(Vst3Bundle, StateStreamRoundTripAndRefusals)
     Vst3::MemoryStream again;
     ASSERT_EQ(target.component->getState(&again), Vst3::kResultOk);
     EXPECT_EQ(again.bytes(), bytes);
+}
+
+// The conformance suite's bypass persistence, step by step, for each plug-in: bypass on through
+// the controller and the processor, a preset saved (component and controller state), bypass
+// off, the preset loaded back (component state, then the controller's component state and its
+// own state): the controller reads bypass on again, and the plug-in is bypassed.
+TEST(Vst3Bundle, BypassPersistsThroughAPreset)
+{
+    Module module;
+    for (const char* code : {"OKDL", "OHpw", "Ognq"})
+    {
+        SCOPED_TRACE(code);
+        Plugin plugin(module, code);
+        Vst3::ParamID bypass = 0;
+        int found = 0;
+        for (const Vst3::ParameterInfo& info : parametersOf(plugin))
+            if (info.flags & Vst3::kIsBypass)
+            {
+                bypass = info.id;
+                ++found;
+            }
+        ASSERT_EQ(found, 1);
+        auto setBypass = [&](double value)
+        {
+            ASSERT_EQ(plugin.controller->setParamNormalized(bypass, value), Vst3::kResultOk);
+            EXPECT_EQ(plugin.controller->getParamNormalized(bypass), value);
+            plugin.changes.add(bypass, 0, value);
+            plugin.flush();
+        };
+        setBypass(1.0);
+        Vst3::MemoryStream componentState, controllerState;
+        ASSERT_EQ(plugin.component->getState(&componentState), Vst3::kResultOk);
+        ASSERT_EQ(plugin.controller->getState(&controllerState), Vst3::kResultOk);
+        setBypass(0.0);
+        Vst3::MemoryStream bypassedOff;
+        ASSERT_EQ(plugin.component->getState(&bypassedOff), Vst3::kResultOk);
+        ASSERT_NE(bypassedOff.bytes(), componentState.bytes());
+
+        componentState.rewind();
+        ASSERT_EQ(plugin.component->setState(&componentState), Vst3::kResultOk);
+        componentState.rewind();
+        ASSERT_EQ(plugin.controller->setComponentState(&componentState), Vst3::kResultOk);
+        controllerState.rewind();
+        ASSERT_EQ(plugin.controller->setState(&controllerState), Vst3::kResultOk);
+        EXPECT_EQ(plugin.controller->getParamNormalized(bypass), 1.0);
+        plugin.flush();
+        Vst3::MemoryStream reloaded;
+        ASSERT_EQ(plugin.component->getState(&reloaded), Vst3::kResultOk);
+        EXPECT_EQ(reloaded.bytes(), componentState.bytes());
+    }
+}
+
+// A state saved before the companions kept their bypass loads, with bypass off.
+TEST(Vst3Bundle, CompanionStatesWithoutTheirBypassLoadWithBypassOff)
+{
+    Module module;
+    for (const char* code : {"OHpw", "Ognq"})
+    {
+        SCOPED_TRACE(code);
+        Plugin plugin(module, code);
+        Vst3::MemoryStream saved;
+        ASSERT_EQ(plugin.component->getState(&saved), Vst3::kResultOk);
+        const std::vector<uint8_t> old(saved.bytes().begin(), saved.bytes().end() - 8);
+        plugin.changes.add(kOwnBypass, 0, 1.0);
+        plugin.flush();
+        Vst3::MemoryStream stream(old);
+        ASSERT_EQ(plugin.component->setState(&stream), Vst3::kResultOk);
+        EXPECT_EQ(plugin.controller->getParamNormalized(kOwnBypass), 0.0);
+        plugin.flush();
+        Vst3::MemoryStream again;
+        ASSERT_EQ(plugin.component->getState(&again), Vst3::kResultOk);
+        EXPECT_EQ(again.bytes(), saved.bytes());
+    }
+}
+
+// Every parameter of every plug-in reads back what the host set on the controller, and the host
+// hears nothing back for it.
+TEST(Vst3Bundle, EveryParameterReadsBackWhatTheHostSet)
+{
+    struct Handler final : Vst3::HostObject<Vst3::IComponentHandler>
+    {
+        Vst3::tresult beginEdit(Vst3::ParamID) override { return record(); }
+        Vst3::tresult performEdit(Vst3::ParamID, Vst3::ParamValue) override { return record(); }
+        Vst3::tresult endEdit(Vst3::ParamID) override { return record(); }
+        Vst3::tresult restartComponent(int32_t) override { return Vst3::kResultOk; }
+        Vst3::tresult record()
+        {
+            ++edits;
+            return Vst3::kResultOk;
+        }
+        int edits = 0;
+    };
+    Module module;
+    for (const char* code : {"OKDL", "OHpw", "Ognq"})
+    {
+        SCOPED_TRACE(code);
+        Plugin plugin(module, code);
+        Handler handler;
+        ASSERT_EQ(plugin.controller->setComponentHandler(&handler), Vst3::kResultOk);
+        const std::vector<Vst3::ParameterInfo> all = parametersOf(plugin);
+        auto valueFor = [](size_t i) { return double((i * 37) % 101) / 100.0; };
+        for (size_t i = 0; i < all.size(); ++i)
+        {
+            ASSERT_EQ(plugin.controller->setParamNormalized(all[i].id, valueFor(i)), Vst3::kResultOk) << all[i].id;
+            EXPECT_EQ(plugin.controller->getParamNormalized(all[i].id), valueFor(i)) << all[i].id;
+        }
+        for (size_t i = 0; i < all.size(); ++i)
+            EXPECT_EQ(plugin.controller->getParamNormalized(all[i].id), valueFor(i)) << all[i].id;
+        EXPECT_EQ(handler.edits, 0);
+        EXPECT_EQ(plugin.controller->setParamNormalized(0x7FFF0000, 0.5), Vst3::kResultFalse);
+        plugin.controller->setComponentHandler(nullptr);
+    }
 }
 
 TEST(Vst3Bundle, EffectStateCarriesItsParameters)

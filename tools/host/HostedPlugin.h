@@ -114,8 +114,9 @@ public:
 std::string codeText(int32_t code);
 
 // State files: the VST 3 road saves the component's state stream (the chunk's size and the
-// program number, int32 little-endian each, then the chunk), the other roads the bare chunk.
-// Every road reads both, so that a state saved on one road restores on any other.
+// program number, int32 little-endian each, then the chunk, and for a plug-in whose bypass is
+// the adapter's own "MByp" and the bypass), the other roads the bare chunk. Every road reads
+// both, so that a state saved on one road restores on any other.
 bool isVst3StateStream(const std::vector<uint8_t>& state);
 // The chunk inside a VST 3 state stream; any other state unchanged.
 std::vector<uint8_t> bareChunkOf(const std::vector<uint8_t>& state);

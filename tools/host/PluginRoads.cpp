@@ -23,18 +23,33 @@ std::string codeText(int32_t code)
     return text;
 }
 
+namespace
+{
+
+constexpr size_t kStreamHeader = 8;
+// What follows the chunk of a plug-in whose bypass is the VST 3 adapter's own: "MByp", int32.
+constexpr size_t kBypassTail = 8;
+
+} // namespace
+
 bool isVst3StateStream(const std::vector<uint8_t>& state)
 {
     // A chunk of the plug-ins starts with its tag text, which never reads as its own length.
-    constexpr size_t kHeader = 8;
-    return state.size() >= kHeader && uint64_t(Tarsel::readLE32(state.data())) + kHeader == state.size();
+    if (state.size() < kStreamHeader)
+        return false;
+    const uint64_t end = uint64_t(Tarsel::readLE32(state.data())) + kStreamHeader;
+    if (end == state.size())
+        return true;
+    return end + kBypassTail == state.size() && std::equal(state.begin() + std::ptrdiff_t(end),
+                                                         state.begin() + std::ptrdiff_t(end) + 4, "MByp");
 }
 
 std::vector<uint8_t> bareChunkOf(const std::vector<uint8_t>& state)
 {
     if (!isVst3StateStream(state))
         return state;
-    return std::vector<uint8_t>(state.begin() + 8, state.end());
+    const size_t end = size_t(Tarsel::readLE32(state.data())) + kStreamHeader;
+    return std::vector<uint8_t>(state.begin() + std::ptrdiff_t(kStreamHeader), state.begin() + std::ptrdiff_t(end));
 }
 
 std::vector<uint8_t> vst3StreamOf(const std::vector<uint8_t>& state)

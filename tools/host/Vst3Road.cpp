@@ -311,7 +311,11 @@ public:
             return false;
         }
         stream.rewind();
-        controller->setComponentState(&stream);
+        if (controller->setComponentState(&stream) != Vst3::kResultOk)
+        {
+            *error = name + "'s controller refused the state";
+            return false;
+        }
         return true;
     }
 
