@@ -11,7 +11,7 @@ CMAKE_FLAGS ?=
 VST3_DIR ?= $(HOME)/.vst3
 VST_DIR ?= $(HOME)/.vst
 
-.PHONY: setup configure build test test-plain test-sanitize test-thread fuzz demo install clean
+.PHONY: setup configure build test test-plain test-vst3 test-sanitize test-thread fuzz demo install clean
 
 setup:
 	./scripts/setup.sh
@@ -47,7 +47,24 @@ test-thread: setup
 	cmake --build $(THREAD_BUILD) -j $(JOBS) --target stress_tests yuf_module vst3_bundle
 	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" $(THREAD_BUILD)/tests/stress_tests
 
-test: test-plain test-sanitize test-thread fuzz
+# The VST 3 conformance suite of the public SDK, extended mode, on the plain build's bundle: it
+# fails on any failed test or ERROR line. Skipped, and said so, where the shared tools folder
+# beside the repository does not hold it. Runs in about a second.
+VST3_VALIDATOR ?= ../shared/tools/vst3-validator
+
+test-vst3: build
+	@if [ ! -x "$(VST3_VALIDATOR)" ]; then \
+	  echo "test-vst3: $(VST3_VALIDATOR) is not here; the VST 3 conformance suite is skipped"; \
+	else \
+	  log=$(BUILD)/vst3-validator.log; \
+	  "$(VST3_VALIDATOR)" -e $(BUILD)/YUF_Duckband.vst3 > $$log 2>&1; code=$$?; \
+	  grep -E "ERROR:|Failed\]|^Result" $$log; \
+	  if [ $$code -ne 0 ] || grep -q "ERROR:" $$log; then \
+	    echo "test-vst3: the VST 3 conformance suite failed (whole report: $$log)"; exit 1; \
+	  fi; \
+	fi
+
+test: test-plain test-vst3 test-sanitize test-thread fuzz
 
 # Only what the demo runs: the module, its VST 3 bundle, the test host and the demo's own tool.
 DEMO_TARGETS = yuf_module vst3_bundle yuf_host yuf_demo_audio
