@@ -108,16 +108,19 @@ MouseEventResult CChannelChooserWindow::onMouseDown(CPoint2D* where, int* button
     addExtraEntries();
 
     menu_->setViewSize(&fieldRect_, false);
-    // The window may close while the menu runs (another window opening): it stays alive.
-    remember();
-    if (menu_->popup())
-    {
-        int32_t index = -1;
-        if (COptionMenu* chosen = menu_->getLastResult(&index))
-            applyChoice(chosen->getCurrentIndex(false));
-    }
-    setDirty(true);
-    forget();
+    // A window that goes while its menu is open takes the menu with it, unserved.
+    const bool opened = menu_->openPopup(
+        [this](COptionMenu* chosen, int32_t)
+        {
+            // The choice may close the window: it stays alive until the end.
+            remember();
+            if (chosen)
+                applyChoice(chosen->getCurrentIndex(false));
+            setDirty(true);
+            forget();
+        });
+    if (!opened)
+        setDirty(true);
     return kMouseEventHandledNoCapture;
 }
 

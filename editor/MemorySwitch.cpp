@@ -143,17 +143,23 @@ MouseEventResult CMemorySwitch::onMouseDown(CPoint2D*, int* buttons)
     for (const char* title : {"Load Preset...", "Save Preset as...", "-", "Import Bank file...", "-",
                               "Init Preset", "Restore Factory Presets"})
         menu_->addEntry(title);
-    // The menu stays while the action runs, whatever the action does to the view tree.
-    remember();
-    if (menu_->popup())
+    // The switch releases its menu when it goes, which takes an open popup away unserved.
+    const bool opened = menu_->openPopup(
+        [this](Vesk::COptionMenu* chosen, int32_t)
+        {
+            // The switch stays while the action runs, whatever the action does to the view tree.
+            remember();
+            if (chosen)
+                runAction(chosen->getCurrentIndex(false));
+            pressed_ = false;
+            setDirty(true);
+            forget();
+        });
+    if (!opened)
     {
-        int32_t index = -1;
-        if (Vesk::COptionMenu* chosen = menu_->getLastResult(&index))
-            runAction(chosen->getCurrentIndex(false));
+        pressed_ = false;
+        setDirty(true);
     }
-    pressed_ = false;
-    setDirty(true);
-    forget();
     return kMouseEventHandledNoCapture;
 }
 

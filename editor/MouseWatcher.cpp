@@ -170,12 +170,16 @@ MouseEventResult CMouseWatcher::onMouseDown(CPoint2D* where, int* buttons)
     const CRectangle at{where->x, where->y, where->x, where->y};
     menus_[kRoot]->setViewSize(&at, false);
     buildMenus();
-    if (rounded(kParamDisplaySwitch) != kSettingsLayout && menus_[kRoot]->popup())
-    {
-        int32_t index = -1;
-        if (Vesk::COptionMenu* menu = menus_[kRoot]->getLastResult(&index))
-            serveChoice(menu, index);
-    }
+    // The watcher releases its menus when it goes, which takes an open popup away unserved.
+    if (rounded(kParamDisplaySwitch) != kSettingsLayout)
+        menus_[kRoot]->openPopup(
+            [this](Vesk::COptionMenu* menu, int32_t index)
+            {
+                remember(); // a new layout may reshape the view tree
+                if (menu)
+                    serveChoice(menu, index);
+                forget();
+            });
     return kMouseEventHandled;
 }
 

@@ -15,6 +15,7 @@ void releasePopupMenu(Vesk::COptionMenu*& menu)
 {
     if (!menu)
         return;
+    menu->closePopup();
     if (Vesk::CFrame* frame = menu->getFrame())
         frame->onViewRemoved(menu);
     menu->forget();

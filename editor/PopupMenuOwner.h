@@ -11,6 +11,6 @@ class COptionMenu;
 // An empty option menu (no rectangle, listener, tag or bitmaps; style 0) whose popups open in
 // the frame's window.
 Vesk::COptionMenu* makePopupMenu(Vesk::CFrame* frame);
-// Releases the widget's reference after the menu's frame has let go of it; the pointer becomes
-// null. Null is ignored.
+// Releases the widget's reference after the menu's frame has let go of it; a popup of the
+// menu still open goes without acting. The pointer becomes null. Null is ignored.
 void releasePopupMenu(Vesk::COptionMenu*& menu);

@@ -192,11 +192,12 @@ MouseEventResult CPresetBrowser::onMouseDown(CPoint2D* where, int* buttons)
         if (onDown)
             pressed_[kDownArrow] = true;
         setDirty(true);
-        remember(); // the menu's commands may reshape the view tree
-        showMenu();
-        pressed_[kDownArrow] = false;
-        setDirty(true);
-        forget();
+        // The arrow stays pressed while the menu is open.
+        if (!showMenu())
+        {
+            pressed_[kDownArrow] = false;
+            setDirty(true);
+        }
         return kMouseEventHandledNoCapture;
     }
     return kMouseEventNotHandled;
@@ -270,7 +271,7 @@ void CPresetBrowser::addSubmenuEntry(PresetSubmenu* node, const char* name, int3
     ++node->entryCount;
 }
 
-void CPresetBrowser::showMenu()
+bool CPresetBrowser::showMenu()
 {
     if (presetName_ && presets_)
     {
@@ -281,10 +282,10 @@ void CPresetBrowser::showMenu()
             presets_->clearCurrentIndex();
     }
     if (!menu_)
-        return;
+        return false;
     menu_->removeAllItems();
     if (!presets_)
-        return;
+        return false;
     presets_->rescan();
     clearSubmenus();
     entryTable_.clear();
@@ -346,13 +347,17 @@ void CPresetBrowser::showMenu()
         ++entryCounter_;
     }
 
-    if (!menu_->popup())
-        return;
-    int32_t index = -1;
-    Vesk::COptionMenu* chosen = menu_->getLastResult(&index);
-    if (!chosen)
-        return;
-    handleMenuResult(chosen->getCurrentIndex(false), chosen);
+    // The browser releases its menu when it goes, which takes an open popup away unserved.
+    return menu_->openPopup(
+        [this](Vesk::COptionMenu* chosen, int32_t)
+        {
+            remember(); // the menu's commands may reshape the view tree
+            pressed_[kDownArrow] = false;
+            setDirty(true);
+            if (chosen)
+                handleMenuResult(chosen->getCurrentIndex(false), chosen);
+            forget();
+        });
 }
 
 void CPresetBrowser::selectAndRedraw(int32_t presetIndex)

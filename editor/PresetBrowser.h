@@ -102,7 +102,9 @@ public:
     const char* getClassName() const override;
     void parameterChanged(Tarsel::ParameterProperty* parameter) override;
 
-    void showMenu();
+    // Opens the menu and returns at once (true when it opened); a choice is handled when the
+    // user makes it.
+    bool showMenu();
     // Writes the current program as a preset: over the current preset's file when the name is
     // its name, else into the preset folder (inPresetFolder) or at the path given; asks before
     // overwriting.

@@ -112,6 +112,9 @@ public:
     Vesk::COptionMenu* getMenu() const { return menu_; }
 
 private:
+    // The chosen detection mode goes to the effect, the editor and the enabled row.
+    void applyMode(int32_t mode);
+
     Vesk::COptionMenu* menu_ = nullptr;
     CRectangle menuRect_;
     CYUF_GQO* effect_;

@@ -252,9 +252,18 @@ MouseEventResult CSyspageDropdown::onMouseDown(CPoint2D*, int*)
 {
     if (!menu_)
         return kMouseEventNotHandled;
-    if (!menu_->popup())
-        return kMouseEventHandled;
-    const int32_t mode = menu_->getCurrentIndex(false);
+    // The row releases its menu when it goes, which takes an open popup away unserved.
+    menu_->openPopup(
+        [this](Vesk::COptionMenu* chosen, int32_t)
+        {
+            if (chosen)
+                applyMode(menu_->getCurrentIndex(false));
+        });
+    return kMouseEventHandled;
+}
+
+void CSyspageDropdown::applyMode(int32_t mode)
+{
     if (effect_)
         effect_->setAudioTriggerMode(mode);
     if (frame_)
@@ -264,7 +273,6 @@ MouseEventResult CSyspageDropdown::onMouseDown(CPoint2D*, int*)
     }
     if (enabledRow_)
         enabledRow_->setEnabled(mode != 0);
-    return kMouseEventHandled;
 }
 
 // --- CSysPagePresetFolderEntrie

@@ -59,6 +59,7 @@ CFrame::CFrame(const CRectangle* size, void* parentWindow, CVeskaneEditor* edito
 
 CFrame::~CFrame()
 {
+    closeOptionMenu();
     if (modalView_)
         setModalView(nullptr);
     if (platformFrame_)
@@ -606,6 +607,28 @@ void CFrame::setCursor(int cursor)
 IOSOptionMenu* CFrame::createOptionMenu()
 {
     return platformFrame_ ? platformFrame_->createOptionMenu(this) : nullptr;
+}
+
+IOSOptionMenu* CFrame::openOptionMenu(const PopupMenuList* menu, const CPoint2D* screenPoint,
+                                      IOSOptionMenu::Done done)
+{
+    closeOptionMenu();
+    IOSOptionMenu* opened = createOptionMenu();
+    if (!opened)
+        return nullptr;
+    if (!opened->open(menu, screenPoint, std::move(done)))
+    {
+        opened->forget();
+        return nullptr;
+    }
+    opened->remember();
+    openMenu_ = opened;
+    return opened;
+}
+
+void CFrame::closeOptionMenu()
+{
+    closeAndRelease(openMenu_);
 }
 
 IOSTextEdit* CFrame::createTextEdit(ITextEditCallback* callback)

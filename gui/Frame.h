@@ -11,6 +11,7 @@
 
 #include "CORE/CoreMutex.h"
 #include "gui/DirtyRectHelper.h"
+#include "gui/OSOptionMenu.h"
 #include "gui/ViewContainer.h"
 
 #include <cstdint>
@@ -31,7 +32,6 @@ class CDrawContext;
 class CMemoryBitmap;
 class IFrame;
 class IOSBitmap;
-class IOSOptionMenu;
 class IOSTextEdit;
 class ITextEditCallback;
 
@@ -101,6 +101,13 @@ public:
     // A view left the tree: it stops being the mouse-over and focus view.
     virtual void onViewRemoved(CView* view);
     virtual IOSOptionMenu* createOptionMenu();
+    // Opens a popup menu in the window and returns at once (IOSOptionMenu::open); a menu of the
+    // window still open closes first without acting. The caller holds a reference to the menu;
+    // null when none opened.
+    IOSOptionMenu* openOptionMenu(const PopupMenuList* menu, const CPoint2D* screenPoint,
+                                  IOSOptionMenu::Done done);
+    // Takes the window's open popup menu away without acting (the editor closes).
+    void closeOptionMenu();
     virtual IOSTextEdit* createTextEdit(ITextEditCallback* callback);
     // Product frames show the text; the library's does nothing.
     virtual void setHintText(const char* text);
@@ -138,6 +145,7 @@ private:
     CVeskaneEditor* editor_;
     CView* modalView_ = nullptr;
     CView* focusView_ = nullptr;
+    IOSOptionMenu* openMenu_ = nullptr; // one reference while set
     std::unique_ptr<AggCanvas> canvas_;
     std::unique_ptr<CMemoryBitmap> backBuffer_;
     IFrame* platformFrame_ = nullptr;

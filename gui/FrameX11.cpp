@@ -4,7 +4,6 @@
 #include "gui/Frame.h"
 #include "gui/HeadlessFrame.h"
 #include "gui/OSBitmap.h"
-#include "gui/OSOptionMenu.h"
 #include "gui/VeskaneEditor.h"
 #include "gui/X11PopupMenu.h"
 
@@ -15,19 +14,6 @@ namespace Vesk
 {
 namespace
 {
-
-class COptionMenuX11 final : public IOSOptionMenu
-{
-public:
-    explicit COptionMenuX11(Os::X11Connection* connection) : connection_(connection) {}
-    PopupResult popup(const PopupMenuList* menu, const CPoint2D* screenPoint) override
-    {
-        return runX11PopupMenu(connection_, menu, screenPoint->x, screenPoint->y);
-    }
-
-private:
-    Os::X11Connection* connection_;
-};
 
 // The frame's key record: the window layer passes no character.
 KeyStroke strokeOf(const Os::X11Key& key)
@@ -160,7 +146,7 @@ IOSTextEdit* CFrameX11::createTextEdit(CFrame*, ITextEditCallback* callback)
 
 IOSOptionMenu* CFrameX11::createOptionMenu(CFrame*)
 {
-    return window_->isOpen() ? new COptionMenuX11(window_->connection()) : nullptr;
+    return window_->isOpen() ? new CX11PopupMenu() : nullptr;
 }
 
 void* CFrameX11::getWindowHandle()

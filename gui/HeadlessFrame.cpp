@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 namespace Vesk
 {
@@ -87,24 +88,79 @@ void CHeadlessFrame::invalidateWindowArea(const CRectangle& area)
 
 namespace
 {
-class CHeadlessOptionMenu final : public IOSOptionMenu
+// The notional screen of a window without a display.
+constexpr double kScreenWidth = 1920;
+constexpr double kScreenHeight = 1080;
+
+// Runs when the scope ends, after the answer was made.
+template <typename F> struct AtScopeEnd
+{
+    F run;
+    ~AtScopeEnd() { run(); }
+};
+} // namespace
+
+class CHeadlessFrame::PopupMenu final : public IOSOptionMenu
 {
 public:
-    explicit CHeadlessOptionMenu(CHeadlessFrame* window) : window_(window) { window_->remember(); }
-    ~CHeadlessOptionMenu() override { window_->forget(); }
-    PopupResult popup(const PopupMenuList* menu, const CPoint2D* screenPoint) override
+    explicit PopupMenu(CHeadlessFrame* window) : window_(window) { window_->remember(); }
+    ~PopupMenu() override
     {
-        return window_->runPopup(menu, screenPoint);
+        close();
+        window_->forget();
+    }
+
+    bool open(const PopupMenuList* menu, const CPoint2D* screenPoint, Done done) override
+    {
+        close();
+        auto session =
+            std::make_unique<CPopupMenuSession>(menu, screenPoint->x, screenPoint->y, kScreenWidth, kScreenHeight);
+        if (session->isDone())
+            return false;
+        session_ = std::move(session);
+        done_ = std::move(done);
+        window_->popupOpened(this);
+        return true;
+    }
+
+    void close() override
+    {
+        if (!session_)
+            return;
+        session_.reset();
+        done_ = nullptr;
+        window_->popupClosed(this);
+    }
+
+    bool isOpen() const override { return session_ != nullptr; }
+    CPopupMenuSession* session() const { return session_.get(); }
+
+    // The user's turn: the script acts, then the menu ends and reports.
+    void act(const PopupScript& script)
+    {
+        remember(); // whoever holds the menu may let go of it inside done
+        if (script)
+            script(*session_);
+        if (session_) // the script may have closed the menu's window
+        {
+            if (!session_->isDone())
+                session_->dismiss();
+            const PopupResult result = session_->result();
+            Done done = std::move(done_);
+            done_ = nullptr;
+            session_.reset();
+            window_->popupClosed(this);
+            if (done)
+                done(result);
+        }
+        forget();
     }
 
 private:
     CHeadlessFrame* window_;
+    std::unique_ptr<CPopupMenuSession> session_;
+    Done done_;
 };
-
-// The notional screen of a window without a display.
-constexpr double kScreenWidth = 1920;
-constexpr double kScreenHeight = 1080;
-} // namespace
 
 IOSTextEdit* CHeadlessFrame::createTextEdit(CFrame*, ITextEditCallback* callback)
 {
@@ -113,17 +169,42 @@ IOSTextEdit* CHeadlessFrame::createTextEdit(CFrame*, ITextEditCallback* callback
 
 IOSOptionMenu* CHeadlessFrame::createOptionMenu(CFrame*)
 {
-    return new CHeadlessOptionMenu(this);
+    return new PopupMenu(this);
 }
 
-PopupResult CHeadlessFrame::runPopup(const PopupMenuList* menu, const CPoint2D* screenPoint)
+void CHeadlessFrame::popupOpened(PopupMenu* menu)
 {
-    CPopupMenuSession session(menu, screenPoint->x, screenPoint->y, kScreenWidth, kScreenHeight);
-    if (!session.isDone() && popupScript_)
-        popupScript_(session);
-    if (!session.isDone())
-        session.dismiss();
-    return session.result();
+    // One menu is open at a time, as on a screen.
+    if (openPopup_ && openPopup_ != menu)
+        openPopup_->close();
+    openPopup_ = menu;
+}
+
+void CHeadlessFrame::popupClosed(PopupMenu* menu)
+{
+    if (openPopup_ == menu)
+        openPopup_ = nullptr;
+}
+
+CPopupMenuSession* CHeadlessFrame::openPopupSession() const
+{
+    return openPopup_ ? openPopup_->session() : nullptr;
+}
+
+bool CHeadlessFrame::runOpenPopup()
+{
+    if (!openPopup_)
+        return false;
+    // The script may set another script while it runs.
+    const PopupScript script = popupScript_;
+    openPopup_->act(script);
+    return true;
+}
+
+void CHeadlessFrame::serveOpenedPopup()
+{
+    if (openPopup_)
+        runOpenPopup();
 }
 
 void CHeadlessFrame::drawFrame()
@@ -210,6 +291,7 @@ int CHeadlessFrame::deliverMouse(double x, double y, int buttons,
 
 int CHeadlessFrame::mouseDown(double x, double y, int buttons)
 {
+    const AtScopeEnd afterInput{[this] { serveOpenedPopup(); }};
     if (textEdits_.mouseDown(x, y, buttons))
     {
         capture_ = true;
@@ -223,6 +305,7 @@ int CHeadlessFrame::mouseDown(double x, double y, int buttons)
 
 int CHeadlessFrame::mouseUp(double x, double y, int buttons)
 {
+    const AtScopeEnd afterInput{[this] { serveOpenedPopup(); }};
     if (textEdits_.mouseUp(x, y, buttons))
     {
         capture_ = false;
@@ -235,6 +318,7 @@ int CHeadlessFrame::mouseUp(double x, double y, int buttons)
 
 int CHeadlessFrame::mouseMoved(double x, double y, int buttons)
 {
+    const AtScopeEnd afterInput{[this] { serveOpenedPopup(); }};
     if (textEdits_.mouseMoved(x, y, buttons))
         return kMouseEventHandled;
     return deliverMouse(x, y, buttons, &CFrame::onMouseMoved);
@@ -242,6 +326,7 @@ int CHeadlessFrame::mouseMoved(double x, double y, int buttons)
 
 void CHeadlessFrame::mouseLeft(int buttons)
 {
+    const AtScopeEnd afterInput{[this] { serveOpenedPopup(); }};
     if (!frame_)
         return;
     CPoint2D where = pointer_;
@@ -250,6 +335,7 @@ void CHeadlessFrame::mouseLeft(int buttons)
 
 bool CHeadlessFrame::wheel(double x, double y, float distance, int modifiers)
 {
+    const AtScopeEnd afterInput{[this] { serveOpenedPopup(); }};
     if (!frame_)
         return false;
     CPoint2D where = toFrame(x, y);
@@ -260,6 +346,7 @@ bool CHeadlessFrame::wheel(double x, double y, float distance, int modifiers)
 
 bool CHeadlessFrame::keyDown(KeyStroke key)
 {
+    const AtScopeEnd afterInput{[this] { serveOpenedPopup(); }};
     if (textEdits_.keyDown(key.virtualKey, key.modifiers, char32_t(key.character > 0 ? key.character : 0)))
         return true;
     return frame_ && frame_->onKeyDown(&key) > 0;
@@ -267,6 +354,7 @@ bool CHeadlessFrame::keyDown(KeyStroke key)
 
 bool CHeadlessFrame::keyUp(KeyStroke key)
 {
+    const AtScopeEnd afterInput{[this] { serveOpenedPopup(); }};
     if (textEdits_.keyUp())
         return true;
     return frame_ && frame_->onKeyUp(&key) > 0;

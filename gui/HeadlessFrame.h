@@ -5,6 +5,10 @@
 // window-style input that goes through the frame as a window's messages would. Text fields are
 // drawn over the picture and take the keys (a key's character is what it types) and presses as
 // on a real window; popup menus are driven by a test's script; drops are injected.
+//
+// A popup menu opened while the window handles an input stays open until that input has been
+// handled, as a real menu takes the user's next events: then the script acts on it and its end
+// is reported.
 
 #include "gui/DragContainer.h"
 #include "gui/MouseCodes.h"
@@ -74,7 +78,12 @@ public:
     // script leaves it open, the menu closes without a choice.
     using PopupScript = std::function<void(CPopupMenuSession& session)>;
     void setPopupScript(PopupScript script) { popupScript_ = std::move(script); }
-    PopupResult runPopup(const PopupMenuList* menu, const CPoint2D* screenPoint);
+    // The user's turn on the open popup menu (one opened outside the window's input): the script
+    // acts, the menu closes and reports its end. False when no menu is open.
+    bool runOpenPopup();
+    bool hasOpenPopup() const { return openPopup_ != nullptr; }
+    // The open menu's session; null when none is open.
+    CPopupMenuSession* openPopupSession() const;
 
     // Files or text dragged over the window by another program (window pixels). A null payload
     // is a drag without data.
@@ -85,6 +94,12 @@ public:
     bool drop(double x, double y);
 
 private:
+    class PopupMenu;
+    // Bookkeeping of the window's popup menus: the one open, at most.
+    void popupOpened(PopupMenu* menu);
+    void popupClosed(PopupMenu* menu);
+    // After an input: the menu it opened takes the user's turn.
+    void serveOpenedPopup();
     CPoint2D toFrame(double x, double y) const;
     void invalidateWindowArea(const CRectangle& r);
     int deliverMouse(double x, double y, int buttons, MouseEventResult (CFrame::*handler)(CPoint2D*, int*));
@@ -102,6 +117,7 @@ private:
     int pictureHeight_ = 0;
     CTextEditSlot textEdits_;
     PopupScript popupScript_;
+    PopupMenu* openPopup_ = nullptr; // not counted: an open menu holds the window
     CFrameDragSession drag_;
 };
 

@@ -1,9 +1,9 @@
 #pragma once
 // The popup menu of our windows, drawn with the canvas: a menu and its submenus, each a panel
 // of entries in one or more columns. The session holds the open panels, follows the mouse and
-// the keys, and ends with the chosen entry (its menu and index) or with nothing. The window
-// layer runs a loop of its own while a session is open, shows each panel at its place on the
-// screen and hands the session every mouse and key event.
+// the keys, and ends with the chosen entry (its menu and index) or with nothing. While a session
+// is open the window layer shows each panel at its place on the screen and hands the session
+// every mouse and key event as the host's user-interface thread delivers them.
 
 #include "framework/EditorRecords.h"
 #include "gui/PixelBufferDesc.h"

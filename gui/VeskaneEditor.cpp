@@ -84,6 +84,8 @@ void CVeskaneEditor::close()
     frame_ = nullptr;
     if (frame)
     {
+        // A menu still open goes without acting on the views that go now.
+        frame->closeOptionMenu();
         frame->removeAll(true);
         frame->forget();
     }

@@ -18,6 +18,12 @@ namespace
 constexpr int kMaxMenuDepth = 32;
 } // namespace
 
+struct COptionMenu::ShownLists
+{
+    PopupMenuList root;
+    std::vector<std::unique_ptr<PopupMenuList>> submenus;
+};
+
 COptionMenu::COptionMenu(const CRectangle* size, CControlListener* listener, int32_t tag, CBitmap* background,
                          CBitmap* menuBitmap, int32_t style)
     : CParamDisplay(size, background, style), menuBitmap_(menuBitmap)
@@ -56,6 +62,7 @@ COptionMenu::COptionMenu(const COptionMenu& other)
 
 COptionMenu::~COptionMenu()
 {
+    closePopup();
     for (CMenuItem* item : items_)
         item->forget();
     items_.clear();
@@ -223,6 +230,13 @@ void COptionMenu::setParameter(Tarsel::ParameterProperty* parameter)
     bindListenedParameter(this, parameter);
 }
 
+void COptionMenu::setParentFrame(CFrame* frame)
+{
+    if (frame != parentFrame_)
+        closePopup();
+    CParamDisplay::setParentFrame(frame);
+}
+
 void COptionMenu::parameterChanged(Tarsel::ParameterProperty* parameter)
 {
     if (parameter && parameter == parameter_)
@@ -298,54 +312,80 @@ void COptionMenu::setLastResult(COptionMenu* menu, int32_t index)
 
 bool COptionMenu::popup()
 {
+    return openPopup(nullptr);
+}
+
+bool COptionMenu::openPopup(PopupDone done)
+{
     if (!parentFrame_)
         return false;
+    closePopup();
     setLastResult(nullptr, -1);
-    IOSOptionMenu* platformMenu = parentFrame_->createOptionMenu();
-    if (!platformMenu)
-        return false;
-    // The popup runs a loop of its own: whatever happens meanwhile, this menu stays.
-    remember();
-    CFrame* frame = parentFrame_;
-    frame->remember();
-
-    PopupMenuList root;
-    std::vector<std::unique_ptr<PopupMenuList>> submenus;
-    describe(&root, &submenus, 0);
+    auto lists = std::make_unique<ShownLists>();
+    describe(&lists->root, &lists->submenus, 0);
     CPoint2D topLeft{size_.left, size_.top};
     localToFrame(&topLeft);
     CRectangle area{topLeft.x, topLeft.y, topLeft.x + (size_.right - size_.left),
                     topLeft.y + (size_.bottom - size_.top)};
-    frame->rectToWindow(&area, &area);
+    parentFrame_->rectToWindow(&area, &area);
     double screenX = 0, screenY = 0;
-    frame->getScreenPosition(&screenX, &screenY);
+    parentFrame_->getScreenPosition(&screenX, &screenY);
     const CPoint2D at = optionMenuPosition(area, style_, screenX, screenY);
-    const PopupResult result = platformMenu->popup(&root, &at);
-    platformMenu->forget();
+    // The popup ends before this menu goes or leaves its frame (both close it), so it may call
+    // back into the menu.
+    IOSOptionMenu* opened = parentFrame_->openOptionMenu(
+        &lists->root, &at, [this, done](const PopupResult& result) { popupEnded(result, done); });
+    if (!opened)
+        return false;
+    openPopup_ = opened;
+    shownLists_ = std::move(lists);
+    return true;
+}
 
-    bool chosen = false;
-    if (result.menu)
+void COptionMenu::closePopup()
+{
+    closeAndRelease(openPopup_);
+    shownLists_.reset();
+}
+
+bool COptionMenu::isPopupOpen() const
+{
+    return openPopup_ && openPopup_->isOpen();
+}
+
+void COptionMenu::popupEnded(const PopupResult& result, const PopupDone& done)
+{
+    // The choice or done may reshape the view tree: this menu stays until the end.
+    remember();
+    const PopupDone after = done;
+    COptionMenu* chosen = nullptr;
+    int32_t index = -1;
+    // Only a menu still in this tree is served.
+    if (COptionMenu* menu = result.menu ? findMenu(result.menu, 0) : nullptr)
     {
-        // Only a menu still in this tree is served.
-        if (COptionMenu* menu = findMenu(result.menu, 0))
-        {
-            chosen = true;
-            menu->remember();
-            beginEdit();
-            setLastResult(menu, result.index);
-            menu->setValue(float(result.index));
-            setDirty(true);
-            if (Tarsel::ParameterProperty* parameter = menu->getParameter())
-                parameter->setValue(float(result.index));
-            if (CControlListener* listener = menu->getListener())
-                listener->valueChanged(menu);
-            endEdit();
-            menu->forget();
-        }
+        chosen = menu;
+        index = result.index;
+        menu->remember();
+        beginEdit();
+        setLastResult(menu, result.index);
+        menu->setValue(float(result.index));
+        setDirty(true);
+        if (Tarsel::ParameterProperty* parameter = menu->getParameter())
+            parameter->setValue(float(result.index));
+        if (CControlListener* listener = menu->getListener())
+            listener->valueChanged(menu);
+        endEdit();
+        menu->forget();
     }
-    frame->forget();
+    // The popup is over; done may open the next one.
+    IOSOptionMenu* ended = openPopup_;
+    openPopup_ = nullptr;
+    shownLists_.reset();
+    if (ended)
+        ended->forget();
+    if (after)
+        after(chosen, index);
     forget();
-    return chosen;
 }
 
 COptionMenu* COptionMenu::getLastResult(int32_t* index) const

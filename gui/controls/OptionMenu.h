@@ -1,9 +1,12 @@
 #pragma once
 // The choice control: a display that shows the title of its current entry and, when clicked,
 // opens the window's popup menu with its entries (entries may carry submenus, so one popup shows
-// a tree). A choice sets the value of the menu that owns the entry, writes that menu's bound
-// parameter (a plain value, the entry's index) and tells its listener, inside an edit gesture
-// of the clicked menu. Programs may also call popup themselves and read getLastResult.
+// a tree). The popup never holds the host's user-interface thread: it opens and returns, and
+// the choice is served when the user makes it. A choice sets the value of the menu that owns
+// the entry, writes that menu's bound parameter (a plain value, the entry's index) and tells its
+// listener, inside an edit gesture of the clicked menu. Programs may also open the popup
+// themselves and act on the choice once it is served. A popup whose menu goes, or leaves its
+// frame, closes without serving anything.
 //
 // Style bits read (ParamDisplayStyle): 0x1 check marks (making an entry current toggles its
 // mark), 0x200 the popup opens over the control, 0x400 the current entry alone is checked.
@@ -12,13 +15,16 @@
 #include "gui/controls/ParamDisplay.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
 namespace Vesk
 {
 
+class IOSOptionMenu;
 struct PopupMenuList;
+struct PopupResult;
 
 class COptionMenu : public CParamDisplay
 {
@@ -61,8 +67,18 @@ public:
     // 0 to 4 (2 to 4 number the entries with 1, 2 or 3 digits); other values are ignored.
     virtual void setNumberingStyle(int32_t style);
     virtual int32_t getNumberingStyle() const { return numberingStyle_; }
-    // Shows the popup (the menu needs a frame) and serves a choice; true when one was made.
+    // What runs when a popup of the menu has ended: the (sub)menu of the choice and the entry's
+    // index, the choice already served, or null and -1 when the user chose nothing.
+    using PopupDone = std::function<void(COptionMenu* chosen, int32_t index)>;
+    // Opens the popup (the menu needs a frame) and returns at once; true when it opened. A popup
+    // of the menu still open closes first without serving anything.
     virtual bool popup();
+    // popup, with done run after the choice is served; done never runs when no popup opened or
+    // the popup was closed without acting.
+    bool openPopup(PopupDone done);
+    // Takes an open popup away without serving anything.
+    void closePopup();
+    bool isPopupOpen() const;
 
     // The title of the current entry; the menu bitmap behind it while the menu has the focus.
     void draw(CDrawContext* context) override;
@@ -72,6 +88,8 @@ public:
     void setValue(float value) override;
     // Listens to the new parameter instead of the old one; its value shows at once.
     void setParameter(Tarsel::ParameterProperty* parameter) override;
+    // An open popup closes when the menu leaves its frame.
+    void setParentFrame(CFrame* frame) override;
     bool isTypeOf(const char* name) const override;
     CView* newCopy() const override;
     const char* getClassName() const override;
@@ -96,7 +114,9 @@ protected:
     void setLastResult(COptionMenu* menu, int32_t index);
 
 private:
+    struct ShownLists;
     COptionMenu* getMenuForCommandAt(int32_t command, int32_t* index, int32_t* base, int depth);
+    void popupEnded(const PopupResult& result, const PopupDone& done);
 
     std::vector<CMenuItem*> items_;
     int32_t currentIndex_ = -1;
@@ -105,6 +125,9 @@ private:
     int32_t numberingStyle_ = 0;
     COptionMenu* lastResultMenu_ = nullptr;
     int32_t lastResultIndex_ = -1;
+    // While a popup is open: the window's menu (one reference) and the lists it shows.
+    IOSOptionMenu* openPopup_ = nullptr;
+    std::unique_ptr<ShownLists> shownLists_;
 };
 
 } // namespace Vesk

@@ -2,7 +2,8 @@
 // A window of its own on the screen above every other (no window manager frames or moves it),
 // for the panels of a popup menu. It shows the pixels it is handed and reports the pointer and
 // keys in screen coordinates; while it holds the grab, every pointer and key event of the
-// display comes to it.
+// display comes to it. The listener may destroy the window from inside any of its calls: the
+// window uses nothing of itself after telling it.
 
 #include "platform/window/X11Connection.h"
 

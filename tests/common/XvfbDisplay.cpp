@@ -117,9 +117,30 @@ Window XvfbDisplay::createTopLevel(int x, int y, int width, int height, long eve
     return window;
 }
 
+std::vector<Window> XvfbDisplay::childrenOf(Window window) const
+{
+    XSync(display_, False);
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    std::vector<Window> found;
+    if (XQueryTree(display_, window, &root, &parent, &children, &count) && children)
+    {
+        found.assign(children, children + count);
+        XFree(children);
+    }
+    return found;
+}
+
 bool XvfbDisplay::hasInput() const
 {
     return xtest_ != nullptr && dlsym(xtest_, "XTestFakeButtonEvent") != nullptr;
+}
+
+std::string XvfbDisplay::inputMissing() const
+{
+    if (!running())
+        return failure_;
+    return hasInput() ? std::string() : std::string("no XTEST");
 }
 
 void XvfbDisplay::movePointer(int rootX, int rootY)

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class XvfbDisplay
 {
@@ -24,9 +25,13 @@ public:
 
     // A mapped top-level window of the test's connection (a host's editor window).
     Window createTopLevel(int x, int y, int width, int height, long eventMask = 0);
+    // The window's children as the server has them once every request of this connection is done.
+    std::vector<Window> childrenOf(Window window) const;
 
     // Real input as a user gives it; false without the XTEST extension.
     bool hasInput() const;
+    // Why a test that gives real input cannot run here (no server, no XTEST); empty when it can.
+    std::string inputMissing() const;
     void movePointer(int rootX, int rootY);
     void button(unsigned button, bool press);
     void key(unsigned long keySym, bool press);

@@ -37,19 +37,6 @@ constexpr int kHostY = 50;
 constexpr int kButtonX = 60;
 constexpr int kButtonY = 50;
 
-std::vector<Window> childrenOf(Display* display, Window window)
-{
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned count = 0;
-    std::vector<Window> found;
-    if (XQueryTree(display, window, &root, &parent, &children, &count) && children)
-    {
-        found.assign(children, children + count);
-        XFree(children);
-    }
-    return found;
-}
-
 Tarsel::TarselOS* makeEditorPlugin(Tarsel::TarselCallback* host, int32_t)
 {
     return new EditorPlugin(host);
@@ -81,11 +68,7 @@ protected:
         x.button(1, false);
     }
     // The host window holds nothing once the editor is gone.
-    bool hostIsEmpty()
-    {
-        XSync(x.display(), False);
-        return childrenOf(x.display(), host).empty();
-    }
+    bool hostIsEmpty() { return x.childrenOf(host).empty(); }
 
     XvfbDisplay x;
     ManualTickClock clock{20000};
@@ -116,14 +99,14 @@ TEST_F(EditorOnX, Vst2EditorOpensIdlesTakesClicksClosesAndOpensAgain)
     {
         ASSERT_EQ(dispatch(Vst2::effEditOpen, reinterpret_cast<void*>(host)), 1);
         // One plain child of the editor's size in the host's window, the frame's window in it.
-        const std::vector<Window> children = childrenOf(x.display(), host);
+        const std::vector<Window> children = x.childrenOf(host);
         ASSERT_EQ(children.size(), 1u);
         EXPECT_EQ(editor->lastParent, reinterpret_cast<void*>(children[0]));
         XWindowAttributes attributes{};
         XGetWindowAttributes(x.display(), children[0], &attributes);
         EXPECT_EQ(attributes.width, testeditor::kWidth);
         EXPECT_EQ(attributes.height, testeditor::kHeight);
-        EXPECT_EQ(childrenOf(x.display(), children[0]).size(), 1u);
+        EXPECT_EQ(x.childrenOf(children[0]).size(), 1u);
         EXPECT_TRUE(x.pumpUntil(idle, [&] { return shows(editor); })) << "round " << round;
 
         if (x.hasInput())
@@ -188,7 +171,7 @@ TEST_F(EditorOnX, TwoVst2EditorsOpenAtOnceEachInItsOwnWindow)
         return x.windowShows(hosts[i], pixels.firstRow, int(pixels.width), int(pixels.height), pixels.stride);
     };
     EXPECT_TRUE(x.pumpUntil(idle, [&] { return shown(0) && shown(1); }));
-    EXPECT_NE(childrenOf(x.display(), hosts[0]).at(0), childrenOf(x.display(), hosts[1]).at(0));
+    EXPECT_NE(x.childrenOf(hosts[0]).at(0), x.childrenOf(hosts[1]).at(0));
 
     // The first closes; the second goes on taking clicks and drawing them.
     effects[0]->dispatcher(effects[0], Vst2::effClose, 0, 0, nullptr, 0.0f);
@@ -267,7 +250,7 @@ TEST_F(EditorOnX, Vst3ViewRunsOnTheHostsRunLoop)
             {
                 // Something covers the editor and the server asks it to paint again: the
                 // descriptor alone brings that request in.
-                const Window window = childrenOf(x.display(), host).at(0);
+                const Window window = x.childrenOf(host).at(0);
                 GC gc = XCreateGC(x.display(), window, 0, nullptr);
                 XFillRectangle(x.display(), window, gc, 0, 0, testeditor::kWidth, testeditor::kHeight);
                 XFreeGC(x.display(), gc);

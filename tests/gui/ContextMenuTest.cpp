@@ -43,7 +43,8 @@ protected:
                     session.keyDown(14);
                 session.keyDown(4);
             });
-        parent->popup();
+        ASSERT_TRUE(parent->popup());
+        ASSERT_TRUE(fixture.window->runOpenPopup());
     }
 
     WidgetFixture fixture;
@@ -93,6 +94,7 @@ TEST_F(ContextMenuTest, ItNeverShowsItselfAndPopupAtOnlyMovesIt)
         int word = buttons;
         EXPECT_EQ(alone->onMouseDown(&where, &word), answer) << buttons;
     }
+    EXPECT_FALSE(fixture.window->hasOpenPopup());
     EXPECT_EQ(popups, 0);
 
     const CRectangle at{10, 20, 110, 40};

@@ -89,7 +89,7 @@ TEST_F(HeadlessWindowTest, APressElsewhereEndsTheFieldAndReachesTheViews)
     EXPECT_EQ(other.results, std::vector<std::string>{"cancel 440"});
 }
 
-TEST_F(HeadlessWindowTest, PopupMenusFollowTheTestsScript)
+TEST_F(HeadlessWindowTest, PopupMenusStayOpenUntilTheScriptActsAndReportOnce)
 {
     PopupMenuList menu;
     const int owner = 0;
@@ -98,6 +98,8 @@ TEST_F(HeadlessWindowTest, PopupMenusFollowTheTestsScript)
     IOSOptionMenu* popup = frame->createOptionMenu();
     ASSERT_NE(popup, nullptr);
     const CPoint2D at{40, 60};
+    std::vector<PopupResult> ends;
+    auto record = [&](const PopupResult& result) { ends.push_back(result); };
     window->setPopupScript(
         [](CPopupMenuSession& session)
         {
@@ -105,12 +107,42 @@ TEST_F(HeadlessWindowTest, PopupMenusFollowTheTestsScript)
             session.keyDown(14);
             session.keyDown(4);
         });
-    PopupResult result = popup->popup(&menu, &at);
-    EXPECT_EQ(result.menu, &owner);
-    EXPECT_EQ(result.index, 1);
-    window->setPopupScript(nullptr); // nobody chooses: nothing
-    result = popup->popup(&menu, &at);
-    EXPECT_EQ(result.menu, nullptr);
+    ASSERT_TRUE(popup->open(&menu, &at, record));
+    // Open returns before anyone chose.
+    EXPECT_TRUE(popup->isOpen());
+    EXPECT_TRUE(ends.empty());
+    ASSERT_NE(window->openPopupSession(), nullptr);
+    EXPECT_EQ(window->openPopupSession()->panelRect(0).left, 40.0);
+    EXPECT_TRUE(window->runOpenPopup());
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_EQ(ends[0].menu, &owner);
+    EXPECT_EQ(ends[0].index, 1);
+    EXPECT_FALSE(popup->isOpen());
+    EXPECT_FALSE(window->runOpenPopup());
+
+    window->setPopupScript(nullptr); // nobody chooses: an end without a choice
+    ASSERT_TRUE(popup->open(&menu, &at, record));
+    EXPECT_TRUE(window->runOpenPopup());
+    ASSERT_EQ(ends.size(), 2u);
+    EXPECT_EQ(ends[1].menu, nullptr);
+
+    // Taken away: no end is reported; a second menu takes the place of the first.
+    ASSERT_TRUE(popup->open(&menu, &at, record));
+    popup->close();
+    EXPECT_FALSE(window->hasOpenPopup());
+    IOSOptionMenu* second = frame->createOptionMenu();
+    ASSERT_TRUE(popup->open(&menu, &at, record));
+    ASSERT_TRUE(second->open(&menu, &at, record));
+    EXPECT_FALSE(popup->isOpen());
+    EXPECT_TRUE(second->isOpen());
+    second->forget(); // letting go of an open menu closes it
+    EXPECT_FALSE(window->hasOpenPopup());
+    EXPECT_EQ(ends.size(), 2u);
+
+    // A menu without entries does not open.
+    PopupMenuList empty;
+    EXPECT_FALSE(popup->open(&empty, &at, record));
+    EXPECT_FALSE(window->hasOpenPopup());
     popup->forget();
 }
 

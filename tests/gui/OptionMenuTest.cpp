@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -240,6 +241,107 @@ TEST_F(OptionMenuInFrame, AMouseChoiceWritesTheParameterInsideOneGesture)
     EXPECT_FALSE(fixture.window->hasCapture());
 }
 
+TEST_F(OptionMenuInFrame, PopupReturnsOpenAndTheChoiceIsServedWhenMadeThenDoneRuns)
+{
+    fixture.window->setPopupScript([&](CPopupMenuSession& session) { clickEntry(session, 0, 1); });
+    std::vector<std::string> done;
+    ASSERT_TRUE(menu->openPopup(
+        [&](COptionMenu* chosen, int32_t index)
+        {
+            done.push_back(std::string(chosen ? chosen->getClassName() : "none") + " " + std::to_string(index));
+            fixture.log.add("done", std::to_string(int(parameter.getValue())));
+        }));
+    // Nothing is served while the menu is open.
+    EXPECT_TRUE(menu->isPopupOpen());
+    EXPECT_EQ(parameter.getValue(), 0.0f);
+    EXPECT_TRUE(fixture.log.events.empty());
+    EXPECT_TRUE(fixture.window->runOpenPopup());
+    EXPECT_FALSE(menu->isPopupOpen());
+    EXPECT_EQ(done, std::vector<std::string>{"COptionMenu 1"});
+    // done sees the choice already served, after the gesture.
+    EXPECT_EQ(fixture.log.events,
+              (std::vector<std::string>{"listener:editStarted", "host:begin 5", "listener:valueChanged COptionMenu",
+                                        "host:end 5", "listener:editFinished", "done:1"}));
+
+    // Dismissed: done hears of no choice.
+    fixture.window->setPopupScript([&](CPopupMenuSession& session) { session.keyDown(6); });
+    ASSERT_TRUE(menu->openPopup([&](COptionMenu* chosen, int32_t index)
+                                { done.push_back(std::string(chosen ? "some" : "none") + " " + std::to_string(index)); }));
+    EXPECT_TRUE(fixture.window->runOpenPopup());
+    EXPECT_EQ(done.back(), "none -1");
+}
+
+TEST_F(OptionMenuInFrame, APopupTakenAwayServesNothing)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void()> takeAway;
+    };
+    const Case cases[] = {
+        {"closed by its menu", [this] { menu->closePopup(); }},
+        {"closed by the frame (the editor closes)", [this] { fixture.frame->closeOptionMenu(); }},
+        {"its menu leaves the frame",
+         [this]
+         {
+             menu->remember();
+             fixture.frame->removeView(menu, true);
+             EXPECT_FALSE(menu->isPopupOpen());
+             menu->forget();
+             menu = nullptr;
+         }},
+        {"its menu goes",
+         [this]
+         {
+             fixture.frame->removeView(menu, true);
+             menu = nullptr;
+         }},
+        {"another menu of the window opens",
+         [this]
+         {
+             COptionMenu* other = makeMenu({"One"});
+             fixture.frame->addView(other);
+             EXPECT_TRUE(other->popup());
+             EXPECT_FALSE(menu->isPopupOpen());
+             other->closePopup();
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        if (!menu)
+        {
+            menu = makeMenu({"Low", "Mid", "High", "Top"});
+            menu->setParameter(&parameter);
+            fixture.frame->addView(menu);
+        }
+        parameter.setValue(0.0f);
+        fixture.log.clear();
+        fixture.window->setPopupScript([&](CPopupMenuSession& session) { clickEntry(session, 0, 2); });
+        bool done = false;
+        ASSERT_TRUE(menu->openPopup([&](COptionMenu*, int32_t) { done = true; }));
+        c.takeAway();
+        EXPECT_FALSE(fixture.window->runOpenPopup());
+        EXPECT_FALSE(fixture.window->hasOpenPopup());
+        EXPECT_FALSE(done);
+        EXPECT_EQ(parameter.getValue(), 0.0f);
+        EXPECT_TRUE(fixture.hostEvents().empty());
+    }
+}
+
+TEST_F(OptionMenuInFrame, AMenuOutsideTheTreeTakesItsOpenPopupAlongWhenItGoes)
+{
+    // As widgets keep the menus of their popups.
+    COptionMenu* loose = makeMenu({"A", "B"});
+    loose->setParentFrame(fixture.frame);
+    fixture.window->setPopupScript([&](CPopupMenuSession& session) { clickEntry(session, 0, 1); });
+    bool done = false;
+    ASSERT_TRUE(loose->openPopup([&](COptionMenu*, int32_t) { done = true; }));
+    loose->forget();
+    EXPECT_FALSE(fixture.window->runOpenPopup());
+    EXPECT_FALSE(done);
+}
+
 TEST_F(OptionMenuInFrame, KeysChooseAndEscapeOrNoChoiceChangesNothing)
 {
     fixture.window->setPopupScript(
@@ -256,7 +358,8 @@ TEST_F(OptionMenuInFrame, KeysChooseAndEscapeOrNoChoiceChangesNothing)
 
     fixture.log.clear();
     fixture.window->setPopupScript([&](CPopupMenuSession& session) { session.keyDown(6); });
-    EXPECT_FALSE(menu->popup());
+    EXPECT_TRUE(menu->popup());
+    EXPECT_TRUE(fixture.window->runOpenPopup());
     EXPECT_EQ(parameter.getValue(), 1.0f);
     int32_t index = 0;
     EXPECT_EQ(menu->getLastResult(&index), nullptr);
@@ -270,9 +373,10 @@ TEST_F(OptionMenuInFrame, OnlyLeftAndRightButtonsOpenThePopup)
     int buttons = kMouseMiddle;
     CPoint2D where{50, 50};
     EXPECT_EQ(menu->onMouseDown(&where, &buttons), kMouseEventNotHandled);
-    EXPECT_EQ(popups, 0);
+    EXPECT_FALSE(fixture.window->runOpenPopup());
     buttons = kMouseRight | kMouseShift;
     EXPECT_EQ(menu->onMouseDown(&where, &buttons), kMouseEventHandledNoCapture);
+    EXPECT_TRUE(fixture.window->runOpenPopup());
     EXPECT_EQ(popups, 1);
 }
 
@@ -295,6 +399,7 @@ TEST_F(OptionMenuInFrame, AChoiceInASubmenuServesTheSubmenu)
             clickEntry(session, 1, 1);
         });
     EXPECT_TRUE(menu->popup());
+    EXPECT_TRUE(fixture.window->runOpenPopup());
     EXPECT_EQ(subParameter.getValue(), 1.0f);
     EXPECT_EQ(sub->getCurrentIndex(true), 1);
     EXPECT_EQ(parameter.getValue(), 0.0f); // the clicked menu's own parameter stays
@@ -310,6 +415,7 @@ TEST_F(OptionMenuInFrame, PopupNeedsAFrameAndKeepsTheLastResultWithout)
 {
     fixture.window->setPopupScript([&](CPopupMenuSession& session) { clickEntry(session, 0, 3); });
     EXPECT_TRUE(menu->popup());
+    EXPECT_TRUE(fixture.window->runOpenPopup());
     menu->remember();
     fixture.frame->removeView(menu, true);
     EXPECT_FALSE(menu->popup());
@@ -336,7 +442,8 @@ TEST_F(OptionMenuInFrame, StyleOpensOverTheControlAndColumnsBreakTheList)
             sixth = session.entryRect(0, 5);
             eleventh = session.entryRect(0, 10);
         });
-    EXPECT_FALSE(menu->popup());
+    EXPECT_TRUE(menu->popup());
+    EXPECT_TRUE(fixture.window->runOpenPopup());
     EXPECT_EQ(panel.top, 40.0); // over the control
     EXPECT_EQ(sixth.top, first.top);
     EXPECT_GT(sixth.left, first.left);

@@ -1,15 +1,18 @@
+// The popup menu on a private X server: it opens and returns at once, lives on through the
+// connection's events as the host's thread dispatches them, and reports its end once.
+
 #include <gtest/gtest.h>
 
 #include "common/XvfbDisplay.h"
 #include "gui/Color.h"
 #include "gui/X11PopupMenu.h"
-#include "platform/os/UiTimers.h"
 #include "platform/window/X11Connection.h"
 
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 using namespace Vesk;
@@ -20,34 +23,6 @@ namespace
 const int kMenu = 1;
 const int kSub = 2;
 
-// Steps run one per timer tick while the menu's loop runs, as a user's actions arrive.
-struct Script
-{
-    static void tick(void* context, Os::UiTimerId id)
-    {
-        auto* script = static_cast<Script*>(context);
-        if (script->next < script->steps.size())
-            script->steps[script->next++]();
-        else
-            Os::killUiTimer(id);
-    }
-    std::vector<std::function<void()>> steps;
-    std::size_t next = 0;
-};
-
-struct PopupFixture
-{
-    PopupFixture()
-    {
-        sub.owner = &kSub;
-        sub.entries = {{"Sub A"}, {"Sub B"}};
-        menu.owner = &kMenu;
-        menu.entries = {{"First"}, {"More", 0, &sub}, {"Third"}};
-    }
-    PopupMenuList sub;
-    PopupMenuList menu;
-};
-
 CColorRGBA screenPixel(XvfbDisplay& x, int rootX, int rootY)
 {
     XImage* shot = XGetImage(x.display(), x.root(), rootX, rootY, 1, 1, AllPlanes, ZPixmap);
@@ -56,65 +31,142 @@ CColorRGBA screenPixel(XvfbDisplay& x, int rootX, int rootY)
     return CColorRGBA{uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p), 255};
 }
 
-} // namespace
-
-#define START_XVFB_WITH_INPUT(x)                                                                             \
-    XvfbDisplay x;                                                                                           \
-    if (!x.running())                                                                                        \
-        GTEST_SKIP() << x.failure();                                                                         \
-    if (!x.hasInput())                                                                                       \
-        GTEST_SKIP() << "no XTEST";
-
-TEST(X11PopupMenuTest, KeysChooseInASubmenuWhileTheMenuIsOnTheScreen)
+std::size_t topLevelCount(XvfbDisplay& x)
 {
-    START_XVFB_WITH_INPUT(x);
-    Os::X11Connection* connection = Os::X11Connection::acquire();
-    ASSERT_NE(connection, nullptr);
-    PopupFixture f;
-    CColorRGBA highlighted{};
-    Script script;
-    script.steps = {[&] { x.tap(XK_Down); },
-                    [&] { x.tap(XK_Down); },
-                    [] {},
-                    [&] { highlighted = screenPixel(x, 100 + 60, 50 + 2 + 20 + 3); },
-                    [&] { x.tap(XK_Right); },
-                    [&] { x.tap(XK_Down); },
-                    [&] { x.tap(XK_Return); }};
-    const Os::UiTimerId timer = Os::startUiTimer(20, &Script::tick, &script);
-    const PopupResult result = runX11PopupMenu(connection, &f.menu, 100, 50);
-    Os::killUiTimer(timer);
-    EXPECT_EQ(highlighted, (CColorRGBA{0, 120, 215, 255})); // the second entry, drawn on the screen
-    EXPECT_EQ(result.menu, &kSub);
-    EXPECT_EQ(result.index, 1);
-    connection->release();
+    return x.childrenOf(x.root()).size();
 }
 
-TEST(X11PopupMenuTest, AClickChoosesAndAClickOutsideDismisses)
+class X11PopupMenuTest : public ::testing::Test
 {
-    START_XVFB_WITH_INPUT(x);
-    Os::X11Connection* connection = Os::X11Connection::acquire();
-    ASSERT_NE(connection, nullptr);
-    PopupFixture f;
+protected:
+    void SetUp() override
     {
-        Script script;
-        // The third entry: rows of 20 pixels below a border of 2.
-        script.steps = {[&] { x.movePointer(130, 50 + 2 + 40 + 10); }, [&] { x.button(1, true); },
-                        [&] { x.button(1, false); }};
-        const Os::UiTimerId timer = Os::startUiTimer(20, &Script::tick, &script);
-        const PopupResult result = runX11PopupMenu(connection, &f.menu, 100, 50);
-        Os::killUiTimer(timer);
-        EXPECT_EQ(result.menu, &kMenu);
-        EXPECT_EQ(result.index, 2);
+        if (const std::string missing = x.inputMissing(); !missing.empty())
+            GTEST_SKIP() << missing;
+        // An editor's window holds the module's connection while menus open.
+        connection = Os::X11Connection::acquire();
+        ASSERT_NE(connection, nullptr);
+        sub.owner = &kSub;
+        sub.entries = {{"Sub A"}, {"Sub B"}};
+        menu.owner = &kMenu;
+        menu.entries = {{"First"}, {"More", 0, &sub}, {"Third"}};
+        popup = new CX11PopupMenu();
     }
+    void TearDown() override
     {
-        Script script;
-        script.steps = {[&] { x.movePointer(600, 500); }, [&] { x.button(1, true); },
-                        [&] { x.button(1, false); }};
-        const Os::UiTimerId timer = Os::startUiTimer(20, &Script::tick, &script);
-        const PopupResult result = runX11PopupMenu(connection, &f.menu, 100, 50);
-        Os::killUiTimer(timer);
-        EXPECT_EQ(result.menu, nullptr);
-        EXPECT_EQ(result.index, 0);
+        if (popup)
+            popup->forget();
+        if (connection)
+            connection->release();
     }
-    connection->release();
+    // The host's thread dispatching the connection's events until the condition holds.
+    bool dispatchUntil(const std::function<bool()>& done)
+    {
+        return x.pumpUntil([&] { connection->dispatchPending(); }, done);
+    }
+    bool open()
+    {
+        const CPoint2D at{100, 50};
+        return popup->open(&menu, &at, [this](const PopupResult& result) { ends.push_back(result); });
+    }
+
+    XvfbDisplay x;
+    Os::X11Connection* connection = nullptr;
+    PopupMenuList sub;
+    PopupMenuList menu;
+    CX11PopupMenu* popup = nullptr;
+    std::vector<PopupResult> ends;
+};
+
+constexpr CColorRGBA kHighlight{0, 120, 215, 255};
+
+} // namespace
+
+TEST_F(X11PopupMenuTest, OpenReturnsAtOnceAndKeysChooseInASubmenuAsTheirEventsArrive)
+{
+    const std::size_t before = topLevelCount(x);
+    ASSERT_TRUE(open());
+    EXPECT_TRUE(popup->isOpen());
+    EXPECT_TRUE(ends.empty());
+    EXPECT_EQ(popup->panelWindows().size(), 1u);
+    EXPECT_EQ(topLevelCount(x), before + 1);
+
+    x.tap(XK_Down);
+    x.tap(XK_Down);
+    // The second entry, drawn on the screen.
+    EXPECT_TRUE(dispatchUntil([&] { return screenPixel(x, 100 + 60, 50 + 2 + 20 + 3) == kHighlight; }));
+    x.tap(XK_Right);
+    EXPECT_TRUE(dispatchUntil([&] { return popup->panelWindows().size() == 2u; }));
+    x.tap(XK_Down);
+    x.tap(XK_Return);
+    EXPECT_TRUE(dispatchUntil([&] { return !ends.empty(); }));
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_EQ(ends[0].menu, &kSub);
+    EXPECT_EQ(ends[0].index, 1);
+    EXPECT_FALSE(popup->isOpen());
+    EXPECT_EQ(topLevelCount(x), before);
+}
+
+TEST_F(X11PopupMenuTest, AClickChoosesAndAClickOutsideDismisses)
+{
+    struct Case
+    {
+        const char* what;
+        int x, y;
+        const void* menu;
+        int32_t index;
+    };
+    // The third entry: rows of 20 pixels below a border of 2.
+    for (const Case c : {Case{"the third entry", 130, 50 + 2 + 40 + 10, &kMenu, 2},
+                         Case{"outside", 600, 500, nullptr, 0}})
+    {
+        SCOPED_TRACE(c.what);
+        ends.clear();
+        ASSERT_TRUE(open());
+        x.movePointer(c.x, c.y);
+        x.button(1, true);
+        x.button(1, false);
+        EXPECT_TRUE(dispatchUntil([&] { return !ends.empty(); }));
+        ASSERT_EQ(ends.size(), 1u);
+        EXPECT_EQ(ends[0].menu, c.menu);
+        EXPECT_EQ(ends[0].index, c.index);
+    }
+}
+
+TEST_F(X11PopupMenuTest, CloseTakesTheWindowsAndTheGrabAwayWithoutReporting)
+{
+    const std::size_t before = topLevelCount(x);
+    ASSERT_TRUE(open());
+    popup->close();
+    EXPECT_FALSE(popup->isOpen());
+    EXPECT_EQ(topLevelCount(x), before);
+    // The pointer is free again: another program can take it.
+    EXPECT_EQ(XGrabPointer(x.display(), x.root(), False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None,
+                           None, CurrentTime),
+              GrabSuccess);
+    XUngrabPointer(x.display(), CurrentTime);
+    x.tap(XK_Return);
+    connection->dispatchPending();
+    EXPECT_TRUE(ends.empty());
+
+    // Letting go of an open menu closes it too.
+    ASSERT_TRUE(open());
+    popup->forget();
+    popup = nullptr;
+    EXPECT_EQ(topLevelCount(x), before);
+    EXPECT_TRUE(ends.empty());
+}
+
+TEST_F(X11PopupMenuTest, AMenuDoesNotOpenWhileAnotherProgramHoldsThePointer)
+{
+    const std::size_t before = topLevelCount(x);
+    ASSERT_EQ(XGrabPointer(x.display(), x.root(), False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None,
+                           None, CurrentTime),
+              GrabSuccess);
+    XSync(x.display(), False);
+    EXPECT_FALSE(open());
+    EXPECT_EQ(topLevelCount(x), before);
+    XUngrabPointer(x.display(), CurrentTime);
+    XSync(x.display(), False);
+    EXPECT_TRUE(ends.empty());
 }
