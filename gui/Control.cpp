@@ -207,7 +207,10 @@ void CControl::showHint()
         }
     }
     if (parentFrame_)
+    {
         parentFrame_->setHintText(hintText_);
+        parentFrame_->setHintOwner(this);
+    }
 }
 
 MouseEventResult CControl::onMouseEntered(CPoint2D*, int* buttons)
@@ -230,7 +233,11 @@ MouseEventResult CControl::onMouseMoved(CPoint2D* where, int* buttons)
 MouseEventResult CControl::onMouseExited(CPoint2D*, int* buttons)
 {
     if (*buttons == 0 && parentFrame_)
+    {
         parentFrame_->setHintText("");
+        if (parentFrame_->getHintOwner() == this)
+            parentFrame_->setHintOwner(nullptr);
+    }
     return kMouseEventHandled;
 }
 

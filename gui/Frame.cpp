@@ -3,6 +3,7 @@
 #include "CORE/CoreMessageBox.h"
 #include "framework/TarselOS.h"
 #include "gui/AggCanvas.h"
+#include "gui/Control.h"
 #include "gui/DrawContext.h"
 #include "gui/OSBitmap.h"
 #include "gui/PlatformFrame.h"
@@ -65,6 +66,7 @@ CFrame::~CFrame()
     if (platformFrame_)
         platformFrame_->setCursor(kCursorDefault);
     modalView_ = focusView_ = mouseOverView_ = nullptr;
+    hintOwner_ = nullptr;
     removeAll(true);
     if (platformFrame_)
         platformFrame_->forget();
@@ -409,6 +411,8 @@ void CFrame::onViewRemoved(CView* view)
         mouseOverView_ = nullptr;
     if (view == focusView_)
         focusView_ = nullptr;
+    if (view == hintOwner_)
+        hintOwner_ = nullptr;
     // No event may reach a view that left the tree.
     if (view == mouseDownView_)
         mouseDownView_ = nullptr;
@@ -576,12 +580,21 @@ void CFrame::endEdit(Tarsel::ParameterProperty* parameter)
 {
     if (editor_ && parameter)
         editor_->endEdit(parameter);
+    showHintOf(parameter);
 }
 
 void CFrame::performEdit(Tarsel::ParameterProperty* parameter)
 {
     if (editor_ && parameter)
         editor_->performEdit(parameter);
+    showHintOf(parameter);
+}
+
+void CFrame::showHintOf(Tarsel::ParameterProperty* parameter)
+{
+    // The text of a control under the pointer follows a change at once, not at the next move.
+    if (hintOwner_ && parameter && hintOwner_->getParameter() == parameter)
+        hintOwner_->showHint();
 }
 
 bool CFrame::getCurrentMouseLocation(CPoint2D* out) const

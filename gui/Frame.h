@@ -28,6 +28,7 @@ class ParameterProperty;
 namespace Vesk
 {
 
+class CControl;
 class CDrawContext;
 class CMemoryBitmap;
 class IFrame;
@@ -89,6 +90,8 @@ public:
     virtual bool setModalView(CView* view);
     virtual CView* getModalView() const { return modalView_; }
     virtual void beginEdit(Tarsel::ParameterProperty* parameter);
+    // A change made through a control: the hint on show follows it when it describes the
+    // parameter.
     virtual void endEdit(Tarsel::ParameterProperty* parameter);
     virtual void performEdit(Tarsel::ParameterProperty* parameter);
     virtual CPoint2D getLastMousePosition() const { return lastMousePosition_; }
@@ -111,6 +114,10 @@ public:
     virtual IOSTextEdit* createTextEdit(ITextEditCallback* callback);
     // Product frames show the text; the library's does nothing.
     virtual void setHintText(const char* text);
+    // The control whose own hint the text is (null: none); it shows its hint again when a
+    // control changes its parameter. Forgotten when it leaves the tree.
+    void setHintOwner(CControl* control) { hintOwner_ = control; }
+    CControl* getHintOwner() const { return hintOwner_; }
     // -1 without an editor, 0 without a plug-in.
     virtual float getHostTempo();
 
@@ -137,6 +144,7 @@ public:
     bool getDirtyRect(int32_t index, CRectangle* out);
 
 private:
+    void showHintOf(Tarsel::ParameterProperty* parameter);
     void drawArea(CDrawContext* context, const CRectangle* area);
     void resizeBackBuffer();
     void recordLocked(const CRectangle* r);
@@ -145,6 +153,7 @@ private:
     CVeskaneEditor* editor_;
     CView* modalView_ = nullptr;
     CView* focusView_ = nullptr;
+    CControl* hintOwner_ = nullptr;
     IOSOptionMenu* openMenu_ = nullptr; // one reference while set
     std::unique_ptr<AggCanvas> canvas_;
     std::unique_ptr<CMemoryBitmap> backBuffer_;

@@ -219,6 +219,35 @@ TEST_F(EditorTreeTest, HintTextsGoToTheStatusLine)
     EXPECT_EQ(std::string(status->getText()).rfind("Split Frequency: ", 0), 0u) << status->getText();
 }
 
+TEST_F(EditorTreeTest, AClickShowsTheNewValueInTheStatusLineWithoutAMove)
+{
+    Vesk::CTextLabel* status = static_cast<CMyFrame*>(rig.frame())->getStatusLabel();
+    ASSERT_NE(status, nullptr);
+    struct Case
+    {
+        double x, y; // the entry clicked
+        int32_t parameter;
+        const char* before;
+        const char* after;
+    };
+    // Entries: Audio, MIDI, Host Sync.
+    const Case cases[] = {
+        {187 + 7, 54 + 7, kParamTriggerMode, "Trigger Mode: Host Sync", "Trigger Mode: Audio"},
+        {187 + 49 + 7, 54 + 7, kParamTriggerMode, "Trigger Mode: Audio", "Trigger Mode: MIDI"},
+        {615 + 52 * 2 + 7, 54 + 7, kParamFilterType, "FilterType: Digital", "FilterType: Steep"},
+    };
+    rig.parameter(kParamTriggerMode)->setValue(2.0f);
+    rig.parameter(kParamFilterType)->setValue(0.0f);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.after);
+        rig.window()->mouseMoved(c.x, c.y, 0);
+        EXPECT_STREQ(status->getText(), c.before);
+        rig.click(c.x, c.y);
+        EXPECT_STREQ(status->getText(), c.after);
+    }
+}
+
 TEST_F(EditorTreeTest, TimeKnobsAreKeptAndReleaseKnobsSnapToOneBeat)
 {
     const YUF_GQO_Editor::KeptViews& kept = rig.editor->getKeptViews();

@@ -210,6 +210,51 @@ TEST_F(ControlInEditor, HintsShowNameValueAndUnitOnlyWithoutButtonsAndWhileActiv
     EXPECT_EQ(frame->hints.size(), 3u);
 }
 
+TEST_F(ControlInEditor, TheHintOnShowFollowsAChangeMadeThroughAnyControl)
+{
+    CPoint2D where{20, 20};
+    int none = 0;
+    control->onMouseEntered(&where, &none);
+    ASSERT_EQ(frame->hints.size(), 1u);
+    // A gesture changes the value: the text follows without a move.
+    control->beginEdit();
+    parameter.setValue(80.0f);
+    control->performEdit();
+    control->endEdit();
+    ASSERT_GE(frame->hints.size(), 2u);
+    EXPECT_EQ(frame->hints.back().rfind("Depth: 80", 0), 0u) << frame->hints.back();
+    // Another control editing the same parameter counts too; one editing another does not.
+    auto* other = new ProbeControl(rect(60, 10, 90, 30), &listener, 8);
+    frame->addView(other);
+    ParameterProperty elsewhere;
+    other->setParameter(&parameter);
+    other->beginEdit();
+    parameter.setValue(40.0f);
+    other->endEdit();
+    EXPECT_EQ(frame->hints.back().rfind("Depth: 40", 0), 0u) << frame->hints.back();
+    std::size_t shown = frame->hints.size();
+    other->setParameter(&elsewhere);
+    other->beginEdit();
+    other->endEdit();
+    EXPECT_EQ(frame->hints.size(), shown);
+
+    // Once the pointer left the control, or the control left the tree, its text stays away.
+    control->onMouseExited(&where, &none);
+    shown = frame->hints.size();
+    control->endEdit();
+    EXPECT_EQ(frame->hints.size(), shown);
+    control->onMouseEntered(&where, &none);
+    control->remember();
+    frame->removeView(control, true);
+    EXPECT_EQ(frame->getHintOwner(), nullptr);
+    shown = frame->hints.size();
+    other->setParameter(&parameter);
+    other->endEdit();
+    EXPECT_EQ(frame->hints.size(), shown);
+    control->forget();
+    control = nullptr;
+}
+
 TEST_F(ControlInEditor, ATextParametersHintIsItsTextCutToTheBuffer)
 {
     ParameterProperty name;
