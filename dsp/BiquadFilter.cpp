@@ -144,10 +144,21 @@ template <typename State> PairState pairState(const State& left, const State& ri
     return {Pair{left.x1, right.x1}, Pair{left.x2, right.x2}, Pair{left.y1, right.y1}, Pair{left.y2, right.y2}};
 }
 
+// A channel whose state is no longer finite (a non-finite input, or one so large that the
+// arithmetic overflowed) would stay silent for good: it starts again from silence instead.
+template <typename State> void restartIfNotFinite(State& state)
+{
+    if (!std::isfinite(state.x1) || !std::isfinite(state.x2) || !std::isfinite(state.y1) ||
+        !std::isfinite(state.y2))
+        state = State{};
+}
+
 template <typename State> void storePairState(const PairState& s, State& left, State& right)
 {
     left = {s.x1[0], s.x2[0], s.y1[0], s.y2[0]};
     right = {s.x1[1], s.x2[1], s.y1[1], s.y2[1]};
+    restartIfNotFinite(left);
+    restartIfNotFinite(right);
 }
 
 inline Pair stepPair(const PairCoefficients& c, PairState& s, Pair input)

@@ -1,7 +1,9 @@
 #pragma once
 
 // A two-channel second-order filter in single precision whose coefficients follow the Audio EQ
-// Cookbook. A redesign changes only the coefficients; the states carry over.
+// Cookbook. A redesign changes only the coefficients; the states carry over. A channel whose
+// state is no longer finite at the end of a block (after a non-finite or overflowing input)
+// starts the next block from silence.
 
 namespace Tarsel
 {

@@ -153,6 +153,20 @@ void CIIRCascade::setPassThrough()
     m_snap = true;
 }
 
+bool CIIRCascade::hasFiniteStates() const
+{
+    const double* states = doubleBlock(kStates);
+    for (int block = 0; block < kStateBlocks; ++block)
+    {
+        for (int i = 0; i < m_active; ++i)
+        {
+            if (!std::isfinite(states[block * m_capacity + i]))
+                return false;
+        }
+    }
+    return true;
+}
+
 void CIIRCascade::processBlock(const float* in, float* out, int count)
 {
     for (int i = 0; i < count; ++i)

@@ -59,6 +59,8 @@ public:
     virtual void reset();
     // Every allocated section passes its input through; states stay.
     void setPassThrough();
+    // False when a state of an active section is a non-number or infinite.
+    bool hasFiniteStates() const;
 
     // One value through the active sections. Adds nothing against denormals: callers add
     // 1e-19 at the input. Called on the audio thread; no allocation.

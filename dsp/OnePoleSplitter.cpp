@@ -9,6 +9,13 @@ float guardedStep(float state, float input, float coefficient)
     const float moved = state + (input - state) * coefficient;
     return static_cast<float>(static_cast<double>(moved) + 1e-19);
 }
+
+// A state that is no longer finite (a non-finite or overflowing input) would keep its channel
+// silent for good: it starts again from silence instead.
+float finiteOrSilence(float state)
+{
+    return std::isfinite(state) ? state : 0.0f;
+}
 } // namespace
 
 void COnePoleSplitter::setCutoff(float hz)
@@ -45,8 +52,8 @@ int COnePoleSplitter::process(const float* inL, const float* inR, float* lowL, f
         lowR[i] = stateRight;
         highR[i] = right - stateRight;
     }
-    m_stateLeft = stateLeft;
-    m_stateRight = stateRight;
+    m_stateLeft = finiteOrSilence(stateLeft);
+    m_stateRight = finiteOrSilence(stateRight);
     return 0;
 }
 
@@ -59,6 +66,8 @@ void COnePoleSplitter::lowPass(const float* inL, const float* inR, float* outL, 
         m_stateRight = guardedStep(m_stateRight, inR[i], m_coefficient);
         outR[i] = m_stateRight;
     }
+    m_stateLeft = finiteOrSilence(m_stateLeft);
+    m_stateRight = finiteOrSilence(m_stateRight);
 }
 
 void COnePoleSplitter::lowPassInPlace(float* left, float* right, int count)

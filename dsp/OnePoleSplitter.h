@@ -1,7 +1,8 @@
 #pragma once
 
 // The light band split: the low band is a one-pole low-pass, the high band the input minus it.
-// Single precision throughout.
+// Single precision throughout. A channel whose state is no longer finite at the end of a block
+// (after a non-finite or overflowing input) starts the next block from silence.
 
 class COnePoleSplitter
 {

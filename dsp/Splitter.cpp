@@ -147,6 +147,18 @@ void CSplitter::process(const float* inL, const float* inR, float* lowL, float* 
         lowR[i] = static_cast<float>(low[1]);
     }
     releaseFilters(f);
+    restartIfNotFinite(m_leftLowPass1, m_leftLowPass2, m_leftAllPass);
+    restartIfNotFinite(m_rightLowPass1, m_rightLowPass2, m_rightAllPass);
+}
+
+void CSplitter::restartIfNotFinite(CIIRCascade& lowPass1, CIIRCascade& lowPass2, CIIRCascade& allPass)
+{
+    // A non-finite state would keep the channel silent for good.
+    if (lowPass1.hasFiniteStates() && lowPass2.hasFiniteStates() && allPass.hasFiniteStates())
+        return;
+    lowPass1.reset();
+    lowPass2.reset();
+    allPass.reset();
 }
 
 bool CSplitter::glideStep()

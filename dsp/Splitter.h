@@ -4,6 +4,8 @@
 // twice (a fourth-order Linkwitz-Riley low-pass) and the high band is the all-pass with the same
 // poles minus the low band, so low + high is an all-pass of the input. A new cutoff is reached
 // by gliding in halving steps, redesigning between samples without clearing the filter states.
+// A channel whose filter states are no longer finite at the end of a block (after a non-finite
+// input) starts the next block from silence.
 
 #include "dsp/FXModule.h"
 #include "dsp/IIRCascade.h"
@@ -53,6 +55,8 @@ private:
     struct HeldFilters;
     HeldFilters holdFilters();
     void releaseFilters(const HeldFilters& filters);
+    // Clears the three filters of one channel when any of their states is not finite.
+    static void restartIfNotFinite(CIIRCascade& lowPass1, CIIRCascade& lowPass2, CIIRCascade& allPass);
     // Clamps the current cutoff and designs all six cascades for it.
     // Called on the audio thread; no allocation.
     void redesign();

@@ -1,3 +1,5 @@
+#include "BadSampleRecovery.h"
+
 #include "dsp/BiquadFilter.h"
 #include "framework/StereoBuffer.h"
 
@@ -267,4 +269,33 @@ TEST(BiquadFilter, CascadeMatchesTwoPassesToTheBit)
     }
     EXPECT_EQ(l1, l2);
     EXPECT_EQ(r1, r2);
+}
+
+TEST(BiquadFilter, AChannelThatMetANonFiniteSampleStartsAgainFromSilence)
+{
+    using badsamples::StereoBlock;
+    auto filterBlock = [](CBiquadFilter& filter, const StereoBlock& in)
+    {
+        StereoBlock out;
+        filter.process(in.left.data(), in.right.data(), out.left.data(), out.right.data(),
+                       badsamples::kBlock);
+        return out;
+    };
+    badsamples::expectRecoveryFromBadSamples(
+        [] { return designed(BiquadType::LowPass, 2000.0f, 0.7f, 0.0f, false); }, filterBlock);
+
+    // Both filters of a cascade, as the EQ runs them.
+    struct Pair
+    {
+        CBiquadFilter first = designed(BiquadType::Peaking, 900.0f, 0.7f, 8.0f, true);
+        CBiquadFilter second = designed(BiquadType::Peaking, 5000.0f, 1.3f, -6.0f, true);
+    };
+    auto cascadeBlock = [](Pair& pair, const StereoBlock& in)
+    {
+        StereoBlock out = in;
+        CBiquadFilter::processCascade(pair.first, pair.second, out.left.data(), out.right.data(),
+                                      badsamples::kBlock);
+        return out;
+    };
+    badsamples::expectRecoveryFromBadSamples([] { return Pair(); }, cascadeBlock);
 }

@@ -1,3 +1,5 @@
+#include "BadSampleRecovery.h"
+
 #include "dsp/OnePoleSplitter.h"
 
 #include <gtest/gtest.h>
@@ -105,6 +107,33 @@ TEST(OnePoleSplitter, LowPassVariantsAddDenormalGuard)
     inPlace.lowPassInPlace(copyL.data(), copyR.data(), 20000);
     EXPECT_EQ(copyL, outL);
     EXPECT_EQ(copyR, outR);
+}
+
+badsamples::StereoBlock splitBlock(COnePoleSplitter& splitter, const badsamples::StereoBlock& in)
+{
+    badsamples::StereoBlock low, high;
+    splitter.process(in.left.data(), in.right.data(), low.left.data(), low.right.data(), high.left.data(),
+                     high.right.data(), badsamples::kBlock);
+    return badsamples::bothBands(low, high);
+}
+
+badsamples::StereoBlock lowPassBlock(COnePoleSplitter& splitter, const badsamples::StereoBlock& in)
+{
+    badsamples::StereoBlock out;
+    splitter.lowPass(in.left.data(), in.right.data(), out.left.data(), out.right.data(), badsamples::kBlock);
+    return out;
+}
+
+TEST(OnePoleSplitter, AChannelThatMetANonFiniteSampleStartsAgainFromSilence)
+{
+    auto makeSplitter = []
+    {
+        COnePoleSplitter splitter;
+        splitter.setCutoff(700.0f);
+        return splitter;
+    };
+    badsamples::expectRecoveryFromBadSamples(makeSplitter, splitBlock);
+    badsamples::expectRecoveryFromBadSamples(makeSplitter, lowPassBlock);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "AllocationCounter.h"
+#include "BadSampleRecovery.h"
 
 #include "dsp/Splitter.h"
 #include "framework/StereoBuffer.h"
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace
@@ -394,3 +396,15 @@ TEST(Splitter, AudioThreadOperationsDoNotAllocate)
 }
 
 } // namespace
+
+TEST(Splitter, AChannelThatMetANonFiniteSampleStartsAgainFromSilence)
+{
+    auto split = [](std::unique_ptr<CSplitter>& splitter, const badsamples::StereoBlock& in)
+    {
+        badsamples::StereoBlock low, high;
+        splitter->process(in.left.data(), in.right.data(), low.left.data(), low.right.data(),
+                          high.left.data(), high.right.data(), badsamples::kBlock);
+        return badsamples::bothBands(low, high);
+    };
+    badsamples::expectRecoveryFromBadSamples([] { return std::make_unique<CSplitter>(); }, split);
+}
