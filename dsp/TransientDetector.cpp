@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <new>
 
 namespace
@@ -18,6 +19,7 @@ int msToSamples(float ms, float hz)
 }
 
 constexpr float kSensitivityScale = 0.65f;
+constexpr float kLargestLevel = std::numeric_limits<float>::max();
 
 Float4 maxOf(Float4 a, Float4 b)
 {
@@ -179,13 +181,14 @@ int CTransientDetector::detect(const float* left, const float* right, int count)
     int hit = -1;
     auto peakAt = [left, right](int i)
     {
-        // A NaN sample counts as silence on either side.
+        // A non-finite sample counts as silence on either side: an infinite level would hold
+        // both followers at infinity for good, and nothing would fire again.
         float peak = kLevelFloor;
         const float l = std::fabs(left[i]);
         const float r = std::fabs(right[i]);
-        if (l > peak)
+        if (l > peak && l <= kLargestLevel)
             peak = l;
-        if (r > peak)
+        if (r > peak && r <= kLargestLevel)
             peak = r;
         return peak;
     };

@@ -135,7 +135,7 @@ private:
 // Finds sudden rises of level in a stereo signal: a fast follower of the recent peak level that
 // jumps and holds for 3 ms, against a slow one (100 ms attack, 60 ms release). A transient fires
 // where the fast level stands far enough above the slow one, relative to the fast level, at
-// least 75 ms after the last one.
+// least 75 ms after the last one. A non-finite sample counts as silence.
 class CTransientDetector
 {
 public:

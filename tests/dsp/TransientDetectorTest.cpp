@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <new>
 #include <random>
 #include <vector>
@@ -481,4 +482,19 @@ TEST(TransientDetector, NanSamplesCountAsSilenceOnEitherSide)
     EXPECT_EQ(d.detect(left.data(), right.data(), 3000), 2000);
     EXPECT_FALSE(std::isnan(d.fastFollower().value()));
     EXPECT_FALSE(std::isnan(d.slowFollower().value()));
+}
+
+TEST(TransientDetector, InfiniteSamplesCountAsSilenceOnEitherSide)
+{
+    // An infinite level held by the followers would keep the detector from ever firing again.
+    CTransientDetector d;
+    makeReady(d);
+    std::vector<float> left = constant(6000, 0.0f), right = constant(6000, 0.0f);
+    left[100] = std::numeric_limits<float>::infinity();
+    right[101] = -std::numeric_limits<float>::infinity();
+    for (int i = 5000; i < 6000; ++i)
+        left[static_cast<size_t>(i)] = 0.6f;
+    EXPECT_EQ(d.detect(left.data(), right.data(), 6000), 5000);
+    EXPECT_TRUE(std::isfinite(d.fastFollower().value()));
+    EXPECT_TRUE(std::isfinite(d.slowFollower().value()));
 }
