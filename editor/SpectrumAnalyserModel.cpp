@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <numbers>
 
 namespace
@@ -21,6 +22,7 @@ constexpr float kAxisSteps = 348.945221f;
 constexpr float kDisplayFall = 0.03f;
 constexpr float kPeakFall = 0.0015f;
 constexpr float kDenormalGuard = 1e-19f;
+constexpr float kLargestMagnitude = std::numeric_limits<float>::max();
 
 float* zeroedFloats(int32_t count)
 {
@@ -142,7 +144,12 @@ void SpectrumAnalyserModel::analyse(bool spectrogramColumn)
     }
     for (int32_t k = 0; k < analysedLength_; ++k)
     {
-        const float level = std::max(kFloorDb, 20.0f * std::log10(magnitudes_[k]));
+        // A non-finite magnitude (a non-finite or overflowing sample in the block) reads as the
+        // floor, as a non-number does: an infinite level would leave the display and the peaks
+        // at infinity and then at non-numbers for good.
+        const float magnitude = magnitudes_[k];
+        const float level =
+            magnitude <= kLargestMagnitude ? std::max(kFloorDb, 20.0f * std::log10(magnitude)) : kFloorDb;
         levels_[k] = level;
         const float old = display_[k];
         const float shown = level > old ? level : old + (level - old) * kDisplayFall + kDenormalGuard;

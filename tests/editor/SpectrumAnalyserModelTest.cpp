@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <numbers>
 #include <vector>
@@ -119,6 +120,28 @@ TEST(SpectrumAnalyserModel, EmptyFeedsChangeNothing)
     EXPECT_EQ(analyser.getCollectBuffer()[512], 1.0f);
     analyser.reset();
     EXPECT_EQ(analyser.getCollectBuffer()[512], 0.0f);
+}
+
+TEST(SpectrumAnalyserModel, ANonFiniteOrHugeSampleLeavesTheDisplayShowingTheSignalAgain)
+{
+    for (float bad : {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                      std::numeric_limits<float>::quiet_NaN(), 3.0e38f, 1.0e25f})
+    {
+        SCOPED_TRACE(bad);
+        SpectrumAnalyserModel analyser;
+        std::vector<float> glitch(512, 0.0f);
+        glitch[100] = bad;
+        feedAll(analyser, glitch);
+        // Four hops of the sine leave no sample of the glitch in the analysed block.
+        feedAll(analyser, binSine(64, 1.0f, 2048));
+        const float expected = 20.0f * std::log10(0.42f * 0.5f);
+        EXPECT_NEAR(analyser.getLevels()[64], expected, 0.05f);
+        for (int k = 0; k < 2048; ++k)
+        {
+            ASSERT_TRUE(std::isfinite(analyser.getDisplayValues()[k])) << k;
+            ASSERT_TRUE(std::isfinite(analyser.getPeaks()[k])) << k;
+        }
+    }
 }
 
 TEST(SpectrumAnalyserModel, DrawsTheSpectrumAtItsLevelOnTheLogarithmicAxis)
