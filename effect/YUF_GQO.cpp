@@ -20,6 +20,12 @@ constexpr int32_t kBothChannels = 4;
 // Hosts of this product name older than this version take one input pair only.
 constexpr int32_t kFirstSideChainCubaseVersion = 7000;
 
+// The rates the effect takes. Below the lowest its filters cannot be designed (they would give
+// non-numbers), above the highest its buffers would grow out of all proportion; a rate outside
+// is a host's mistake and the previous rate stays.
+constexpr float kLowestSampleRate = 1000.0f;
+constexpr float kHighestSampleRate = 1.0e7f;
+
 std::atomic<YUF_GQO_EditorMaker> gEditorMaker{nullptr};
 
 } // namespace
@@ -207,7 +213,7 @@ void CYUF_GQO::reserveDelayLine()
 
 void CYUF_GQO::setSampleRate(float rate)
 {
-    if (!(rate > 0.0f) || rate > 1.0e7f)
+    if (!(rate >= kLowestSampleRate && rate <= kHighestSampleRate))
         return;
     // Changes made before this call take effect before it, those it makes at once: the audio
     // thread is stopped while the rate changes.
