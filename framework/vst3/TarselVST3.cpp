@@ -220,6 +220,7 @@ Vst3::tresult Tarsel_VST3::terminate()
     delete plugin;
     plugin = nullptr;
     restoredBypass.store(-1);
+    ownBypassOn.store(false);
     inputScratch.clear();
     outputScratch.clear();
     return SingleComponentEffect::terminate();

@@ -73,9 +73,9 @@ public:
     // Stream: chunk size and program number (int32 little-endian each), then the chunk, and for
     // a plug-in with the adapter's own bypass the tag "MByp" and the bypass (int32). A stream
     // that is short, declares an impossible size or holds a chunk the plug-in refuses fails
-    // (kResultFalse) and changes nothing. A taken state sets the program, the own bypass (on the
-    // audio thread at the next block; off for a stream without it), and the controller's
-    // values from the plug-in's parameters.
+    // (kResultFalse) and changes nothing. A taken state sets the program, the own bypass (the
+    // controller's at once, the processor's at the next block; off for a stream without it),
+    // and the controller's values from the plug-in's parameters.
     Vst3::tresult setState(Vst3::IBStream* state) override;
     Vst3::tresult getState(Vst3::IBStream* state) override;
     Vst3::tresult setComponentState(Vst3::IBStream* state) override { return setState(state); }
@@ -182,11 +182,12 @@ private:
     // The framework parameter's VST 3 object by identifier (the plug-in's own only).
     TarselVST3Parameter* pluginParameter(Vst3::ParamID id) const;
 
-    // The adapter's own bypass: the plug-in's, or the one a taken state restored that the
-    // audio thread has yet to switch.
+    // The adapter's own bypass as the processor has it, or the one a taken state restored that
+    // the audio thread has yet to take.
     bool isOwnBypassOn() const;
+    // A restored bypass switched as the host's 'MByp' switches it.
     // called on the audio thread; no allocation
-    void switchOwnBypass(bool on);
+    void takeRestoredBypass(bool on);
     // Every plug-in parameter's controller value becomes its framework parameter's.
     void takeControllerValuesFromPlugin();
 
@@ -205,7 +206,9 @@ private:
     std::vector<TarselVST3Parameter*> pluginParameters;
     TarselVST3Parameter* programChangeParameter = nullptr;
     bool ownBypass = false;
-    // The own bypass of a taken state (0 off, 1 on) until the audio thread switches it; -1 none.
+    // The own bypass: as the last 'MByp' change in processing set it, and that of a taken state
+    // (0 off, 1 on) until the audio thread takes it (-1 none).
+    std::atomic<bool> ownBypassOn{false};
     std::atomic<int32_t> restoredBypass{-1};
     // One scratch pair per declared input and output bus: a missing host channel gets a channel
     // of its own.

@@ -81,7 +81,10 @@ void Tarsel_VST3::readParameterChanges(Vst3::IParameterChanges* changes)
             continue;
         }
         if (id == kBypassId && ownBypass)
-            switchOwnBypass(value >= 0.5);
+        {
+            ownBypassOn.store(value != 0.0, std::memory_order_relaxed);
+            setActive(value == 0.0);
+        }
         TarselVST3Parameter* parameter = pluginParameter(id);
         if (!parameter || parameter->inGesture())
             continue;
@@ -232,7 +235,7 @@ Vst3::tresult Tarsel_VST3::process(Vst3::ProcessData& data)
     {
         const int32_t restored = restoredBypass.exchange(-1);
         if (restored >= 0)
-            switchOwnBypass(restored != 0);
+            takeRestoredBypass(restored != 0);
     }
     readParameterChanges(data.inputParameterChanges);
 

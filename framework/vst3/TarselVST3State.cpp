@@ -120,7 +120,7 @@ Vst3::tresult Tarsel_VST3::setState(Vst3::IBStream* state)
     plugin->setProgram(program);
     if (ownBypass)
     {
-        // The audio thread switches the plug-in's bypass at its next block.
+        // The audio thread takes it at its next block, as it takes the host's switch.
         restoredBypass.store(bypassOn ? 1 : 0);
         if (Vst3::Parameter* bypass = parameters.find(kBypassId))
             bypass->setNormalized(bypassOn ? 1.0 : 0.0);
@@ -154,13 +154,14 @@ Vst3::tresult Tarsel_VST3::getState(Vst3::IBStream* state)
 bool Tarsel_VST3::isOwnBypassOn() const
 {
     const int32_t restored = restoredBypass.load();
-    return restored >= 0 ? restored != 0 : plugin->getBypass();
+    return restored >= 0 ? restored != 0 : ownBypassOn.load();
 }
 
-void Tarsel_VST3::switchOwnBypass(bool on)
+void Tarsel_VST3::takeRestoredBypass(bool on)
 {
-    if (plugin->getBypass() != on)
-        plugin->setBypass(on);
+    // As the host's own switch would do it, and only when it switches.
+    if (ownBypassOn.exchange(on) != on)
+        setActive(!on);
 }
 
 void Tarsel_VST3::takeControllerValuesFromPlugin()

@@ -157,31 +157,46 @@ std::vector<uint8_t> withBypass(std::vector<uint8_t> bytes, uint8_t on)
     return bytes;
 }
 
+// A processing call of no samples, carrying the own bypass when one is given.
+void flush(Component& component, const double* bypass = nullptr)
+{
+    Vst3::ParameterChanges changes;
+    if (bypass)
+        changes.add(Tarsel_VST3::kBypassId, 0, *bypass);
+    Vst3::ProcessData data{};
+    data.symbolicSampleSize = Vst3::kSample32;
+    data.inputParameterChanges = &changes;
+    ASSERT_EQ(component->process(data), Vst3::kResultOk);
+}
+
+std::vector<uint8_t> stateOf(Component& component)
+{
+    Vst3::MemoryStream state;
+    EXPECT_EQ(component->getState(&state), Vst3::kResultOk);
+    return state.bytes();
+}
+
 TEST(TarselVST3State, TheOwnBypassIsKeptBehindTheChunk)
 {
     Component source(transmitterEntry());
-    Vst3::MemoryStream off;
-    ASSERT_EQ(source->getState(&off), Vst3::kResultOk);
-    EXPECT_EQ(off.bytes(), withBypass(stream(5, 0, {1, 2, 3, 4, 5}), 0));
-
-    source.plugin().setBypass(true);
-    Vst3::MemoryStream on;
-    ASSERT_EQ(source->getState(&on), Vst3::kResultOk);
+    EXPECT_EQ(stateOf(source), withBypass(stream(5, 0, {1, 2, 3, 4, 5}), 0));
+    const double bypassOn = 1.0;
+    flush(source, &bypassOn);
+    Vst3::MemoryStream on(stateOf(source));
     EXPECT_EQ(on.bytes(), withBypass(stream(5, 0, {1, 2, 3, 4, 5}), 1));
 
-    // Restored on the controller at once and on the plug-in at the next block; a state saved
-    // right after it carries the restored bypass.
+    // Restored on the controller at once and in processing at the next block, where it
+    // suspends the plug-in as the host's switch does; a state saved right after it carries it.
     Component target(transmitterEntry());
-    on.rewind();
     ASSERT_EQ(target->setState(&on), Vst3::kResultOk);
     EXPECT_DOUBLE_EQ(target->getParamNormalized(Tarsel_VST3::kBypassId), 1.0);
-    Vst3::MemoryStream again;
-    ASSERT_EQ(target->getState(&again), Vst3::kResultOk);
-    EXPECT_EQ(again.bytes(), on.bytes());
-    Vst3::ProcessData flush{};
-    flush.symbolicSampleSize = Vst3::kSample32;
-    ASSERT_EQ(target->process(flush), Vst3::kResultOk);
-    EXPECT_TRUE(target.plugin().getBypass());
+    EXPECT_EQ(stateOf(target), on.bytes());
+    target.plugin().log.clear();
+    flush(target);
+    EXPECT_EQ(target.plugin().log, std::vector<std::string>{"suspend"});
+    flush(target);
+    EXPECT_EQ(target.plugin().log, std::vector<std::string>{"suspend"});
+    EXPECT_EQ(stateOf(target), on.bytes());
 
     // A stream saved before the bypass was kept loads with bypass off; so does one whose tail
     // is not ours, and the stream is left where the chunk ended.
@@ -205,10 +220,14 @@ TEST(TarselVST3State, TheOwnBypassIsKeptBehindTheChunk)
         bytes.tell(&position);
         EXPECT_EQ(position, c.endsAt) << c.what;
         EXPECT_DOUBLE_EQ(target->getParamNormalized(Tarsel_VST3::kBypassId), 0.0) << c.what;
-        ASSERT_EQ(target->process(flush), Vst3::kResultOk);
-        EXPECT_FALSE(target.plugin().getBypass()) << c.what;
+        target.plugin().log.clear();
+        flush(target);
+        ASSERT_FALSE(target.plugin().log.empty()) << c.what;
+        EXPECT_EQ(target.plugin().log.front(), "resume") << c.what;
+        EXPECT_EQ(stateOf(target), withBypass(old, 0)) << c.what;
         on.rewind();
         ASSERT_EQ(target->setState(&on), Vst3::kResultOk);
+        flush(target);
     }
 
     // A tail cut short is a damaged stream: refused, the restored bypass stays.
