@@ -1,25 +1,27 @@
 #include "dsp/VectorOps.h"
 
+#include "platform/ipp/VectorKernels.h"
+
 #include <cstring>
 
 void vectorMax(const float* src, int count, float* maxOut)
 {
     if (count < 1)
         return;
-    float m = src[0];
-    for (int i = 1; i < count; ++i)
-        m = src[i] > m ? src[i] : m;
-    *maxOut = m;
+    float low = src[0];
+    float high = src[0];
+    widenRange(src + 1, count - 1, &low, &high);
+    *maxOut = high;
 }
 
 void vectorMin(const float* src, int count, float* minOut)
 {
     if (count < 1)
         return;
-    float m = src[0];
-    for (int i = 1; i < count; ++i)
-        m = src[i] < m ? src[i] : m;
-    *minOut = m;
+    float low = src[0];
+    float high = src[0];
+    widenRange(src + 1, count - 1, &low, &high);
+    *minOut = low;
 }
 
 void vectorCopy(const float* src, float* dst, int count)

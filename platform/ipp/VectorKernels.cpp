@@ -3,6 +3,22 @@
 #include "platform/ipp/IppPrimitives.h"
 
 #include <cmath>
+#include <cstring>
+#include <initializer_list>
+
+namespace
+{
+
+using FloatLanes = float __attribute__((vector_size(16)));
+
+FloatLanes loadLanes(const float* x)
+{
+    FloatLanes lanes;
+    std::memcpy(&lanes, x, sizeof(lanes));
+    return lanes;
+}
+
+} // namespace
 
 void resampleTable(FloatTable* dst, const FloatTable* src, int check) noexcept
 {
@@ -49,4 +65,57 @@ void addBuffers(float* dst, const float* a, const float* b, int n) noexcept
 {
     for (int i = 0; i < n; ++i)
         dst[i] = a[i] + b[i];
+}
+
+void widenRange(const float* x, int n, float* low, float* high) noexcept
+{
+    float lo = *low;
+    float hi = *high;
+    if (n < 4)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            lo = x[i] < lo ? x[i] : lo;
+            hi = x[i] > hi ? x[i] : hi;
+        }
+        *low = lo;
+        *high = hi;
+        return;
+    }
+    // Two pairs of accumulators, so that consecutive comparisons do not wait for each other.
+    FloatLanes low0 = {lo, lo, lo, lo};
+    FloatLanes high0 = {hi, hi, hi, hi};
+    FloatLanes low1 = low0;
+    FloatLanes high1 = high0;
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        const FloatLanes a = loadLanes(x + i);
+        const FloatLanes b = loadLanes(x + i + 4);
+        low0 = a < low0 ? a : low0;
+        high0 = a > high0 ? a : high0;
+        low1 = b < low1 ? b : low1;
+        high1 = b > high1 ? b : high1;
+    }
+    // The last four values once more, whether or not some were taken already: a value seen twice
+    // changes neither bound.
+    for (const int at : {i < n - 4 ? i : n - 4, n - 4})
+    {
+        const FloatLanes a = loadLanes(x + at);
+        low1 = a < low1 ? a : low1;
+        high1 = a > high1 ? a : high1;
+    }
+    low0 = low1 < low0 ? low1 : low0;
+    high0 = high1 > high0 ? high1 : high0;
+    // Across the lanes: halves, then neighbours.
+    FloatLanes swapped = __builtin_shufflevector(low0, low0, 2, 3, 0, 1);
+    low0 = swapped < low0 ? swapped : low0;
+    swapped = __builtin_shufflevector(low0, low0, 1, 0, 3, 2);
+    low0 = swapped < low0 ? swapped : low0;
+    swapped = __builtin_shufflevector(high0, high0, 2, 3, 0, 1);
+    high0 = swapped > high0 ? swapped : high0;
+    swapped = __builtin_shufflevector(high0, high0, 1, 0, 3, 2);
+    high0 = swapped > high0 ? swapped : high0;
+    *low = low0[0];
+    *high = high0[0];
 }

@@ -26,3 +26,9 @@ float* addScaled(float* dst, const float* src, int n, float gain) noexcept;
 
 // dst[i] = a[i] + b[i]; nothing for n < 1. Called on the audio thread; no allocation.
 void addBuffers(float* dst, const float* a, const float* b, int n) noexcept;
+
+// Lowers *low to the smallest and raises *high to the largest of the n values, in the vector
+// unit. Only a strictly smaller (larger) value moves a bound, so a non-number never becomes one
+// and never displaces one; among equal values (+0 and -0) either may be kept. Nothing for n < 1.
+// Called on the audio thread; no allocation.
+void widenRange(const float* x, int n, float* low, float* high) noexcept;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <vector>
 
 namespace
@@ -88,6 +90,65 @@ TEST(AddBuffers, CountBelowOneWritesNothing)
     addBuffers(dst, a, a, -3);
     EXPECT_EQ(dst[0], 5.0f);
     EXPECT_EQ(dst[1], 6.0f);
+}
+
+// The scan the vector kernel must agree with: only a strictly smaller (larger) value moves a bound.
+void scalarWiden(const std::vector<float>& x, float* low, float* high)
+{
+    for (float v : x)
+    {
+        *low = v < *low ? v : *low;
+        *high = v > *high ? v : *high;
+    }
+}
+
+TEST(WidenRange, AgreesWithTheScalarScanAtEveryLengthAndPosition)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (int n = 0; n <= 41; ++n)
+    {
+        // The extremes at every position in turn, non-numbers scattered among the values.
+        for (int at = 0; at < std::max(n, 1); ++at)
+        {
+            SCOPED_TRACE(testing::Message() << "n " << n << ", extremes at " << at);
+            std::vector<float> x(static_cast<size_t>(n));
+            for (int i = 0; i < n; ++i)
+                x[size_t(i)] = std::sin(float(i) * 1.7f) * 0.5f;
+            if (n > 0)
+            {
+                x[size_t(at)] = 3.0f;
+                x[size_t(n - 1 - at)] = -2.5f;
+            }
+            if (n > 5)
+                x[size_t((at + 3) % n)] = nan;
+            float low = 0.25f, high = 0.25f, expectedLow = 0.25f, expectedHigh = 0.25f;
+            widenRange(x.data(), n, &low, &high);
+            scalarWiden(x, &expectedLow, &expectedHigh);
+            ASSERT_EQ(low, expectedLow);
+            ASSERT_EQ(high, expectedHigh);
+        }
+    }
+}
+
+TEST(WidenRange, BoundsAlreadyWiderStayAndANonNumberBoundStays)
+{
+    const std::vector<float> x{0.1f, -0.2f, 0.3f, 0.0f, 0.05f, -0.1f, 0.2f, 0.15f, -0.05f, 0.25f};
+    float low = -1.0f, high = 1.0f;
+    widenRange(x.data(), int(x.size()), &low, &high);
+    EXPECT_EQ(low, -1.0f);
+    EXPECT_EQ(high, 1.0f);
+    // A bound that is a non-number is never displaced, as in the scalar scan.
+    low = high = std::numeric_limits<float>::quiet_NaN();
+    widenRange(x.data(), int(x.size()), &low, &high);
+    EXPECT_TRUE(std::isnan(low));
+    EXPECT_TRUE(std::isnan(high));
+    // Nothing to look at: the bounds stay.
+    low = 7.0f;
+    high = 8.0f;
+    widenRange(x.data(), 0, &low, &high);
+    widenRange(x.data(), -2, &low, &high);
+    EXPECT_EQ(low, 7.0f);
+    EXPECT_EQ(high, 8.0f);
 }
 
 } // namespace
