@@ -329,7 +329,8 @@ void CDuckEnvelope::renderGains(float* gainOut, int count)
         envelope_.render(gain, n);
         crossfadeWeights(weight, n);
         toGains(gain, weight, n, depth, volume, envelope_.snapshotValue());
-        averageGains(gain, n);
+        if (averaging_)
+            averageGains(gain, n);
 
         countDown(restartPosition_, n);
         countDown(noteOffPosition_, n);

@@ -64,6 +64,8 @@ public:
     // Smoothed gain for the meters (1 = no ducking): each sample moves it 1 % of the way to that
     // sample's gain, worked in double and read as float.
     float getAverageGain() const { return averageGain_; }
+    // While off (no meter shows it) the average stands still. called on the audio thread
+    void setAveraging(bool on) { averaging_ = on; }
 
 private:
     struct SmoothedParam
@@ -107,4 +109,5 @@ private:
     float tempo_ = 10.0f;
     float timeMultiplier_ = 1.0f;
     bool initialised_ = false;
+    bool averaging_ = true;
 };

@@ -1,9 +1,9 @@
 #include "dsp/GainRamp.h"
 
 #include "framework/StereoBuffer.h"
+#include "platform/ipp/VectorKernels.h"
 
 #include <cmath>
-#include <cstring>
 
 namespace
 {
@@ -23,40 +23,11 @@ float widen(float sample, float& min, float& max)
     return sample;
 }
 
-// widen over a whole block, four lanes at a time. A lane changes only for a strictly smaller
-// (larger) sample, never for a non-number, so the lanes hold exactly the candidates widen would
-// keep, and the result is the same.
-using FloatLanes = float __attribute__((vector_size(16)));
-
-void widenOver(const float* samples, int count, float& min, float& max)
+// One channel by a constant gain, on its own so that the vectoriser takes it.
+void scale(float* samples, int count, float gain)
 {
-    float lo = min;
-    float hi = max;
-    int i = 0;
-    if (count >= 4)
-    {
-        FloatLanes low = {lo, lo, lo, lo};
-        FloatLanes high = {hi, hi, hi, hi};
-        for (; i + 4 <= count; i += 4)
-        {
-            FloatLanes x;
-            std::memcpy(&x, samples + i, sizeof(x));
-            low = x < low ? x : low;
-            high = x > high ? x : high;
-        }
-        for (int lane = 0; lane < 4; ++lane)
-        {
-            lo = low[lane] < lo ? low[lane] : lo;
-            hi = high[lane] > hi ? high[lane] : hi;
-        }
-    }
-    for (; i < count; ++i)
-    {
-        lo = samples[i] < lo ? samples[i] : lo;
-        hi = samples[i] > hi ? samples[i] : hi;
-    }
-    min = lo;
-    max = hi;
+    for (int i = 0; i < count; ++i)
+        samples[i] *= gain;
 }
 
 float clampUnit(float gain)
@@ -108,13 +79,10 @@ void GainRamp::processStereo(float* left, float* right, int count)
         // Settled: a constant gain, and extremes taken lane by lane in the vector unit (the
         // maximum's sign of zero aside, which getPeaks clears, the same values).
         const float gain = shapeTerm(m_current) + m_target;
-        for (int i = 0; i < count; ++i)
-        {
-            left[i] *= gain;
-            right[i] *= gain;
-        }
-        widenOver(left, count, minLeft, maxLeft);
-        widenOver(right, count, minRight, maxRight);
+        scale(left, count, gain);
+        scale(right, count, gain);
+        widenRange(left, count, &minLeft, &maxLeft);
+        widenRange(right, count, &minRight, &maxRight);
     }
     else
     {
@@ -133,6 +101,14 @@ void GainRamp::processStereo(float* left, float* right, int count)
 
 void GainRamp::processStereoNoPeaks(float* left, float* right, int count)
 {
+    if (!isMoving())
+    {
+        // Settled: the constant gain run() would apply.
+        const float gain = shapeTerm(m_current) + m_target;
+        scale(left, count, gain);
+        scale(right, count, gain);
+        return;
+    }
     run(count,
         [&](int i, float gain)
         {
