@@ -116,92 +116,32 @@ void CBiquadFilter::computeCoefficients()
     }
 }
 
-namespace
-{
-// Left and right side by side in the lanes of one vector register: every lane does exactly the
-// scalar step's operations in the same order, so the results are the same, at half the
-// instructions.
-using Pair = float __attribute__((vector_size(8)));
-using WidePair = double __attribute__((vector_size(16)));
-
-struct PairState
-{
-    Pair x1, x2, y1, y2;
-};
-
-struct PairCoefficients
-{
-    Pair b0, b1, b2, a1, a2;
-};
-
-PairCoefficients broadcast(const CBiquadFilter::Coefficients& c)
-{
-    return {Pair{c.b0, c.b0}, Pair{c.b1, c.b1}, Pair{c.b2, c.b2}, Pair{c.a1, c.a1}, Pair{c.a2, c.a2}};
-}
-
-template <typename State> PairState pairState(const State& left, const State& right)
-{
-    return {Pair{left.x1, right.x1}, Pair{left.x2, right.x2}, Pair{left.y1, right.y1}, Pair{left.y2, right.y2}};
-}
-
-// A channel whose state is no longer finite (a non-finite input, or one so large that the
-// arithmetic overflowed) would stay silent for good: it starts again from silence instead.
-template <typename State> void restartIfNotFinite(State& state)
-{
-    if (!std::isfinite(state.x1) || !std::isfinite(state.x2) || !std::isfinite(state.y1) ||
-        !std::isfinite(state.y2))
-        state = State{};
-}
-
-template <typename State> void storePairState(const PairState& s, State& left, State& right)
-{
-    left = {s.x1[0], s.x2[0], s.y1[0], s.y2[0]};
-    right = {s.x1[1], s.x2[1], s.y1[1], s.y2[1]};
-    restartIfNotFinite(left);
-    restartIfNotFinite(right);
-}
-
-inline Pair stepPair(const PairCoefficients& c, PairState& s, Pair input)
-{
-    const Pair x = __builtin_convertvector(__builtin_convertvector(input, WidePair) + 1e-19, Pair);
-    const Pair y = c.b0 * x + c.b2 * s.x2 - c.a2 * s.y2 + c.b1 * s.x1 - c.a1 * s.y1;
-    s.x2 = s.x1;
-    s.x1 = x;
-    s.y2 = s.y1;
-    s.y1 = y;
-    return y;
-}
-} // namespace
-
 void CBiquadFilter::process(const float* inL, const float* inR, float* outL, float* outR, int count)
 {
-    const PairCoefficients c = broadcast(coefficients());
-    PairState s = pairState(m_left, m_right);
+    Held h = hold();
     for (int i = 0; i < count; ++i)
     {
         // Both inputs are read before either output is written: in place is safe.
-        const Pair y = stepPair(c, s, Pair{inL[i], inR[i]});
+        const Pair y = h.step(Pair{inL[i], inR[i]});
         outL[i] = y[0];
         outR[i] = y[1];
     }
-    storePairState(s, m_left, m_right);
+    release(h);
 }
 
 void CBiquadFilter::processCascade(CBiquadFilter& first, CBiquadFilter& second, float* left, float* right,
                                    int count)
 {
-    const PairCoefficients c1 = broadcast(first.coefficients());
-    const PairCoefficients c2 = broadcast(second.coefficients());
-    PairState s1 = pairState(first.m_left, first.m_right);
-    PairState s2 = pairState(second.m_left, second.m_right);
+    Held h1 = first.hold();
+    Held h2 = second.hold();
     for (int i = 0; i < count; ++i)
     {
-        const Pair y = stepPair(c2, s2, stepPair(c1, s1, Pair{left[i], right[i]}));
+        const Pair y = h2.step(h1.step(Pair{left[i], right[i]}));
         left[i] = y[0];
         right[i] = y[1];
     }
-    storePairState(s1, first.m_left, first.m_right);
-    storePairState(s2, second.m_left, second.m_right);
+    first.release(h1);
+    second.release(h2);
 }
 
 void CBiquadFilter::process(const Tarsel::StereoBuffer& in, Tarsel::StereoBuffer& out, int count)

@@ -5,6 +5,8 @@
 // state is no longer finite at the end of a block (after a non-finite or overflowing input)
 // starts the next block from silence.
 
+#include <cmath>
+
 namespace Tarsel
 {
 class StereoBuffer;
@@ -53,6 +55,59 @@ public:
                                int count);
     void reset();
 
+    // Left and right side by side in the lanes of one vector register: every lane does exactly
+    // the scalar step's operations in the same order, so the results are the same, at half the
+    // instructions.
+    using Pair = float __attribute__((vector_size(8)));
+
+    // The filter held in registers through a caller's own loop, so that its serial work can run
+    // beside other stages': step once per sample, then release, which keeps the states as a
+    // process call does. Nothing else may use the filter meanwhile.
+    class Held
+    {
+    public:
+        // One sample of both channels. Called on the audio thread; no allocation.
+        Pair step(Pair input)
+        {
+            const Pair x = __builtin_convertvector(__builtin_convertvector(input, WidePair) + 1e-19, Pair);
+            const Pair y = b0 * x + b2 * x2 - a2 * y2 + b1 * x1 - a1 * y1;
+            x2 = x1;
+            x1 = x;
+            y2 = y1;
+            y1 = y;
+            return y;
+        }
+
+    private:
+        friend class CBiquadFilter;
+        using WidePair = double __attribute__((vector_size(16)));
+        Pair b0, b1, b2, a1, a2;
+        Pair x1, x2, y1, y2;
+    };
+    // Inline, so that the held values stay in registers through the caller's loop.
+    // Called on the audio thread; no allocation.
+    Held hold() const
+    {
+        Held h;
+        h.b0 = Pair{m_b0, m_b0};
+        h.b1 = Pair{m_b1, m_b1};
+        h.b2 = Pair{m_b2, m_b2};
+        h.a1 = Pair{m_a1, m_a1};
+        h.a2 = Pair{m_a2, m_a2};
+        h.x1 = Pair{m_left.x1, m_right.x1};
+        h.x2 = Pair{m_left.x2, m_right.x2};
+        h.y1 = Pair{m_left.y1, m_right.y1};
+        h.y2 = Pair{m_left.y2, m_right.y2};
+        return h;
+    }
+    void release(const Held& h)
+    {
+        m_left = {h.x1[0], h.x2[0], h.y1[0], h.y2[0]};
+        m_right = {h.x1[1], h.x2[1], h.y1[1], h.y2[1]};
+        restartIfNotFinite(m_left);
+        restartIfNotFinite(m_right);
+    }
+
     BiquadType type() const { return m_type; }
     float frequency() const { return m_frequency; }
     float width() const { return m_width; }
@@ -72,6 +127,14 @@ private:
     };
 
     void computeCoefficients();
+    // A channel whose state is no longer finite (a non-finite input, or one so large that the
+    // arithmetic overflowed) would stay silent for good: it starts again from silence instead.
+    static void restartIfNotFinite(ChannelState& state)
+    {
+        if (!std::isfinite(state.x1) || !std::isfinite(state.x2) || !std::isfinite(state.y1) ||
+            !std::isfinite(state.y2))
+            state = ChannelState{};
+    }
 
     BiquadType m_type = BiquadType::LowPass;
     float m_frequency = 0.0f;

@@ -37,23 +37,20 @@ void COnePoleSplitter::setSampleRate(float fs)
 int COnePoleSplitter::process(const float* inL, const float* inR, float* lowL, float* lowR, float* highL,
                               float* highR, int count)
 {
-    // States and coefficient in locals: the outputs may not alias them, so they stay in registers.
-    const float c = m_coefficient;
-    float stateLeft = m_stateLeft;
-    float stateRight = m_stateRight;
+    // The states in registers: the outputs may not alias them.
+    Held held = hold();
     for (int i = 0; i < count; ++i)
     {
         const float left = inL[i];
-        stateLeft = stateLeft + (left - stateLeft) * c;
         const float right = inR[i];
-        stateRight = stateRight + (right - stateRight) * c;
-        lowL[i] = stateLeft;
-        highL[i] = left - stateLeft;
-        lowR[i] = stateRight;
-        highR[i] = right - stateRight;
+        float lowLeft, lowRight;
+        held.split(left, right, lowLeft, lowRight);
+        lowL[i] = lowLeft;
+        highL[i] = left - lowLeft;
+        lowR[i] = lowRight;
+        highR[i] = right - lowRight;
     }
-    m_stateLeft = finiteOrSilence(stateLeft);
-    m_stateRight = finiteOrSilence(stateRight);
+    release(held);
     return 0;
 }
 

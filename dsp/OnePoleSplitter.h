@@ -4,6 +4,8 @@
 // Single precision throughout. A channel whose state is no longer finite at the end of a block
 // (after a non-finite or overflowing input) starts the next block from silence.
 
+#include <cmath>
+
 class COnePoleSplitter
 {
 public:
@@ -20,6 +22,45 @@ public:
     void lowPass(const float* inL, const float* inR, float* outL, float* outR, int count);
     void lowPassInPlace(float* left, float* right, int count);
     void reset();
+
+    // The states held through a caller's own loop, so that the split can run beside other
+    // stages' serial work: split once per sample, then release, which keeps the states as
+    // process does. Nothing else may use the splitter meanwhile.
+    class Held
+    {
+    public:
+        // The low band of one sample of both channels (the high band is the input minus it).
+        // Called on the audio thread; no allocation.
+        void split(float left, float right, float& lowLeft, float& lowRight)
+        {
+            stateLeft = stateLeft + (left - stateLeft) * coefficient;
+            stateRight = stateRight + (right - stateRight) * coefficient;
+            lowLeft = stateLeft;
+            lowRight = stateRight;
+        }
+
+    private:
+        friend class COnePoleSplitter;
+        float coefficient;
+        float stateLeft;
+        float stateRight;
+    };
+    Held hold() const
+    {
+        Held held;
+        held.coefficient = m_coefficient;
+        held.stateLeft = m_stateLeft;
+        held.stateRight = m_stateRight;
+        return held;
+    }
+    // A state that is no longer finite (a non-finite or overflowing input) would keep its
+    // channel silent for good: it starts again from silence instead. Inline, as hold is, so that
+    // the held states stay in registers. Called on the audio thread; no allocation.
+    void release(const Held& held)
+    {
+        m_stateLeft = std::isfinite(held.stateLeft) ? held.stateLeft : 0.0f;
+        m_stateRight = std::isfinite(held.stateRight) ? held.stateRight : 0.0f;
+    }
 
     float coefficient() const { return m_coefficient; }
     float sampleRate() const { return m_sampleRate; }
