@@ -10,24 +10,18 @@ namespace
 
 int32_t borrowPairs(StereoBuffer* pairs, float* const* channels, int32_t count, int32_t numSamples)
 {
-    for (int32_t i = 0; i < ProcessBlock::kMaxPairs; ++i)
-        pairs[i].release();
     // More pairs than exist (or a missing channel list) would send the plug-in past the array.
     const int32_t usable = channels != nullptr ? std::clamp(count, 0, ProcessBlock::kMaxPairs) : 0;
     for (int32_t i = 0; i < usable; ++i)
         pairs[i].borrow(channels[2 * i], channels[2 * i + 1], numSamples);
+    // The others are mostly empty already (a block is built per host call).
+    for (int32_t i = usable; i < ProcessBlock::kMaxPairs; ++i)
+        if (pairs[i].getOwnership() != StereoBuffer::kEmpty)
+            pairs[i].release();
     return usable;
 }
 
 } // namespace
-
-ProcessBlock::~ProcessBlock()
-{
-    for (StereoBuffer& pair : outputs)
-        pair.release();
-    for (StereoBuffer& pair : inputs)
-        pair.release();
-}
 
 void ProcessBlock::advanceInputs(int32_t n)
 {

@@ -32,7 +32,9 @@ struct ProcessBlock
     static constexpr int32_t kMaxPairs = 24;
 
     ProcessBlock() = default;
-    ~ProcessBlock();
+    // Outputs, then inputs, each pair freeing what it owns (a block built over host channels
+    // owns nothing).
+    ~ProcessBlock() = default;
     ProcessBlock(const ProcessBlock&) = delete;
     ProcessBlock& operator=(const ProcessBlock&) = delete;
 

@@ -59,17 +59,10 @@ StereoBuffer::StereoBuffer(const float* const pair[2], int32_t n)
 {
 }
 
-void StereoBuffer::release()
+void StereoBuffer::freeChannels()
 {
-    if (ownership == kOwned)
-    {
-        freeFloatBuffer(left);
-        freeFloatBuffer(right);
-    }
-    left = nullptr;
-    right = nullptr;
-    size = 0;
-    ownership = kEmpty;
+    freeFloatBuffer(left);
+    freeFloatBuffer(right);
 }
 
 void StereoBuffer::allocate(int32_t n)
@@ -86,20 +79,6 @@ void StereoBuffer::allocate(int32_t n)
     }
     size = std::max(n, 0);
     ownership = kOwned;
-}
-
-void StereoBuffer::borrow(float* const pair[2], int32_t n)
-{
-    borrow(pair[0], pair[1], n);
-}
-
-void StereoBuffer::borrow(float* leftChannel, float* rightChannel, int32_t n)
-{
-    release();
-    left = leftChannel;
-    right = rightChannel;
-    size = n;
-    ownership = kBorrowed;
 }
 
 void StereoBuffer::copyFrom(const StereoBuffer& source, int32_t n)

@@ -23,17 +23,38 @@ public:
     StereoBuffer() = default;
     // A borrowed view of the two channels.
     StereoBuffer(const float* const pair[2], int32_t n);
-    ~StereoBuffer() { release(); }
+    ~StereoBuffer()
+    {
+        if (ownership == kOwned)
+            freeChannels();
+    }
     StereoBuffer(const StereoBuffer&) = delete;
     StereoBuffer& operator=(const StereoBuffer&) = delete;
 
-    // Frees owned channels; the pair is empty afterwards.
-    void release();
+    // Frees owned channels; the pair is empty afterwards. Inline: process blocks release their
+    // borrowed pairs on every host call.
+    // called on the audio thread; no allocation
+    void release()
+    {
+        if (ownership == kOwned)
+            freeChannels();
+        left = nullptr;
+        right = nullptr;
+        size = 0;
+        ownership = kEmpty;
+    }
     // Two new zeroed channels of n samples (null channels for n < 1).
     void allocate(int32_t n);
-    // Points at the caller's channels.
-    void borrow(float* const pair[2], int32_t n);
-    void borrow(float* left, float* right, int32_t n);
+    // Points at the caller's channels. called on the audio thread; no allocation
+    void borrow(float* const pair[2], int32_t n) { borrow(pair[0], pair[1], n); }
+    void borrow(float* leftChannel, float* rightChannel, int32_t n)
+    {
+        release();
+        left = leftChannel;
+        right = rightChannel;
+        size = n;
+        ownership = kBorrowed;
+    }
 
     // Copies n samples of each channel. A shorter owned pair grows first; a shorter view or an
     // empty pair copies nothing.
@@ -64,6 +85,8 @@ public:
     Ownership getOwnership() const { return ownership; }
 
 private:
+    void freeChannels();
+
     float* left = nullptr;
     float* right = nullptr;
     int32_t size = 0;

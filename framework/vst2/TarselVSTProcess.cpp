@@ -1,6 +1,7 @@
 // The VST 2 adapter's audio and MIDI path: events for the next block, one host block rendered
-// as one or more plug-in sub-blocks over the adapter's own channel copies, the transport from the
-// host's time info, and the shape of the channel copies.
+// as one or more plug-in sub-blocks over the host's channels (or over the adapter's own channel
+// copies where the host's share memory), the transport from the host's time info, and the shape
+// of the channel copies.
 
 #include "framework/vst2/TarselVST.h"
 
@@ -29,6 +30,27 @@ void clearHostChannels(float** channels, int32_t from, int32_t to, int32_t sampl
     for (int32_t channel = std::max(from, 0); channel < to; ++channel)
         if (channels[channel])
             std::fill_n(channels[channel], sampleFrames, 0.0f);
+}
+
+// Whether count channels are all present and none of their first n samples lies in another's:
+// a plug-in given such inputs and outputs may write any output before it has read every input.
+// called on the audio thread; no allocation
+bool channelsApart(float* const* inputs, int32_t inputCount, float* const* outputs, int32_t outputCount,
+                   int32_t n)
+{
+    const auto overlap = [n](const float* a, const float* b) { return a < b + n && b < a + n; };
+    for (int32_t o = 0; o < outputCount; ++o)
+    {
+        if (!outputs[o])
+            return false;
+        for (int32_t i = 0; i < inputCount; ++i)
+            if (!inputs[i] || overlap(inputs[i], outputs[o]))
+                return false;
+        for (int32_t other = 0; other < o; ++other)
+            if (overlap(outputs[other], outputs[o]))
+                return false;
+    }
+    return true;
 }
 
 // called on the audio thread; no allocation
@@ -154,17 +176,28 @@ void TarselVST::processReplacing(float** inputs, float** outputs, int32_t sample
 
     const Vst2::TimeInfo* time = hostTimeInfo(kAllTimeInfo);
     const int32_t hostInputs = std::min({inputBuffer.getChannelCount(), inputChannels, record.numInputs});
-    if (inputs)
-        inputBuffer.copyFrom(inputs, hostInputs, sampleFrames);
-    else
-        inputBuffer.clearHead(sampleFrames);
-    if (inputChannels < 2 && inputBuffer.getChannelCount() >= 2)
-        std::memcpy(inputBuffer.getChannel(1), inputBuffer.getChannel(0),
-                    size_t(sampleFrames) * sizeof(float));
+    const int32_t hostOutputs = std::min({outputBuffer.getChannelCount(), outputChannels, record.numOutputs});
+    // The host's own channels when they are every channel the plug-in takes and gives and none
+    // shares memory with another; otherwise the adapter's copies, so that a host may process in
+    // place.
+    const bool direct = inputs && outputs && hostInputs == inputBuffer.getChannelCount() &&
+                        hostOutputs == outputBuffer.getChannelCount() &&
+                        channelsApart(inputs, hostInputs, outputs, hostOutputs, sampleFrames);
+    if (!direct)
+    {
+        if (inputs)
+            inputBuffer.copyFrom(inputs, hostInputs, sampleFrames);
+        else
+            inputBuffer.clearHead(sampleFrames);
+        if (inputChannels < 2 && inputBuffer.getChannelCount() >= 2)
+            std::memcpy(inputBuffer.getChannel(1), inputBuffer.getChannel(0),
+                        size_t(sampleFrames) * sizeof(float));
+    }
 
     Tarsel::ProcessBlock block;
-    Tarsel::buildProcessBlock(&block, inputBuffer.getChannels(), inputBuffer.getChannelCount() / 2,
-                              outputBuffer.getChannels(), outputBuffer.getChannelCount() / 2, sampleFrames);
+    Tarsel::buildProcessBlock(&block, direct ? inputs : inputBuffer.getChannels(),
+                              inputBuffer.getChannelCount() / 2, direct ? outputs : outputBuffer.getChannels(),
+                              outputBuffer.getChannelCount() / 2, sampleFrames);
     fillTransport(block.transport, *time, sampleRate);
 
     // While setParameter's thread holds the queue, this block leaves it alone.
@@ -185,8 +218,7 @@ void TarselVST::processReplacing(float** inputs, float** outputs, int32_t sample
     if (ownsQueue)
         plugin->clearParameterQueue();
 
-    const int32_t hostOutputs = std::min({outputBuffer.getChannelCount(), outputChannels, record.numOutputs});
-    if (outputs)
+    if (outputs && !direct)
         outputBuffer.copyTo(outputs, hostOutputs, sampleFrames);
     clearHostChannels(outputs, hostOutputs, record.numOutputs, sampleFrames);
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <numeric>
 
 using namespace vst2test;
@@ -142,6 +143,56 @@ TEST(TarselVSTProcess, InPlaceHostBuffersAreSafe)
     fixture.effect->processReplacing(fixture.effect, audio.inputs.data(), audio.inputs.data(), 64);
     for (int32_t i = 0; i < 64; ++i)
         EXPECT_EQ(audio.in[1][size_t(i)], 0.5f * float(1000 + i));
+}
+
+// The plug-in works on the host's own channels while they share no memory, and on the adapter's
+// copies where an output lies over an input or another output, so that hosts may process in place.
+TEST(TarselVSTProcess, HostChannelsAreTakenAsTheyAreUnlessTheyShareMemory)
+{
+    constexpr int32_t kFrames = 128;
+    struct Case
+    {
+        const char* what;
+        int32_t outputAt[2]; // where each output starts in the shared memory
+        bool direct;
+    };
+    // The shared memory holds the four inputs one after the other, then room for the outputs.
+    const Case cases[] = {
+        {"apart", {4 * kFrames, 5 * kFrames}, true},
+        {"in place", {0, kFrames}, false},
+        {"an output over the end of the last input", {4 * kFrames - 1, 5 * kFrames}, false},
+        {"an output over the right main input", {kFrames + 1, 5 * kFrames}, false},
+        {"both outputs on the same memory", {4 * kFrames, 4 * kFrames}, false},
+        {"outputs overlapping each other", {4 * kFrames, 4 * kFrames + 5}, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Processing fixture;
+        std::vector<float> memory(6 * kFrames, 0.0f);
+        float* inputs[4];
+        for (int32_t channel = 0; channel < 4; ++channel)
+        {
+            inputs[channel] = memory.data() + channel * kFrames;
+            for (int32_t i = 0; i < kFrames; ++i)
+                inputs[channel][i] = float(channel * 1000 + i);
+        }
+        const std::vector<float> hostInput(memory.begin(), memory.begin() + 2 * kFrames);
+        float* outputs[2] = {memory.data() + c.outputAt[0], memory.data() + c.outputAt[1]};
+        fixture.effect->processReplacing(fixture.effect, inputs, outputs, kFrames);
+        ASSERT_EQ(fixture.log.subBlocks.size(), 1u);
+        EXPECT_EQ(fixture.log.subBlocks[0].inputLeft == inputs[0], c.direct);
+        EXPECT_EQ(fixture.log.subBlocks[0].outputLeft == outputs[0], c.direct);
+        // Whatever the road, the plug-in read the host's input as it was given.
+        EXPECT_EQ(fixture.log.subBlocks[0].firstLeft, hostInput[0]);
+        EXPECT_EQ(fixture.log.subBlocks[0].firstRight, hostInput[size_t(kFrames)]);
+        if (c.outputAt[0] != c.outputAt[1] && std::abs(c.outputAt[0] - c.outputAt[1]) >= kFrames)
+            for (int32_t i = 0; i < kFrames; ++i)
+            {
+                ASSERT_EQ(outputs[0][i], 0.5f * hostInput[size_t(i)]) << i;
+                ASSERT_EQ(outputs[1][i], 0.5f * hostInput[size_t(kFrames + i)]) << i;
+            }
+    }
 }
 
 TEST(TarselVSTProcess, AMonoInputBecomesAnEqualPair)

@@ -167,6 +167,8 @@ struct SubBlock
     float firstLeft; // input pair 0
     float firstRight;
     float firstSideLeft; // input pair 1, 0 without one
+    const float* inputLeft;  // where input pair 0 lies: the host's channel or the adapter's copy
+    const float* outputLeft; // the same for output pair 0
 };
 
 struct PluginLog
@@ -232,7 +234,9 @@ public:
                       block->transport,
                       block->numInputPairs > 0 ? block->inputs[0].getLeft()[0] : 0.0f,
                       block->numInputPairs > 0 ? block->inputs[0].getRight()[0] : 0.0f,
-                      block->numInputPairs > 1 ? block->inputs[1].getLeft()[0] : 0.0f};
+                      block->numInputPairs > 1 ? block->inputs[1].getLeft()[0] : 0.0f,
+                      block->numInputPairs > 0 ? block->inputs[0].getLeft() : nullptr,
+                      block->numOutputPairs > 0 ? block->outputs[0].getLeft() : nullptr};
         log.subBlocks.push_back(seen);
         const int32_t pairs = std::min(block->numInputPairs, block->numOutputPairs);
         for (int32_t p = 0; p < pairs; ++p)
