@@ -104,8 +104,10 @@ void ParameterQueue::applyDue(int32_t* subBlockLength, ApplyHook hook, void* con
     {
         if (!it->parameter || it->sampleOffset > 0)
             continue;
+        applying_ = it->parameter;
         if (!hook || !hook(context, it->parameter->getIndex(), it->normalizedValue, it->parameter))
             it->parameter->setValue(it->value);
+        applying_ = nullptr;
         it->parameter = nullptr;
     }
     for (QueuedParameterChange& entry : entries_)

@@ -73,9 +73,14 @@ public:
     void removeAt(size_t position);
 
     const std::vector<QueuedParameterChange>& entries() const { return entries_; }
+    // The parameter whose queued change applyDue is setting right now (its listeners run inside
+    // that); null otherwise. Meaningful on the thread that applies the queue only.
+    // called on the audio thread; no allocation
+    const ParameterProperty* applying() const { return applying_; }
 
 private:
     std::vector<QueuedParameterChange> entries_;
+    const ParameterProperty* applying_ = nullptr;
 };
 
 } // namespace Tarsel

@@ -33,19 +33,31 @@ const char* Tarsel_AAX_Wrapper::parameterIdAt(int32_t index) const
 
 int32_t Tarsel_AAX_Wrapper::beginEdit(int32_t index)
 {
-    if (const char* id = parameterIdAt(index))
-        TouchParameter(id);
+    if (parameterIdAt(index))
+        edits.beginEdit(index);
     return 0;
 }
 
 int32_t Tarsel_AAX_Wrapper::endEdit(int32_t index)
 {
-    if (const char* id = parameterIdAt(index))
-        ReleaseParameter(id);
+    if (parameterIdAt(index))
+        edits.endEdit(index);
     return 0;
 }
 
 void Tarsel_AAX_Wrapper::automate(int32_t index, float normalized)
+{
+    if (parameterIdAt(index))
+        edits.automate(index, normalized);
+}
+
+bool Tarsel_AAX_Wrapper::hostBeginEdit(int32_t index)
+{
+    const char* id = parameterIdAt(index);
+    return id && TouchParameter(id) == AAX_SUCCESS;
+}
+
+void Tarsel_AAX_Wrapper::hostPerformEdit(int32_t index, float normalized)
 {
     const char* id = parameterIdAt(index);
     if (!id)
@@ -54,6 +66,12 @@ void Tarsel_AAX_Wrapper::automate(int32_t index, float normalized)
     forwardingAutomation = true;
     SetParameterNormalizedValue(id, double(normalized));
     forwardingAutomation = false;
+}
+
+bool Tarsel_AAX_Wrapper::hostEndEdit(int32_t index)
+{
+    const char* id = parameterIdAt(index);
+    return id && ReleaseParameter(id) == AAX_SUCCESS;
 }
 
 float Tarsel_AAX_Wrapper::getTempo()

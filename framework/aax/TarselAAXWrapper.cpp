@@ -22,6 +22,25 @@ bool isOwnBypass(const char* id)
     return std::strcmp(id, "kBypass") == 0 || std::strcmp(id, "Bypass") == 0;
 }
 
+// The wrapper whose host update is being applied on this thread: what its parameters' listeners
+// hear meanwhile is the host's own doing.
+thread_local const Tarsel_AAX_Wrapper* updatingFromHost = nullptr;
+
+class HostUpdateScope
+{
+public:
+    explicit HostUpdateScope(const Tarsel_AAX_Wrapper* wrapper) : previous(updatingFromHost)
+    {
+        updatingFromHost = wrapper;
+    }
+    ~HostUpdateScope() { updatingFromHost = previous; }
+    HostUpdateScope(const HostUpdateScope&) = delete;
+    HostUpdateScope& operator=(const HostUpdateScope&) = delete;
+
+private:
+    const Tarsel_AAX_Wrapper* previous;
+};
+
 } // namespace
 
 Tarsel_AAX_Wrapper::Tarsel_AAX_Wrapper(const PluginListEntry& entry, InstanceFactory factory)
@@ -32,6 +51,14 @@ Tarsel_AAX_Wrapper::Tarsel_AAX_Wrapper(const PluginListEntry& entry, InstanceFac
 
 Tarsel_AAX_Wrapper::~Tarsel_AAX_Wrapper()
 {
+    if (plugin)
+    {
+        // A plug-in that changes parameters while it dies must not reach a host that let it go.
+        for (int32_t i = 0; i < plugin->getParameterCount(); ++i)
+            if (Tarsel::ParameterProperty* parameter = plugin->getParameter(i))
+                parameter->removeListener(this);
+    }
+    edits.setPlugin(nullptr);
     delete plugin;
 }
 
@@ -49,6 +76,7 @@ AAX_Result Tarsel_AAX_Wrapper::EffectInit()
         publishParameter(plugin->getParameter(i), i);
     if (!bypassParameter)
         addMasterBypass();
+    edits.setPlugin(plugin);
     PacketDispatcher().RegisterPacket(bypassId.c_str(), kTarselAAXFieldBypassPort);
 
     AAX_CSampleRate rate = plugin->getSampleRate();
@@ -71,6 +99,7 @@ void Tarsel_AAX_Wrapper::publishParameter(Tarsel::ParameterProperty* parameter, 
         bypassId = id;
     }
     parameterIds[size_t(index)] = id;
+    parameter->addListener(this, false);
     // The state chunk carries the value; the controls chunk must not restore it a second time.
     FilterParameterIDOnSave(id);
     auto* published = new AAX_CParameter<float>(id, id, parameter->getNormalizedValue(),
@@ -110,12 +139,21 @@ AAX_Result Tarsel_AAX_Wrapper::UpdateParameterNormalizedValue(AAX_CParamID id, d
         return AAX_SUCCESS;
     if (plugin && id)
     {
+        HostUpdateScope fromHost(this);
         if (Tarsel::ParameterProperty* parameter = plugin->getPropertyByName(id))
             parameter->setNormalizedValue(float(normalized));
         else if (!bypassParameter && std::strcmp(id, kMasterBypassID) == 0)
             plugin->setBypass(normalized != 0.0);
     }
     return AAX_CEffectParameters::UpdateParameterNormalizedValue(id, normalized, source);
+}
+
+void Tarsel_AAX_Wrapper::parameterChanged(Tarsel::ParameterProperty* property)
+{
+    if (updatingFromHost == this)
+        edits.hostChanged(property);
+    else
+        edits.parameterChanged(property);
 }
 
 AAX_Result Tarsel_AAX_Wrapper::ResetFieldData(AAX_CFieldIndex field, void* data, uint32_t size) const

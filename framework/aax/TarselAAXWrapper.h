@@ -4,13 +4,16 @@
 // bypass when the plug-in has no "kBypass" or "Bypass" of its own); it carries host parameter
 // updates into the framework parameters, keeps the plug-in's state as the chunk 'zNOR', answers
 // the plug-in's host requests and hands its own address to the process procedures through the
-// instance context.
+// instance context. The editor's gestures reach the host as touches, values and releases, and a
+// parameter that a gesture changes through a link gets a touch and release of its own.
 //
 // Threads: the host calls everything here outside the process procedures; the procedures reach
 // the plug-in through the context on the host's real-time thread. No lock is taken: any
 // serialisation with processing is the plug-in's own.
 
+#include "framework/HostEditReporter.h"
 #include "framework/MidiEvent.h"
+#include "framework/ParameterProperty.h"
 #include "framework/PluginList.h"
 #include "framework/TarselCallback.h"
 #include "platform/aax/AAXChunkData.h"
@@ -23,11 +26,13 @@
 
 namespace Tarsel
 {
-class ParameterProperty;
 class TarselOS;
 } // namespace Tarsel
 
-class Tarsel_AAX_Wrapper : public AAX_CEffectParameters, public Tarsel::TarselCallback
+class Tarsel_AAX_Wrapper : public AAX_CEffectParameters,
+                           public Tarsel::TarselCallback,
+                           public Tarsel::ParameterChangeListener,
+                           private Tarsel::HostEditRoad
 {
 public:
     // Creates the plug-in of a list entry for the given host services (createTarselInstance).
@@ -40,7 +45,7 @@ public:
 
     // No plug-in exists until EffectInit.
     Tarsel_AAX_Wrapper(const PluginListEntry& entry, InstanceFactory factory);
-    // Deletes the plug-in.
+    // Leaves the plug-in's parameters and deletes the plug-in.
     ~Tarsel_AAX_Wrapper() override;
 
     // AAX_CEffectParameters
@@ -65,6 +70,10 @@ public:
     float getTempo() override;
     int32_t getHostFormat() override;
 
+    // Tarsel::ParameterChangeListener: the changes an editor's gesture makes reach the host.
+    // called on the audio thread too; no allocation
+    void parameterChanged(Tarsel::ParameterProperty* property) override;
+
     // What the process procedures read.
     Tarsel::TarselOS* getPlugin() const { return plugin; }
     const PluginListEntry& getEntry() const { return entry; }
@@ -79,6 +88,10 @@ private:
     void publishParameter(Tarsel::ParameterProperty* parameter, int32_t index);
     void addMasterBypass();
     const char* parameterIdAt(int32_t index) const;
+    // Tarsel::HostEditRoad: TouchParameter, SetParameterNormalizedValue and ReleaseParameter.
+    bool hostBeginEdit(int32_t index) override;
+    void hostPerformEdit(int32_t index, float normalized) override;
+    bool hostEndEdit(int32_t index) override;
 
     Tarsel::TarselOS* plugin = nullptr;
     PluginListEntry entry;
@@ -93,4 +106,5 @@ private:
     bool forwardingAutomation = false;
     int32_t stateChunkIndex = 0;
     std::vector<Tarsel::MidiEvent> midiEvents;
+    Tarsel::HostEditReporter edits{*this};
 };

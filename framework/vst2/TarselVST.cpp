@@ -44,6 +44,7 @@ TarselVST::~TarselVST()
             if (Tarsel::ParameterProperty* parameter = plugin->getParameter(i))
                 parameter->removeListener(this);
     }
+    edits.setPlugin(nullptr);
     plugin.reset();
 }
 
@@ -91,6 +92,7 @@ void TarselVST::setUp(bool runsShellMember)
     for (int32_t i = 0; i < parameterCount; ++i)
         if (Tarsel::ParameterProperty* parameter = plugin->getParameter(i))
             parameter->addListener(this, false);
+    edits.setPlugin(plugin.get());
     record.uniqueId = entry.uniqueId;
     inputPairs = entry.numInputPairs;
     outputPairs = entry.numOutputPairs;

@@ -7,6 +7,7 @@
 // Threads: the host calls setParameter and getParameter from any thread, effProcessEvents and
 // processReplacing from its audio thread, everything else from its user-interface thread.
 
+#include "framework/HostEditReporter.h"
 #include "framework/MidiEvent.h"
 #include "framework/NChannelBuffer.h"
 #include "framework/ParameterProperty.h"
@@ -29,7 +30,8 @@ class TarselOS;
 
 class TarselVST : public Vst2::EffectInstance,
                   public Tarsel::ParameterChangeListener,
-                  public Tarsel::TarselCallback
+                  public Tarsel::TarselCallback,
+                  private Tarsel::HostEditRoad
 {
 public:
     // Creates the plug-in of a list entry for the given host services (createTarselInstance).
@@ -49,7 +51,9 @@ public:
     // The editor's VST 2 face; null when the plug-in has no editor object.
     CTarselVST2_Editor* getEditorWindow() const { return editorWindow.get(); }
 
-    // Tarsel::ParameterChangeListener: the echo of a parameter change to the host.
+    // Tarsel::ParameterChangeListener: the echo of a parameter change to the host; within the
+    // editor's gestures the edits report it.
+    // called on the audio thread too; no allocation
     void parameterChanged(Tarsel::ParameterProperty* property) override;
 
     // Tarsel::TarselCallback
@@ -119,6 +123,11 @@ private:
     void shapeChannelBuffers();
     // The host's vendor or product text, cut to kHostStringSize bytes.
     bool askHostText(int32_t opcode, char* out);
+    // Tarsel::HostEditRoad: audioMasterBeginEdit, audioMasterAutomate and audioMasterEndEdit.
+    bool hostBeginEdit(int32_t index) override;
+    // called on the audio thread too; no allocation
+    void hostPerformEdit(int32_t index, float normalized) override;
+    bool hostEndEdit(int32_t index) override;
     // called on the audio thread; no allocation
     const Vst2::TimeInfo* hostTimeInfo(int32_t filter);
     // The parameter queue is shared between setParameter's thread and the audio thread: whoever
@@ -157,6 +166,7 @@ private:
     std::atomic<bool> hostSetInProgress{false};
     std::atomic<bool> automateInProgress{false};
     std::atomic<bool> queueInUse{false};
+    Tarsel::HostEditReporter edits{*this};
     Vst2::TimeInfo defaultTimeInfo{};
     bool bypassed = false;
     int32_t inputPairs = 1;

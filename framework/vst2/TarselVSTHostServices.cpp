@@ -78,24 +78,41 @@ int32_t TarselVST::setLatency(int32_t samples)
 
 int32_t TarselVST::beginEdit(int32_t index)
 {
-    if (index >= 0)
-        callHost(Vst2::audioMasterBeginEdit, index);
+    edits.beginEdit(index);
     return 1;
 }
 
 int32_t TarselVST::endEdit(int32_t index)
 {
-    if (index >= 0)
-        callHost(Vst2::audioMasterEndEdit, index);
+    edits.endEdit(index);
     return 1;
 }
 
 void TarselVST::automate(int32_t index, float normalized)
 {
+    edits.automate(index, normalized);
+}
+
+bool TarselVST::hostBeginEdit(int32_t index)
+{
+    if (index >= 0)
+        callHost(Vst2::audioMasterBeginEdit, index);
+    return true;
+}
+
+void TarselVST::hostPerformEdit(int32_t index, float normalized)
+{
     if (!getHostCallback() || index < 0)
         return;
     FlagScope automating(automateInProgress);
     callHost(Vst2::audioMasterAutomate, index, 0, nullptr, normalized);
+}
+
+bool TarselVST::hostEndEdit(int32_t index)
+{
+    if (index >= 0)
+        callHost(Vst2::audioMasterEndEdit, index);
+    return true;
 }
 
 float TarselVST::getTempo()

@@ -58,14 +58,18 @@ void TarselVST::parameterChanged(Tarsel::ParameterProperty* property)
     {
         // The host caused this change; only a change made while we automate goes back.
         if (!automateInProgress.load())
+        {
+            edits.hostChanged(property);
             return;
+        }
         hostSetInProgress.store(false);
     }
+    // A change the editor's gesture made has reached the host through its edits already.
+    if (edits.parameterChanged(property))
+        return;
     if (!property->isAutomatable() || property->getIndex() < 0)
         return;
-    FlagScope automating(automateInProgress);
-    if (getHostCallback())
-        callHost(Vst2::audioMasterAutomate, property->getIndex(), 0, nullptr, property->getNormalizedValue());
+    hostPerformEdit(property->getIndex(), property->getNormalizedValue());
 }
 
 TarselVST::QueueHold::QueueHold(std::atomic<bool>& inUse) : inUse(inUse)

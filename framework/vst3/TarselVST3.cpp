@@ -37,6 +37,7 @@ Tarsel_VST3::Tarsel_VST3(int32_t listIndex, const PluginListEntry& entry, Instan
     programChange.setMin(0.0f);
     programChange.setMax(float(entry.numPrograms));
     plugin = factory ? factory(this, entry.uniqueId) : nullptr;
+    edits.setPlugin(plugin);
 }
 
 Tarsel_VST3::~Tarsel_VST3()
@@ -44,6 +45,7 @@ Tarsel_VST3::~Tarsel_VST3()
     // A host may let go of a component it never initialised or terminated (a scan, say): the
     // plug-in goes with it rather than living on.
     unregisterAll();
+    edits.setPlugin(nullptr);
     delete plugin;
 }
 
@@ -70,6 +72,7 @@ Vst3::tresult Tarsel_VST3::initialize(Vst3::FUnknown* context)
     {
         if (!plugin)
             plugin = factory ? factory(this, entry.uniqueId) : nullptr;
+        edits.setPlugin(plugin);
         if (!plugin)
         {
             SingleComponentEffect::terminate();
@@ -217,6 +220,7 @@ Vst3::tresult Tarsel_VST3::terminate()
         view->detachFromPlugin();
     editorViews.clear();
     unregisterAll();
+    edits.setPlugin(nullptr);
     delete plugin;
     plugin = nullptr;
     restoredBypass.store(-1);
@@ -274,8 +278,6 @@ uint32_t Tarsel_VST3::getTailSamples()
 {
     return 44100;
 }
-
-void Tarsel_VST3::parameterChanged(Tarsel::ParameterProperty*) {}
 
 TarselVST3Parameter* Tarsel_VST3::pluginParameter(Vst3::ParamID id) const
 {

@@ -7,6 +7,7 @@
 // Threads: process runs on the host's audio thread; everything else on its user-interface
 // thread.
 
+#include "framework/HostEditReporter.h"
 #include "framework/MidiEvent.h"
 #include "framework/ParameterProperty.h"
 #include "framework/PluginList.h"
@@ -19,6 +20,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace Tarsel
@@ -34,7 +36,8 @@ class Tarsel_VST3 : public Vst3::SingleComponentEffect,
                     public Tarsel::ParameterChangeListener,
                     public Vst3::IUnitInfo,
                     public Vst3::IProgramListData,
-                    public Vst3::IMidiMapping
+                    public Vst3::IMidiMapping,
+                    private Tarsel::HostEditRoad
 {
 public:
     // Creates the plug-in of a list entry for the given host services (createTarselInstance).
@@ -107,7 +110,10 @@ public:
     int32_t getHostFormat() override;
     void parametersChanged(const char* text) override;
 
-    // Tarsel::ParameterChangeListener: registered but does not act.
+    // Tarsel::ParameterChangeListener: a change the editor's gesture made reaches the host as
+    // its edits; one the plug-in makes inside processing goes to the block's output parameter
+    // changes, never to the component handler. Others are only stored by the parameter objects.
+    // called on the audio thread too; no allocation
     void parameterChanged(Tarsel::ParameterProperty* property) override;
 
     // Vst3::IUnitInfo
@@ -182,6 +188,30 @@ private:
     // The framework parameter's VST 3 object by identifier (the plug-in's own only).
     TarselVST3Parameter* pluginParameter(Vst3::ParamID id) const;
 
+    // Tarsel::HostEditRoad: the component handler's beginEdit, performEdit and endEdit, on the
+    // user-interface thread.
+    bool hostBeginEdit(int32_t index) override;
+    void hostPerformEdit(int32_t index, float normalized) override;
+    bool hostEndEdit(int32_t index) override;
+    // A change the plug-in made inside processing, as a point of the block's output parameter
+    // changes at the sub-block it falls in; the host's own incoming change is not sent back.
+    // called on the audio thread; no allocation
+    void reportProcessChange(Tarsel::ParameterProperty* property);
+    // Marks the calling thread as the one inside process for one scope.
+    class ProcessScope
+    {
+    public:
+        ProcessScope(Tarsel_VST3& component, Vst3::IParameterChanges* output);
+        ~ProcessScope();
+        ProcessScope(const ProcessScope&) = delete;
+        ProcessScope& operator=(const ProcessScope&) = delete;
+        // The block's transport, whose position moves on with each sub-block.
+        void follow(const Tarsel::TransportState& transport, int32_t numSamples);
+
+    private:
+        Tarsel_VST3& component;
+    };
+
     // The adapter's own bypass as the processor has it, or the one a taken state restored that
     // the audio thread has yet to take.
     bool isOwnBypassOn() const;
@@ -219,4 +249,12 @@ private:
     std::array<float*, 48> inputChannels{};
     std::array<float*, 48> outputChannels{};
     std::atomic<float> tempo{10.0f};
+    Tarsel::HostEditReporter edits{*this};
+    // The thread inside process, and what it writes (that thread only): the host's output
+    // changes, and the block's transport with the position of its first sample.
+    std::atomic<std::thread::id> processingThread{};
+    Vst3::IParameterChanges* outputChanges = nullptr;
+    const Tarsel::TransportState* processTransport = nullptr;
+    double processStart = 0.0;
+    int32_t processSamples = 0;
 };

@@ -1,5 +1,5 @@
 // What the plug-in asks of its VST 3 host: edit gestures, restarts, program-list changes,
-// latency and tempo.
+// latency and tempo; and what the host hears of the plug-in's parameter changes.
 
 #include "framework/TarselOS.h"
 #include "framework/vst3/TarselVST3.h"
@@ -34,25 +34,55 @@ int32_t Tarsel_VST3::setLatency(int32_t samples)
 int32_t Tarsel_VST3::beginEdit(int32_t index)
 {
     // Only the plug-in's own parameters have gestures; their position is their identifier.
-    TarselVST3Parameter* parameter = index >= 0 ? pluginParameter(Vst3::ParamID(index)) : nullptr;
-    if (!parameter)
+    if (index < 0 || !pluginParameter(Vst3::ParamID(index)))
         return 0;
-    parameter->setGesture(true);
-    return SingleComponentEffect::beginEdit(Vst3::ParamID(index)) == Vst3::kResultOk ? 1 : 0;
+    return edits.beginEdit(index) ? 1 : 0;
 }
 
 int32_t Tarsel_VST3::endEdit(int32_t index)
 {
-    TarselVST3Parameter* parameter = index >= 0 ? pluginParameter(Vst3::ParamID(index)) : nullptr;
-    if (!parameter)
+    if (index < 0 || !pluginParameter(Vst3::ParamID(index)))
         return 0;
-    parameter->setGesture(false);
-    return SingleComponentEffect::endEdit(Vst3::ParamID(index)) == Vst3::kResultOk ? 1 : 0;
+    return edits.endEdit(index) ? 1 : 0;
 }
 
 void Tarsel_VST3::automate(int32_t index, float normalized)
 {
+    edits.automate(index, normalized);
+}
+
+bool Tarsel_VST3::hostBeginEdit(int32_t index)
+{
+    TarselVST3Parameter* parameter = index >= 0 ? pluginParameter(Vst3::ParamID(index)) : nullptr;
+    if (!parameter)
+        return false;
+    // The host's changes of a parameter in an edit of ours wait until the edit ends.
+    parameter->setGesture(true);
+    return SingleComponentEffect::beginEdit(Vst3::ParamID(index)) == Vst3::kResultOk;
+}
+
+void Tarsel_VST3::hostPerformEdit(int32_t index, float normalized)
+{
     performEdit(Vst3::ParamID(index), double(normalized));
+}
+
+bool Tarsel_VST3::hostEndEdit(int32_t index)
+{
+    TarselVST3Parameter* parameter = index >= 0 ? pluginParameter(Vst3::ParamID(index)) : nullptr;
+    if (!parameter)
+        return false;
+    parameter->setGesture(false);
+    return SingleComponentEffect::endEdit(Vst3::ParamID(index)) == Vst3::kResultOk;
+}
+
+void Tarsel_VST3::parameterChanged(Tarsel::ParameterProperty* property)
+{
+    if (!property)
+        return;
+    if (processingThread.load(std::memory_order_relaxed) == std::this_thread::get_id())
+        reportProcessChange(property);
+    else
+        edits.parameterChanged(property);
 }
 
 float Tarsel_VST3::getTempo()

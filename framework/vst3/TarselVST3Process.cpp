@@ -229,6 +229,7 @@ Vst3::tresult Tarsel_VST3::process(Vst3::ProcessData& data)
         return Vst3::kResultOk;
     if (data.symbolicSampleSize != Vst3::kSample32)
         return Vst3::kResultFalse;
+    ProcessScope scope(*this, data.outputParameterChanges);
 
     // A bypass restored with a state comes first; the host's changes of this block follow it.
     if (restoredBypass.load(std::memory_order_relaxed) >= 0)
@@ -270,6 +271,7 @@ Vst3::tresult Tarsel_VST3::process(Vst3::ProcessData& data)
     if (numSamples < 0 || numSamples > processSetup.maxSamplesPerBlock || numSamples > scratchSamples)
         return Vst3::kResultFalse;
 
+    scope.follow(block.transport, numSamples);
     bindChannels(data.inputs, numInputs, true, numSamples);
     bindChannels(data.outputs, numOutputs, false, numSamples);
     Tarsel::buildProcessBlock(&block, inputChannels.data(), numInputs, outputChannels.data(), numOutputs,

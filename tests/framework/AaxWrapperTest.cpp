@@ -1,5 +1,6 @@
 #include "AaxHostInstance.h"
 #include "AaxTestModule.h"
+#include "ParameterLink.h"
 
 #include "framework/aax/TarselAAXContext.h"
 #include "platform/aax/AAXChunkData.h"
@@ -205,6 +206,34 @@ TEST_F(AaxWrapper, PluginEditsAndAutomationReachTheHost)
     // The host's immediate echo of the plug-in's own value is not applied a second time.
     EXPECT_NEAR(normalized("MIX"), 0.3, 1e-6);
     EXPECT_FLOAT_EQ(mix->getValue(), 7.0f);
+}
+
+TEST_F(AaxWrapper, AGestureReachesTheHostOncePerChangeAndALinkedParameterGetsItsOwnTouch)
+{
+    AaxHostInstance& host = start();
+    Tarsel::ParameterProperty* mix = frameworkParameter("MIX");
+    ParameterLink link(*mix, *frameworkParameter("GAIN"));
+    aaxtest::lastPlugin->beginEdit(mix);
+    for (float value : {7.0f, 5.0f})
+    {
+        mix->setValue(value);
+        aaxtest::lastPlugin->automate(mix);
+    }
+    // The host's own update within the gesture, and the link's answer to it, are no news to it.
+    host.parameters().UpdateParameterNormalizedValue("MIX", 0.9, AAX_eUpdateSource_Unspecified);
+    aaxtest::lastPlugin->endEdit(mix);
+    std::vector<std::string> requests;
+    for (const AaxAutomationRequest& request : host.getRequests())
+    {
+        const char* kinds[] = {"touch", "release", "set"};
+        std::string text = std::string(kinds[request.kind]) + " " + request.id;
+        if (request.kind == AaxAutomationRequest::SetValue)
+            text += " " + std::to_string(int(request.value * 100.0 + 0.5));
+        requests.push_back(text);
+    }
+    EXPECT_EQ(requests, (std::vector<std::string>{"touch MIX", "touch GAIN", "set GAIN 70", "set MIX 70",
+                                                  "set GAIN 50", "set MIX 50", "release MIX", "release GAIN"}));
+    EXPECT_FLOAT_EQ(frameworkParameter("GAIN")->getNormalizedValue(), 0.9f);
 }
 
 TEST_F(AaxWrapper, ChunkIdentifiersByIndex)

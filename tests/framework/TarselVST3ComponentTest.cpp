@@ -1,6 +1,7 @@
 // The VST 3 component: life cycle, buses, the host-visible parameter list, processing set-up and
 // the host services it offers its plug-in.
 
+#include "ParameterLink.h"
 #include "Vst3TestFixture.h"
 #include "platform/vst3/Vst3ViewInterfaces.h"
 
@@ -293,4 +294,40 @@ TEST(TarselVST3Component, HostServices)
 
     component->terminate();
     EXPECT_EQ(handler.references, 1u) << "terminate lets go of the handler";
+}
+
+TEST(TarselVST3Component, AnEditorGestureReachesTheHostOncePerChangeAndALinkedParameterGetsItsOwnEdit)
+{
+    // The editor's drag of Gain (0) in two steps: each step writes the value, then reports it.
+    struct Case
+    {
+        bool linked; // Mix (1) follows Gain
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {false, {"begin 0", "perform 0 0.250", "perform 0 0.500", "end 0"}},
+        {true,
+         {"begin 0", "begin 1", "perform 1 0.250", "perform 0 0.250", "perform 1 0.500", "perform 0 0.500",
+          "end 0", "end 1"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.linked ? "linked" : "alone");
+        RecordingHandler handler;
+        Component component(effectEntry());
+        component->setComponentHandler(&handler);
+        FakePlugin& plugin = component.plugin();
+        Tarsel::ParameterProperty& gain = *plugin.getParameter(0);
+        std::unique_ptr<ParameterLink> link;
+        if (c.linked)
+            link = std::make_unique<ParameterLink>(gain, *plugin.getParameter(1));
+        plugin.beginEdit(&gain);
+        for (float value : {0.25f, 0.5f})
+        {
+            gain.setNormalizedValue(value);
+            plugin.automate(&gain);
+        }
+        plugin.endEdit(&gain);
+        EXPECT_EQ(handler.calls, c.expected);
+    }
 }

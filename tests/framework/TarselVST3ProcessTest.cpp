@@ -1,6 +1,7 @@
 // One VST 3 processing call: queued parameter changes cutting sub-blocks, MIDI from controller
 // parameters and host events, bus channels and their stand-ins, transport, and the refusals.
 
+#include "ParameterLink.h"
 #include "Vst3TestFixture.h"
 
 #include <gtest/gtest.h>
@@ -147,6 +148,50 @@ TEST(TarselVST3Process, ChangesThatDoNotCount)
     EXPECT_EQ(plugin.getProgram(), 0);
     component->endEdit(0);
     component->setComponentHandler(nullptr);
+}
+
+TEST(TarselVST3Process, ChangesThePluginMakesInsideProcessingGoToTheOutputChangesNeverToTheHandler)
+{
+    RecordingHandler handler;
+    Component component(effectEntry());
+    component->setComponentHandler(&handler);
+    FakePlugin& plugin = component.plugin();
+    // Mix follows Gain: the host moves Gain at sample 10, and Mix moves with it there.
+    ParameterLink link(*plugin.getParameter(0), *plugin.getParameter(1));
+    Harness host(256);
+    Vst3::ParameterChanges output;
+    host.data.outputParameterChanges = &output;
+    host.changes.add(0, 10, 0.8);
+    ASSERT_EQ(component->process(host.data), Vst3::kResultOk);
+    EXPECT_TRUE(handler.calls.empty());
+    ASSERT_EQ(output.getParameterCount(), 1) << "the host's own change of Gain does not go back";
+    Vst3::IParamValueQueue* mix = output.getParameterData(0);
+    EXPECT_EQ(mix->getParameterId(), 1u);
+    ASSERT_EQ(mix->getPointCount(), 1);
+    int32_t offset = -1;
+    double value = 0.0;
+    ASSERT_EQ(mix->getPoint(0, offset, value), Vst3::kResultOk);
+    EXPECT_EQ(offset, 10);
+    EXPECT_NEAR(value, 0.8, 1e-6);
+    EXPECT_NEAR(component->getParamNormalized(1), 0.8, 1e-6);
+
+    // A host that offers no output changes gets none and nothing else either; a flush reports too.
+    host.data.outputParameterChanges = nullptr;
+    host.changes.clear();
+    host.changes.add(0, 0, 0.2);
+    ASSERT_EQ(component->process(host.data), Vst3::kResultOk);
+    EXPECT_NEAR(plugin.getParameter(1)->getNormalizedValue(), 0.2f, 1e-6);
+    output.clear();
+    host.data.outputParameterChanges = &output;
+    host.data.numSamples = 0;
+    host.changes.clear();
+    host.changes.add(0, 0, 0.6);
+    ASSERT_EQ(component->process(host.data), Vst3::kResultOk);
+    ASSERT_EQ(output.getParameterCount(), 1);
+    ASSERT_EQ(output.getParameterData(0)->getPoint(0, offset, value), Vst3::kResultOk);
+    EXPECT_EQ(offset, 0);
+    EXPECT_NEAR(value, 0.6, 1e-6);
+    EXPECT_TRUE(handler.calls.empty());
 }
 
 TEST(TarselVST3Process, ControllerParametersBecomeMidi)

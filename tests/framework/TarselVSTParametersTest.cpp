@@ -1,9 +1,12 @@
 // Parameters, their texts and properties, the echo to the host, programs and chunks of the VST 2
 // adapter.
 
+#include "ParameterLink.h"
 #include "Vst2Fixtures.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 using namespace vst2test;
 
@@ -75,6 +78,53 @@ TEST(TarselVSTParameters, AHostAnsweringAutomationWithSetParameterIsIgnored)
     fixture.host.onAutomate = nullptr;
     effect->setParameter(effect, 2, 0.2f);
     EXPECT_FLOAT_EQ(fixture.parameter(2).getNormalizedValue(), 0.2f);
+}
+
+TEST(TarselVSTParameters, AnEditorGestureReachesTheHostOncePerChangeAndALinkedParameterGetsItsOwnEdit)
+{
+    // The editor's drag of Frequency (2) in two steps: each step writes the value, then reports it.
+    struct Case
+    {
+        bool linked; // Gain (0) follows Frequency
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {false, {"begin 2", "automate 2 0.25", "automate 2 0.50", "end 2"}},
+        {true,
+         {"begin 2", "begin 0", "automate 0 0.25", "automate 2 0.25", "automate 0 0.50", "automate 2 0.50",
+          "end 2", "end 0"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.linked ? "linked" : "alone");
+        OpenEffect fixture;
+        std::unique_ptr<ParameterLink> link;
+        if (c.linked)
+            link = std::make_unique<ParameterLink>(fixture.parameter(2), fixture.parameter(0));
+        FakePlugin* plugin = fixture.plugin();
+        plugin->beginEdit(&fixture.parameter(2));
+        for (float value : {0.25f, 0.5f})
+        {
+            fixture.parameter(2).setNormalizedValue(value);
+            plugin->automate(&fixture.parameter(2));
+        }
+        plugin->endEdit(&fixture.parameter(2));
+        std::vector<std::string> messages;
+        for (const HostCall& call : fixture.host.calls)
+        {
+            if (call.opcode == Vst2::audioMasterBeginEdit)
+                messages.push_back("begin " + std::to_string(call.index));
+            else if (call.opcode == Vst2::audioMasterEndEdit)
+                messages.push_back("end " + std::to_string(call.index));
+            else if (call.opcode == Vst2::audioMasterAutomate)
+            {
+                char text[40];
+                std::snprintf(text, sizeof text, "automate %d %.2f", call.index, double(call.opt));
+                messages.push_back(text);
+            }
+        }
+        EXPECT_EQ(messages, c.expected);
+    }
 }
 
 TEST(TarselVSTParameters, TextsAreBoundedForTheHostsBuffers)

@@ -127,6 +127,7 @@ public:
         data.inputs = ins;
         data.outputs = outs;
         data.inputParameterChanges = &changes;
+        data.outputParameterChanges = outputChanges;
         data.inputEvents = &events;
         data.processContext = &context;
         EXPECT_EQ(processor->process(data), Vst3::kResultOk);
@@ -161,9 +162,23 @@ public:
     Vst3::RefPtr<Vst3::IMidiMapping> mapping;
     int32_t inputBuses = 0;
     Vst3::ParameterChanges changes;
+    // Where the plug-in's own changes go, when the host offers a place.
+    Vst3::IParameterChanges* outputChanges = nullptr;
     Vst3::EventList events;
     Vst3::ProcessContext context{};
 };
+
+// The identifier of the controller's parameter with that title; -1 for none.
+inline int64_t parameterIdOf(Vst3::IEditController* controller, const std::u16string& title)
+{
+    for (int32_t i = 0; i < controller->getParameterCount(); ++i)
+    {
+        Vst3::ParameterInfo info{};
+        if (controller->getParameterInfo(i, info) == Vst3::kResultOk && std::u16string(info.title) == title)
+            return int64_t(info.id);
+    }
+    return -1;
+}
 
 // The same plug-in through the module's in-house entry point, for reference renders.
 class InHousePlugin : public Tarsel::TarselCallback
