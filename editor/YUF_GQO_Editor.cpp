@@ -300,17 +300,22 @@ void YUF_GQO_Editor::showAudioTriggerMode(int32_t mode)
 
 void YUF_GQO_Editor::invalidateEnvelopeDisplays()
 {
-    if (!enterViews())
-        return;
-    for (CEnvelopeDisplay* display : kept_.envelopes)
-    {
-        if (display && Vesk::isViewShown(display))
-            display->setDirty(true);
-    }
-    leaveViews();
+    envelopesDue_.store(true, std::memory_order_release);
 }
 
 // --- the audio feed
+
+namespace
+{
+// Raises a pending peak that the user-interface thread has not taken yet.
+void raisePending(std::atomic<float>& pending, float peak)
+{
+    float held = pending.load(std::memory_order_relaxed);
+    while (peak > held && !pending.compare_exchange_weak(held, peak, std::memory_order_relaxed))
+    {
+    }
+}
+} // namespace
 
 void YUF_GQO_Editor::onAudioBlock(int32_t)
 {
@@ -330,25 +335,55 @@ void YUF_GQO_Editor::onAudioBlock(int32_t)
         return;
     }
     feedCounter_ = (feedCounter_ + n) % period;
-    if (kept_.eqDisplay && Vesk::isViewShown(kept_.eqDisplay))
-        kept_.eqDisplay->setDirty(true);
-    for (CEnvelopeDisplay* display : kept_.envelopes)
-    {
-        if (display && Vesk::isViewShown(display))
-            display->setDirty(true);
-    }
-    float left = 0.0f, right = 0.0f;
-    effect_->readOutputPeaks(&left, &right);
-    if (kept_.outputMeter)
-        kept_.outputMeter->setLevels(left, right);
-    effect_->readInputPeaks(&left, &right);
-    if (kept_.inputMeter)
-        kept_.inputMeter->setLevels(left, right);
+    float peaks[4] = {};
+    effect_->readOutputPeaks(&peaks[0], &peaks[1]);
+    effect_->readInputPeaks(&peaks[2], &peaks[3]);
+    for (int32_t i = 0; i < 4; ++i)
+        raisePending(pendingPeaks_[i], peaks[i]);
     float low = 1.0f, high = 1.0f;
     effect_->getBandGains(&low, &high);
-    if (kept_.eqDisplay)
-        kept_.eqDisplay->setBandLevels(low, high);
+    pendingBandGains_[0].store(low, std::memory_order_relaxed);
+    pendingBandGains_[1].store(high, std::memory_order_relaxed);
+    metersDue_.store(true, std::memory_order_release);
     leaveViews();
+}
+
+void YUF_GQO_Editor::idle()
+{
+    // A tick that meets a closing editor is skipped, never blocked.
+    if (!CoreMutexTryLock(&lock_))
+        return;
+    if (isOpen())
+        takeAudioUpdates();
+    Vesk::CVeskaneEditor::idle();
+    CoreMutexUnlock(&lock_);
+}
+
+void YUF_GQO_Editor::takeAudioUpdates()
+{
+    const bool meters = metersDue_.exchange(false, std::memory_order_acquire);
+    if (envelopesDue_.exchange(false, std::memory_order_acquire) || meters)
+    {
+        for (CEnvelopeDisplay* display : kept_.envelopes)
+        {
+            if (display && Vesk::isViewShown(display))
+                display->setDirty(true);
+        }
+    }
+    if (!meters)
+        return;
+    if (kept_.eqDisplay && Vesk::isViewShown(kept_.eqDisplay))
+        kept_.eqDisplay->setDirty(true);
+    float peaks[4];
+    for (int32_t i = 0; i < 4; ++i)
+        peaks[i] = pendingPeaks_[i].exchange(0.0f, std::memory_order_relaxed);
+    if (kept_.outputMeter)
+        kept_.outputMeter->setLevels(peaks[0], peaks[1]);
+    if (kept_.inputMeter)
+        kept_.inputMeter->setLevels(peaks[2], peaks[3]);
+    if (kept_.eqDisplay)
+        kept_.eqDisplay->setBandLevels(pendingBandGains_[0].load(std::memory_order_relaxed),
+                                       pendingBandGains_[1].load(std::memory_order_relaxed));
 }
 
 // --- the older update checker's callback

@@ -9,7 +9,9 @@
 // Threads: construction, open, close, destruction and the views' reactions on the user-interface
 // thread; onAudioBlock, setTempo and invalidateEnvelopeDisplays also on the audio thread, where
 // they never wait: they enter the views only while the window is open, and close waits for the
-// ones inside before the views go (a short spin on the user-interface thread).
+// ones inside before the views go (a short spin on the user-interface thread). What the audio
+// thread has for the meters and displays it leaves in atomics; the next idle hands it to the
+// views, which only the user-interface thread marks for drawing.
 
 #include "editor/TOVALiveCallback.h"
 #include "effect/YUF_GQO_EditorLink.h"
@@ -96,6 +98,8 @@ public:
     Vesk::CFrame* createFrame(const CRectangle* rect, void* parentWindow,
                               Vesk::CVeskaneEditor* editor) override;
     bool isOpen() override { return Vesk::CVeskaneEditor::isOpen(); }
+    // The audio thread's meter levels and display marks reach the views, then the frame draws.
+    void idle() override;
 
     // --- what the effect calls
     void openInParent(void* parentWindow);
@@ -108,10 +112,12 @@ public:
     void setTimeMultiplier(float multiplier) override;
     // Under the editor lock, while open: the sensitivity knob snaps in level mode.
     void setAudioTriggerMode(int32_t mode) override;
+    // While the views are open. called on the audio thread; no allocation
+    bool isShowing() const override { return viewsOpen_.load(std::memory_order_acquire); }
     // called on the audio thread; no allocation
     void invalidateEnvelopeDisplays() override;
-    // The spectrum every block; meters, band levels and displays every 25 ms of audio.
-    // called on the audio thread; no allocation
+    // The spectrum every block; meters, band levels and displays every 25 ms of audio, for the
+    // next idle. called on the audio thread; no allocation
     void onAudioBlock(int32_t samples) override;
 
     // --- listeners
@@ -191,6 +197,8 @@ private:
     // Audio-thread entry into the views: false (nothing entered) while the window is not open.
     bool enterViews();
     void leaveViews() { viewsInUse_.fetch_sub(1); }
+    // What the audio thread left for the views since the last idle; under the editor lock.
+    void takeAudioUpdates();
 
     CYUF_GQO* effect_;
     Tarsel::CPropertyManager* properties_ = nullptr;
@@ -206,6 +214,13 @@ private:
     int32_t feedCounter_ = 0; // audio thread only
     std::atomic<int32_t> layout_{-1};
     std::atomic<int32_t> triggerMode_{-1};
+
+    // Left by the audio thread for the next idle: the meters' peaks (the largest since the
+    // last idle: output left, right, input left, right), the band gains, and the marks.
+    std::atomic<float> pendingPeaks_[4] = {};
+    std::atomic<float> pendingBandGains_[2] = {1.0f, 1.0f};
+    std::atomic<bool> metersDue_{false};
+    std::atomic<bool> envelopesDue_{false};
 
     KeptViews kept_;
     std::atomic<bool> viewsOpen_{false};

@@ -494,6 +494,13 @@ void YUF_GQO_Editor::openHook(Vesk::CFrame* frame)
     timeMultiplier_.store(effect_->getTimeMultiplier());
     buildTimeControls(frame);
 
+    // The scopes and meters start empty: the audio thread feeds them only while a window shows
+    // them.
+    for (int32_t band = 0; band < 2; ++band)
+        effect_->getScopeDataProvider(band)->clear();
+    for (std::atomic<float>& peak : pendingPeaks_)
+        peak.store(0.0f);
+    metersDue_.store(false);
     viewsOpen_.store(true);
     listenToParameters();
     sampleRate_.store(effect_->getSampleRate());

@@ -233,9 +233,13 @@ private:
     void processSpan(const Span& span);
     void processSpanBypassed(const Span& span);
     void handOverPendingEvents(int64_t songPosition);
-    void feedDisplays(int32_t n);
-    void splitBands(int32_t n);
-    void duckAndMixBands(int32_t n);
+    // Whether this block feeds the displays: only while an editor shows them. Feeding that
+    // resumes starts the scopes and meters afresh.
+    bool startDisplayFeed();
+    void feedDisplays(int32_t n, bool showing);
+    // The band split, the ducked band mix and EQ1 and EQ2 of the work buffer into the output
+    // buffer, after the band gains.
+    void splitDuckAndEqualise(int32_t n);
 
     // triggers (YUF_GQO_Triggers.cpp)
     void updateTriggers(const Span& span);
@@ -325,6 +329,7 @@ private:
     int32_t sideChainDirty = 0; // samples that may be non-zero
     std::atomic<bool> sideChainClearRequested{false};
     int32_t blockLength = 0;
+    bool displaysFed = false; // audio thread only
 
     std::atomic<bool> envHold{false};
     std::atomic<int32_t> scopeMode{2};

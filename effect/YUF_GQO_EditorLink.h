@@ -20,6 +20,10 @@ public:
     virtual void setTempo(float bpm) = 0;
     virtual void setTimeMultiplier(float multiplier) = 0;
     virtual void setAudioTriggerMode(int32_t mode) = 0;
+    // Whether the editor's window shows the displays: the effect feeds them only then. Links
+    // that do not tell are fed always.
+    // called on the audio thread; no allocation
+    virtual bool isShowing() const { return true; }
     // called on the audio thread; no allocation
     virtual void invalidateEnvelopeDisplays() = 0;
     // After every block, inside the effect's display hand-over.

@@ -28,6 +28,94 @@ void copySamples(const float* from, float* to, int32_t n)
         std::memmove(to, from, sizeof(float) * size_t(n));
 }
 
+// Where the band mix and EQ pass reads the band gains and writes its result.
+struct EqualiserPass
+{
+    const float* lowGain;
+    const float* highGain;
+    float* outLeft;
+    float* outRight;
+};
+
+// The ducked band mix by LISTENTO, then EQ1 and EQ2, one sample at a time with both filters held
+// in registers. A split's own loop hands each sample's bands to it, so that the split's, the
+// mix's and the filters' serial work overlap, with the arithmetic of the stages run one after
+// another.
+template <int32_t Listen> class BandMixer
+{
+public:
+    using Pair = CBiquadFilter::Pair;
+
+    BandMixer(const EqualiserPass& pass, CBiquadFilter& eq1, CBiquadFilter& eq2)
+        : pass(pass), eq1(eq1), eq2(eq2), first(eq1.hold()), second(eq2.hold())
+    {
+    }
+    void operator()(int32_t i, Pair low, Pair high)
+    {
+        const Pair lowGain{pass.lowGain[i], pass.lowGain[i]};
+        const Pair highGain{pass.highGain[i], pass.highGain[i]};
+        Pair mixed;
+        if constexpr (Listen == kListenLowBand)
+            mixed = low * lowGain;
+        else if constexpr (Listen == kListenHighBand)
+            mixed = high * highGain;
+        else
+            mixed = low * lowGain + high * highGain;
+        const Pair y = second.step(first.step(mixed));
+        pass.outLeft[i] = y[0];
+        pass.outRight[i] = y[1];
+    }
+    void release()
+    {
+        eq1.release(first);
+        eq2.release(second);
+    }
+
+private:
+    const EqualiserPass pass;
+    CBiquadFilter& eq1;
+    CBiquadFilter& eq2;
+    CBiquadFilter::Held first;
+    CBiquadFilter::Held second;
+};
+
+// run(mixer) with the band mixer for LISTENTO.
+template <typename Run>
+void withBandMixer(int32_t listen, const EqualiserPass& pass, CBiquadFilter& eq1, CBiquadFilter& eq2, Run run)
+{
+    switch (listen)
+    {
+    case kListenLowBand:
+    {
+        BandMixer<kListenLowBand> mixer(pass, eq1, eq2);
+        run(mixer);
+        mixer.release();
+        break;
+    }
+    case kListenHighBand:
+    {
+        BandMixer<kListenHighBand> mixer(pass, eq1, eq2);
+        run(mixer);
+        mixer.release();
+        break;
+    }
+    default:
+    {
+        BandMixer<kListenBothBands> mixer(pass, eq1, eq2);
+        run(mixer);
+        mixer.release();
+        break;
+    }
+    }
+}
+
+// The band gains as the displays draw them.
+void toDisplayCurve(float* gain, int32_t n)
+{
+    for (int32_t i = 0; i < n; ++i)
+        gain[i] = 1.0f - 2.0f * gain[i];
+}
+
 } // namespace
 
 void CYUF_GQO::process(Tarsel::ProcessBlock* block)
@@ -112,25 +200,52 @@ void CYUF_GQO::processSpan(const Span& span)
     handOverPendingEvents(songPositionInSamples(span.transport, sampleRate));
     blockLength = n;
     updateTriggers(span);
+    const bool showing = startDisplayFeed();
 
     float* workLeft = workBuffer.getLeft();
     float* workRight = workBuffer.getRight();
     copySamples(span.inLeft, workLeft, n);
     copySamples(span.inRight, workRight, n);
-    inputGain.processStereo(workBuffer, n);
+    // The meters' peaks are taken only for a showing editor; the samples are the same either way.
+    if (showing)
+        inputGain.processStereo(workBuffer, n);
+    else
+        inputGain.processStereoNoPeaks(workBuffer, n);
     delay.process(workLeft, workRight, n);
 
-    splitBands(n);
-    // Both band envelopes advance together, then duck and mix their bands in one pass.
+    // Both band envelopes advance together; their gains do not depend on the audio, so they come
+    // first and the split, the band mix and the EQ then run as one pass.
+    lowEnvelope.setAveraging(showing);
+    highEnvelope.setAveraging(showing);
     CDuckEnvelope::renderGainPair(lowEnvelope, gainCurves.getLeft(), highEnvelope, gainCurves.getRight(), n);
-    duckAndMixBands(n);
+    splitDuckAndEqualise(n);
+    // The band gains become the display curves.
+    toDisplayCurve(gainCurves.getLeft(), n);
+    toDisplayCurve(gainCurves.getRight(), n);
 
-    CBiquadFilter::processCascade(eq1, eq2, outputBuffer.getLeft(), outputBuffer.getRight(), n);
-    outputGain.processStereo(outputBuffer, n);
+    if (showing)
+        outputGain.processStereo(outputBuffer, n);
+    else
+        outputGain.processStereoNoPeaks(outputBuffer, n);
     copySamples(outputBuffer.getLeft(), span.outLeft, n);
     copySamples(outputBuffer.getRight(), span.outRight, n);
 
-    feedDisplays(n);
+    feedDisplays(n, showing);
+}
+
+bool CYUF_GQO::startDisplayFeed()
+{
+    const bool showing = editorLink != nullptr && editorLink->isShowing();
+    if (showing && !displaysFed)
+    {
+        // What was gathered before the editor closed belongs to another time.
+        lowScope.reset();
+        highScope.reset();
+        inputGain.resetPeaks();
+        outputGain.resetPeaks();
+    }
+    displaysFed = showing;
+    return showing;
 }
 
 void CYUF_GQO::handOverPendingEvents(int64_t songPosition)
@@ -156,72 +271,78 @@ void CYUF_GQO::handOverPendingEvents(int64_t songPosition)
     blockEvents.clear();
 }
 
-void CYUF_GQO::splitBands(int32_t n)
+void CYUF_GQO::splitDuckAndEqualise(int32_t n)
 {
+    using Pair = CBiquadFilter::Pair;
+    const float* inLeft = workBuffer.getLeft();
+    const float* inRight = workBuffer.getRight();
+    const EqualiserPass pass{gainCurves.getLeft(), gainCurves.getRight(), outputBuffer.getLeft(),
+                             outputBuffer.getRight()};
+    const int32_t listen = listenTo.load(std::memory_order_relaxed);
     switch (filterType.load(std::memory_order_relaxed))
     {
     case kFilterNotch:
-        notchLowPass.process(workBuffer, lowBuffer, n);
-        notchHighPass.process(workBuffer, highBuffer, n);
+    {
+        CBiquadFilter::Held lowPass = notchLowPass.hold();
+        CBiquadFilter::Held highPass = notchHighPass.hold();
+        withBandMixer(listen, pass, eq1, eq2,
+                      [&](auto& mix)
+                      {
+                          for (int32_t i = 0; i < n; ++i)
+                          {
+                              const Pair x{inLeft[i], inRight[i]};
+                              mix(i, lowPass.step(x), highPass.step(x));
+                          }
+                      });
+        notchLowPass.release(lowPass);
+        notchHighPass.release(highPass);
         break;
+    }
     case kFilterSteep:
-        crossover.process(workBuffer, lowBuffer, highBuffer, n);
+        withBandMixer(listen, pass, eq1, eq2,
+                      [&](auto& mix)
+                      {
+                          crossover.processEach(inLeft, inRight, n,
+                                                [&](int i, CSplitter::Double2 low, CSplitter::Double2 high)
+                                                {
+                                                    mix(i, __builtin_convertvector(low, Pair),
+                                                        __builtin_convertvector(high, Pair));
+                                                });
+                      });
         break;
     default:
-        onePoleSplitter.process(workBuffer.getLeft(), workBuffer.getRight(), lowBuffer.getLeft(),
-                                lowBuffer.getRight(), highBuffer.getLeft(), highBuffer.getRight(), n);
+    {
+        COnePoleSplitter::Held split = onePoleSplitter.hold();
+        withBandMixer(listen, pass, eq1, eq2,
+                      [&](auto& mix)
+                      {
+                          for (int32_t i = 0; i < n; ++i)
+                          {
+                              const float left = inLeft[i];
+                              const float right = inRight[i];
+                              float lowLeft, lowRight;
+                              split.split(left, right, lowLeft, lowRight);
+                              mix(i, Pair{lowLeft, lowRight}, Pair{left - lowLeft, right - lowRight});
+                          }
+                      });
+        onePoleSplitter.release(split);
         break;
+    }
     }
 }
 
-void CYUF_GQO::duckAndMixBands(int32_t n)
+void CYUF_GQO::feedDisplays(int32_t n, bool showing)
 {
-    float* __restrict outLeft = outputBuffer.getLeft();
-    float* __restrict outRight = outputBuffer.getRight();
-    const float* __restrict lowLeft = lowBuffer.getLeft();
-    const float* __restrict lowRight = lowBuffer.getRight();
-    const float* __restrict highLeft = highBuffer.getLeft();
-    const float* __restrict highRight = highBuffer.getRight();
-    // The band gains, which then become the display curves (1 - 2 x gain).
-    float* __restrict lowGain = gainCurves.getLeft();
-    float* __restrict highGain = gainCurves.getRight();
-    switch (listenTo.load(std::memory_order_relaxed))
+    if (!showing)
     {
-    case kListenLowBand:
-        for (int32_t i = 0; i < n; ++i)
-        {
-            outLeft[i] = lowLeft[i] * lowGain[i];
-            outRight[i] = lowRight[i] * lowGain[i];
-        }
-        break;
-    case kListenHighBand:
-        for (int32_t i = 0; i < n; ++i)
-        {
-            outLeft[i] = highLeft[i] * highGain[i];
-            outRight[i] = highRight[i] * highGain[i];
-        }
-        break;
-    default:
-        for (int32_t i = 0; i < n; ++i)
-        {
-            outLeft[i] = lowLeft[i] * lowGain[i] + highLeft[i] * highGain[i];
-            outRight[i] = lowRight[i] * lowGain[i] + highRight[i] * highGain[i];
-        }
-        break;
+        // Sync points inside the block pass by unseen.
+        lowScope.skipSamples(n);
+        highScope.skipSamples(n);
     }
-    for (int32_t i = 0; i < n; ++i)
-    {
-        lowGain[i] = 1.0f - 2.0f * lowGain[i];
-        highGain[i] = 1.0f - 2.0f * highGain[i];
-    }
-}
-
-void CYUF_GQO::feedDisplays(int32_t n)
-{
     // The displays skip a block rather than wait for another plug-in's thread.
     if (!CoreMutexTryLock(&instanceLock))
         return;
-    if (editorLink != nullptr)
+    if (showing)
     {
         lowScope.pushSamples(lowLayerPointers, n);
         highScope.pushSamples(highLayerPointers, n);
@@ -251,7 +372,7 @@ void CYUF_GQO::processSpanBypassed(const Span& span)
     copySamples(span.outRight, outputBuffer.getRight(), n);
     blockLength = n;
 
-    if (editorLink != nullptr)
+    if (startDisplayFeed())
     {
         if (triggerMode.load(std::memory_order_relaxed) != kTriggerAudio ||
             scopeSource.load(std::memory_order_relaxed) != 2)
@@ -261,6 +382,11 @@ void CYUF_GQO::processSpanBypassed(const Span& span)
             editorLink->invalidateEnvelopeDisplays();
         }
         editorLink->onAudioBlock(n);
+    }
+    else
+    {
+        lowScope.skipSamples(n);
+        highScope.skipSamples(n);
     }
     if (CoreMutexTryLock(&instanceLock))
     {

@@ -125,6 +125,31 @@ TEST(SyncFlowScopeProvider, AnOffsetBeyondTheBlockIsLoweredAndFiresLater)
     EXPECT_FLOAT_EQ(values[3], -1.0f);
 }
 
+// While no display shows, the effect lets its blocks pass unfolded: the sync point comes nearer
+// exactly as when they are pushed.
+TEST(SyncFlowScopeProvider, SkippedSamplesBringTheSyncPointNearerAsPushedOnesDo)
+{
+    struct Case
+    {
+        int32_t offset;
+        int32_t count;
+    };
+    for (const Case c : {Case{-1, 8}, Case{0, 8}, Case{0, 0}, Case{5, 5}, Case{6, 5}, Case{100, 64},
+                         Case{3, 1}, Case{7, 0}})
+    {
+        SCOPED_TRACE(testing::Message() << "offset " << c.offset << ", count " << c.count);
+        Provider pushed;
+        Provider skipped;
+        configure(pushed, 20, 3.0f);
+        pushed.setSynced(true);
+        pushed.setTriggerOffset(c.offset);
+        skipped.setTriggerOffset(c.offset);
+        pushConstant(pushed, c.count, 0.5f);
+        skipped.skipSamples(c.count);
+        EXPECT_EQ(skipped.getTriggerOffset(), pushed.getTriggerOffset());
+    }
+}
+
 TEST(SyncFlowScopeProvider, FlowingModeOnlyConsumesSyncPoints)
 {
     Provider provider;

@@ -203,7 +203,8 @@ TEST_F(EditorAreaTest, SpectrumIsFedOnlyWhileTheEQDisplayShows)
     rig.parameter(kParamDisplaySwitch)->setValue(0.0f);
     rig.rig.run(sine(8192, 440.0f, 0.5f, 44100.0f));
     EXPECT_TRUE(rig.editor->getSpectrumRenderer()->isPending());
-    // The meters still move while the spectrum is hidden.
+    // The meters still move while the spectrum is hidden (at the editor's next idle).
+    rig.editor->idle();
     EXPECT_GT(kept->inputMeter->getPeak(0), 80.0f);
 }
 

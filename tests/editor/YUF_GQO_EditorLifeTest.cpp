@@ -154,6 +154,8 @@ TEST(EditorLifeTest, AudioReachesTheMetersAndScopes)
     EffectEditorRig rig;
     ASSERT_TRUE(rig.open());
     rig.rig.run(sine(44100 / 4, 440.0f, 0.5f, 44100.0f));
+    // The meters take what the audio thread left them at the editor's next idle.
+    rig.editor->idle();
     const YUF_GQO_Editor::KeptViews& kept = rig.editor->getKeptViews();
     // -6 dB of full scale reads 84 on the meters' scale.
     EXPECT_NEAR(kept.inputMeter->getPeak(0), 84.0f, 1.5f);
@@ -162,6 +164,7 @@ TEST(EditorLifeTest, AudioReachesTheMetersAndScopes)
     EXPECT_LT(kept.outputMeter->getPeak(1), 85.5f);
     // Silence lets the meters fall.
     rig.rig.run(StereoSignal(44100 / 2));
+    rig.editor->idle();
     EXPECT_LT(kept.inputMeter->getShownLevel(0), 84.0f);
     const Vesk::CNewScopeRenderer* scope = rig.editor->getScopeRenderer(0);
     ASSERT_EQ(scope->getLayerCount(), 3);

@@ -1,6 +1,6 @@
 #include "gui/controls/scope/ScopeDataProvider.h"
 
-#include "dsp/VectorOps.h"
+#include "platform/ipp/VectorKernels.h"
 
 #include <algorithm>
 #include <cstring>
@@ -17,11 +17,11 @@ struct MinMax
     float maximum;
 };
 
+// One pass over the samples in the vector unit (count >= 1).
 MinMax rangeOf(const float* samples, int32_t count)
 {
-    MinMax range{0.0f, 0.0f};
-    vectorMin(samples, count, &range.minimum);
-    vectorMax(samples, count, &range.maximum);
+    MinMax range{samples[0], samples[0]};
+    widenRange(samples + 1, count - 1, &range.minimum, &range.maximum);
     return range;
 }
 
@@ -37,13 +37,13 @@ MinMax layerRange(const ScopeLayerInput* input, int32_t offset, int32_t count, b
     }
     if (input->kind == kScopeInputStereo && input->first && input->second)
     {
-        const MinMax first = rangeOf(input->first + offset, count);
-        const MinMax second = rangeOf(input->second + offset, count);
         if (input->channelChoice == 1)
-            return first;
+            return rangeOf(input->first + offset, count);
         if (input->channelChoice == 2)
-            return second;
-        return {std::min(first.minimum, second.minimum), std::max(first.maximum, second.maximum)};
+            return rangeOf(input->second + offset, count);
+        MinMax range = rangeOf(input->first + offset, count);
+        widenRange(input->second + offset, count, &range.minimum, &range.maximum);
+        return range;
     }
     return {0.0f, 0.0f};
 }

@@ -103,6 +103,14 @@ void CMultiLayerScopeDataProvider_SyncFlow::pushSamples(ScopeLayerInput** inputs
     }
 }
 
+void CMultiLayerScopeDataProvider_SyncFlow::skipSamples(int32_t count)
+{
+    // As pushSamples counts: a sync point at the end of the samples still belongs to them, and
+    // no samples pass none.
+    if (count > 0 && triggerOffset >= 0)
+        triggerOffset = triggerOffset <= count ? -1 : triggerOffset - count;
+}
+
 void CMultiLayerScopeDataProvider_SyncFlow::storePoint()
 {
     lock();

@@ -29,6 +29,10 @@ public:
     bool copyLayer(int32_t layer, ScopePoint* out, int32_t count) override;
     // Mono layers are stored upside down. called on the audio thread; no allocation
     void pushSamples(ScopeLayerInput** inputs, int32_t count) override;
+    // Lets count samples pass without folding them, while no display shows: a sync point among
+    // them is dropped, a later one comes count samples nearer.
+    // called on the audio thread; no allocation
+    void skipSamples(int32_t count);
     // called on the audio thread; no allocation
     void storePoint() override;
 
