@@ -1,6 +1,7 @@
 // Cost per stereo frame of the ducking effect's process at 48 kHz, by block size and trigger
 // mode, with a signal and triggers as in use: a bass-and-pad mix, a kick on every beat.
 
+#include "DuckbandSignals.h"
 #include "effect/SharedAudioChannel.h"
 #include "effect/SharedChannelRegistry.h"
 #include "effect/YUF_GQO.h"
@@ -9,7 +10,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -17,10 +17,7 @@
 namespace
 {
 
-constexpr float kRate = 48000.0f;
-constexpr float kTempo = 120.0f;
-constexpr int64_t kBeat = 24000; // samples per beat at 120 BPM and 48 kHz
-constexpr int64_t kLoop = 8 * kBeat;
+using namespace benchsignals;
 
 enum Source
 {
@@ -30,28 +27,6 @@ enum Source
     kMidiNotes,          // MIDI mode, a note on every beat
     kHostSync,
 };
-
-struct Signals
-{
-    std::vector<float> mainLeft, mainRight, kick;
-    Signals() : mainLeft(size_t(kLoop)), mainRight(size_t(kLoop)), kick(size_t(kLoop))
-    {
-        for (int64_t i = 0; i < kLoop; ++i)
-        {
-            const double t = double(i) / kRate;
-            mainLeft[size_t(i)] = float(0.4 * std::sin(2 * M_PI * 55 * t) + 0.1 * std::sin(2 * M_PI * 440 * t));
-            mainRight[size_t(i)] = float(0.4 * std::sin(2 * M_PI * 55 * t) + 0.1 * std::sin(2 * M_PI * 660 * t));
-            const double sinceBeat = double(i % kBeat) / kRate;
-            kick[size_t(i)] = float(std::exp(-sinceBeat * 30.0) * std::sin(2 * M_PI * 60 * sinceBeat));
-        }
-    }
-};
-
-const Signals& signals()
-{
-    static const Signals s;
-    return s;
-}
 
 Tarsel::TransportState transportAt(int64_t position)
 {
@@ -104,12 +79,9 @@ void run(benchmark::State& state, Source source, int32_t filterType)
     int64_t position = 0;
     for (auto _ : state)
     {
+        if (!blockFitsLoop(position, frames))
+            position += kLoop - position % kLoop;
         const size_t at = size_t(position % kLoop);
-        if (at + size_t(frames) > size_t(kLoop))
-        {
-            position += int64_t(kLoop - int64_t(at));
-            continue;
-        }
         float* kick = const_cast<float*>(s.kick.data()) + at;
         if (channel != nullptr)
         {
@@ -130,10 +102,11 @@ void run(benchmark::State& state, Source source, int32_t filterType)
             track.transport = transportAt(position);
             transmitter->process(&track);
         }
-        if (source == kMidiNotes && (position % kBeat) + frames > kBeat)
+        const int32_t beat = source == kMidiNotes ? beatOffsetIn(position, frames) : -1;
+        if (beat >= 0)
         {
             notes[0] = {};
-            notes[0].sampleOffset = int32_t(kBeat - position % kBeat);
+            notes[0].sampleOffset = beat;
             notes[0].bytes[0] = 0x90;
             notes[0].bytes[1] = 36;
             notes[0].bytes[2] = 110;

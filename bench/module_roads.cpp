@@ -1,0 +1,307 @@
+// Cost per stereo frame of "YUF Duckband" driven through the built module as hosts drive it: the
+// VST 2 entry point (the effect record's dispatcher and processReplacing, the host answering
+// audioMasterGetTime), the VST 3 bundle (GetPluginFactory, IComponent and IAudioProcessor with a
+// process context) and, beside them, the in-house entry point. 48 kHz, the transport playing at
+// 120 BPM, the side chain fed with a kick on every beat; in each trigger mode (Host Sync, MIDI with
+// a note on every beat, Audio from the side chain) and with each crossover (Digital, Notch, Steep);
+// with the editor closed, or open and drawing on a user-interface thread of the benchmark's own,
+// headless, turned every 10 ms as a host turns its loop.
+//
+// The time is the audio thread's own (its CPU time): the editor's drawing runs beside it.
+
+#include "DuckbandSignals.h"
+#include "HostedPlugin.h"
+#include "PluginModule.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+using namespace benchsignals;
+
+// What a headless editor opens on: never an X window, and DISPLAY is unset for the whole run.
+void* const kHeadlessParent = reinterpret_cast<void*>(uintptr_t(0xE0000000u));
+constexpr auto kEditorTurn = std::chrono::milliseconds(10);
+// Played before the timing starts: settings that glide have arrived, the envelopes run.
+constexpr int64_t kWarmUpFrames = int64_t(kRate);
+
+enum class Road
+{
+    InHouse,
+    Vst2,
+    Vst3,
+};
+
+enum class Trigger
+{
+    HostSync,
+    Midi,
+    SideChain,
+};
+
+// A parameter as each road takes it: the in-house and VST 3 roads by identifier and plain value,
+// the VST 2 road by number and normalised value.
+struct Setting
+{
+    const char* identifier;
+    int32_t number;
+    double plain;
+    double normalised;
+};
+
+struct Split
+{
+    const char* name;
+    Setting setting;
+};
+
+const Split kSplits[] = {{"Digital", {"FILTERTYPE", 9, 0.0, 0.0}},
+                         {"Notch", {"FILTERTYPE", 9, 1.0, 0.5}},
+                         {"Steep", {"FILTERTYPE", 9, 2.0, 1.0}}};
+
+struct Case
+{
+    Road road;
+    Trigger trigger;
+    Split split;
+    bool editorOpen;
+};
+
+const char* roadName(Road road)
+{
+    return road == Road::InHouse ? "inhouse" : road == Road::Vst2 ? "vst2" : "vst3";
+}
+
+const char* triggerName(Trigger trigger)
+{
+    return trigger == Trigger::HostSync ? "HostSync" : trigger == Trigger::Midi ? "Midi" : "SideChain";
+}
+
+Setting triggerSetting(Trigger trigger)
+{
+    switch (trigger)
+    {
+    case Trigger::HostSync:
+        return {"TRIGGERMODE", 25, 2.0, 1.0};
+    case Trigger::Midi:
+        return {"TRIGGERMODE", 25, 1.0, 0.5};
+    default:
+        return {"TRIGGERMODE", 25, 0.0, 0.0};
+    }
+}
+
+// The module once per process, as hosts load it: the VST 3 road from the bundle's binary.
+host::IPluginRoad* openRoad(Road road, std::string* error)
+{
+    static std::map<Road, std::pair<std::unique_ptr<host::PluginModule>, std::unique_ptr<host::IPluginRoad>>> opened;
+    auto found = opened.find(road);
+    if (found != opened.end())
+        return found->second.second.get();
+    auto module = std::make_unique<host::PluginModule>();
+    const std::string path = road == Road::Vst3 ? std::string(YUF_VST3_BUNDLE) + "/Contents/x86_64-linux/YUF_Duckband.so"
+                                                : std::string(YUF_MODULE_PATH);
+    if (!module->open(path, error))
+        return nullptr;
+    std::unique_ptr<host::IPluginRoad> hostRoad = host::openRoad(roadName(road), *module, error);
+    if (!hostRoad)
+        return nullptr;
+    host::IPluginRoad* result = hostRoad.get();
+    opened[road] = {std::move(module), std::move(hostRoad)};
+    return result;
+}
+
+bool apply(host::IHostedPlugin& plugin, Road road, const Setting& setting, std::string* error)
+{
+    if (road == Road::Vst2)
+        return plugin.setParameter(std::to_string(setting.number), setting.normalised, error);
+    return plugin.setParameter(setting.identifier, setting.plain, error);
+}
+
+// The editor open and drawing on a thread of its own, as a host's user-interface thread keeps it.
+class DrawingEditor
+{
+public:
+    explicit DrawingEditor(host::IHostedPlugin& plugin)
+        : thread([this, &plugin] { run(plugin); })
+    {
+        while (state.load() == kStarting)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ~DrawingEditor()
+    {
+        stop.store(true);
+        thread.join();
+    }
+    DrawingEditor(const DrawingEditor&) = delete;
+    DrawingEditor& operator=(const DrawingEditor&) = delete;
+
+    bool isDrawing() const { return state.load() == kDrawing; }
+    const std::string& failure() const { return error; }
+
+private:
+    enum State
+    {
+        kStarting,
+        kDrawing,
+        kFailed,
+    };
+
+    void run(host::IHostedPlugin& plugin)
+    {
+        std::unique_ptr<host::IHostedEditor> editor = plugin.createEditor(false, &error);
+        if (!editor || !editor->open(kHeadlessParent, &error))
+        {
+            state.store(kFailed);
+            return;
+        }
+        // A few turns first, so that the whole window has been drawn once.
+        for (int turn = 0; turn < 4; ++turn)
+        {
+            std::this_thread::sleep_for(kEditorTurn);
+            editor->idle();
+        }
+        state.store(kDrawing);
+        while (!stop.load())
+        {
+            std::this_thread::sleep_for(kEditorTurn);
+            editor->idle();
+        }
+        editor->close();
+    }
+
+    std::atomic<int> state{kStarting};
+    std::atomic<bool> stop{false};
+    std::string error;
+    std::thread thread;
+};
+
+// Plays the loop block by block through a plug-in: main input and side chain, the transport and,
+// in MIDI mode, a note on every beat.
+class Player
+{
+public:
+    Player(host::IHostedPlugin& plugin, Trigger trigger, int32_t frames)
+        : plugin(plugin), trigger(trigger), frames(frames), outLeft(size_t(frames)), outRight(size_t(frames))
+    {
+        inputPairs = std::min(plugin.getInputPairs(), 2);
+        midi.reserve(1);
+    }
+
+    void playBlock()
+    {
+        if (!blockFitsLoop(position, frames))
+            position += kLoop - position % kLoop;
+        const Signals& s = signals();
+        const size_t at = size_t(position % kLoop);
+        float* kick = const_cast<float*>(s.kick.data()) + at;
+        float* inputs[4] = {const_cast<float*>(s.mainLeft.data()) + at, const_cast<float*>(s.mainRight.data()) + at,
+                            kick, kick};
+        float* outputs[2] = {outLeft.data(), outRight.data()};
+        midi.clear();
+        const int32_t beat = trigger == Trigger::Midi ? beatOffsetIn(position, frames) : -1;
+        if (beat >= 0)
+            midi.push_back({beat, {0x90, 36, 110}});
+        transport.samplePosition = double(position);
+        transport.ppqPosition = double(position) / double(kBeat);
+        plugin.process(inputs, inputPairs, outputs, frames, transport, midi);
+        benchmark::DoNotOptimize(outLeft.data());
+        position += frames;
+    }
+
+private:
+    host::IHostedPlugin& plugin;
+    Trigger trigger;
+    int32_t frames;
+    int32_t inputPairs = 1;
+    int64_t position = 0;
+    host::Transport transport{0.0, 0.0, double(kTempo), double(kRate), true};
+    std::vector<host::BlockMidiMessage> midi;
+    std::vector<float> outLeft, outRight;
+};
+
+// The timed blocks, in a function of their own so that a profiler can count only them
+// (valgrind --tool=callgrind --toggle-collect='*playTimedBlock*').
+[[gnu::noinline]] void playTimedBlock(Player& player)
+{
+    player.playBlock();
+}
+
+void runCase(benchmark::State& state, const Case& c)
+{
+    const int32_t frames = int32_t(state.range(0));
+    std::string error;
+    host::IPluginRoad* road = openRoad(c.road, &error);
+    std::unique_ptr<host::IHostedPlugin> plugin = road ? road->create("YUF Duckband", &error) : nullptr;
+    if (!plugin)
+    {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    plugin->prepare(kRate, frames);
+    if (!apply(*plugin, c.road, triggerSetting(c.trigger), &error) ||
+        !apply(*plugin, c.road, c.split.setting, &error) ||
+        (c.trigger == Trigger::SideChain && !plugin->useSideChainTriggers(&error)))
+    {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    signals();
+    Player player(*plugin, c.trigger, frames);
+    for (int64_t played = 0; played < kWarmUpFrames; played += frames)
+        player.playBlock();
+    std::unique_ptr<DrawingEditor> editor;
+    if (c.editorOpen)
+    {
+        editor = std::make_unique<DrawingEditor>(*plugin);
+        if (!editor->isDrawing())
+        {
+            state.SkipWithError(("the editor did not open: " + editor->failure()).c_str());
+            return;
+        }
+    }
+
+    for (auto _ : state)
+        playTimedBlock(player);
+
+    editor.reset();
+    const double total = double(state.iterations()) * frames;
+    state.SetItemsProcessed(int64_t(total));
+    state.counters["per_frame"] = benchmark::Counter(total, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// Every road, trigger mode, crossover and editor state at 128-sample blocks; the default settings
+// with the editor closed also at 32 and 512.
+int registerCases()
+{
+    // Nothing the editors open may reach an X server.
+    unsetenv("DISPLAY");
+    for (Road road : {Road::InHouse, Road::Vst2, Road::Vst3})
+        for (Trigger trigger : {Trigger::HostSync, Trigger::Midi, Trigger::SideChain})
+            for (const Split& split : kSplits)
+                for (bool editorOpen : {false, true})
+                {
+                    const Case c{road, trigger, split, editorOpen};
+                    const std::string name = std::string("Module/") + roadName(road) + "/" + triggerName(trigger) +
+                                             "/" + split.name + (editorOpen ? "/EditorOpen" : "/EditorClosed");
+                    auto* bench = benchmark::RegisterBenchmark(name.c_str(), [c](benchmark::State& state)
+                                                               { runCase(state, c); });
+                    bench->Arg(128);
+                    if (!editorOpen && split.setting.plain == 0.0)
+                        bench->Arg(32)->Arg(512);
+                }
+    return 0;
+}
+
+[[maybe_unused]] const int kRegistered = registerCases();
+
+} // namespace
