@@ -230,9 +230,16 @@ void X11Window::handleEvent(XEvent& event)
         break;
     case MotionNotify:
     {
-        // Collapse a run of moves into the last one.
-        while (XCheckTypedWindowEvent(connection_->display(), window_, MotionNotify, &event))
+        // Collapse a run of moves into the last one; only moves that follow each other, so a
+        // move queued after a press or release is never taken ahead of it.
+        Display* display = connection_->display();
+        XEvent next;
+        while (XEventsQueued(display, QueuedAfterReading) > 0)
         {
+            XPeekEvent(display, &next); // an event is queued: no wait
+            if (next.type != MotionNotify || next.xmotion.window != window_)
+                break;
+            XNextEvent(display, &event);
         }
         const XMotionEvent& e = event.xmotion;
         const std::int32_t buttons = buttonWordFromState(e.state);

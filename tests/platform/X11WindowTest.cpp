@@ -253,6 +253,30 @@ TEST(X11WindowTest, MouseButtonsMovesDoubleClicksWheelAndLeave)
     EXPECT_EQ(exits, 1u);
 }
 
+// Moves queued behind a press are not folded into a move before it: a drag's first step after a
+// quick press arrives after the press, as the user made it.
+TEST(X11WindowTest, MovesAreFoldedOnlyWhereTheyFollowEachOther)
+{
+    START_XVFB(x);
+    if (!x.hasInput())
+        GTEST_SKIP() << "no XTEST";
+    Embedded e(x);
+    x.movePointer(55, 45);
+    ASSERT_TRUE(e.pumpFor(x, "move 5 5 0"));
+    e.recorder.log.clear();
+    x.movePointer(60, 50);
+    x.button(1, true);
+    x.movePointer(65, 52);
+    x.movePointer(80, 60);
+    // Everything above is in the window's queue before a single event is handed out.
+    XSync(e.window->connection()->display(), False);
+    e.pump();
+    const std::vector<std::string> expected = {"move 10 10 0", "down 10 10 2", "move 30 20 2"};
+    EXPECT_EQ(e.recorder.log, expected);
+    x.button(1, false);
+    EXPECT_TRUE(e.pumpFor(x, "up 30 20 0"));
+}
+
 TEST(X11WindowTest, CapturedDragsFollowThePointerOutsideAndLeaveAtTheRelease)
 {
     START_XVFB(x);
