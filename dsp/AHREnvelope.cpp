@@ -228,10 +228,22 @@ int CAHREnvelope::renderRun(float* out, int maxCount)
     double phase = s.phase;
     const double rate = s.segmentRate;
     int n = 0;
-    while (n < limit && (off || !(phase >= end)))
+    if (!off && phase >= 0.0 && rate >= 0.0)
     {
-        out[n++] = static_cast<float>(std::clamp(phase, 0.0, 1.0));
-        phase += rate;
+        // The phase only grows from 0 or more and the run ends below 1: nothing to clamp.
+        for (; n < limit && !(phase >= end); ++n)
+        {
+            out[n] = static_cast<float>(phase);
+            phase += rate;
+        }
+    }
+    else
+    {
+        while (n < limit && (off || !(phase >= end)))
+        {
+            out[n++] = static_cast<float>(std::clamp(phase, 0.0, 1.0));
+            phase += rate;
+        }
     }
     shapeSegment(s, out, n);
     s.phase = phase;

@@ -55,18 +55,31 @@ public:
         const bool gliding = std::fabs(m_currentCutoff - targetCutoff()) > 1.0f;
         HeldFilters f = holdFilters();
         const Double2 guard = {kDenormalGuard, kDenormalGuard};
-        for (int i = 0; i < count; ++i)
+        const auto split = [&](int i)
         {
-            if (gliding && glideStep())
-            {
-                releaseFilters(f);
-                redesign();
-                f = holdFilters();
-            }
             const Double2 in = Double2{static_cast<double>(inL[i]), static_cast<double>(inR[i])} + guard;
             const Double2 low = f.lowPass2.processSample(f.lowPass1.processSample(in) + guard);
             const Double2 allPass = f.allPass.processSample(in);
             take(i, low, allPass - low);
+        };
+        if (gliding)
+        {
+            for (int i = 0; i < count; ++i)
+            {
+                if (glideStep())
+                {
+                    releaseFilters(f);
+                    redesign();
+                    f = holdFilters();
+                }
+                split(i);
+            }
+        }
+        else
+        {
+            // A loop without calls, so that the held filters stay in registers.
+            for (int i = 0; i < count; ++i)
+                split(i);
         }
         releaseFilters(f);
         restartIfNotFinite(m_leftLowPass1, m_leftLowPass2, m_leftAllPass);
