@@ -12,6 +12,7 @@
 #include "framework/NChannelBuffer.h"
 #include "framework/ParameterProperty.h"
 #include "framework/PluginList.h"
+#include "framework/ProcessBlock.h"
 #include "framework/TarselCallback.h"
 #include "framework/vst2/TarselVST2Editor.h"
 #include "platform/vst2/Vst2Constants.h"
@@ -180,6 +181,9 @@ private:
     int32_t outputChannels = 2;
     Tarsel::CNChannelBuffer inputBuffer;
     Tarsel::CNChannelBuffer outputBuffer;
+    // The block a host call renders, over the host's channels or the copies above; kept, so that
+    // its 48 pairs are not made and let go of on every call (audio thread only).
+    Tarsel::ProcessBlock processBlock;
     float sampleRate = 44100.0f;
     int32_t blockSize = 1024;
 };

@@ -194,10 +194,11 @@ void TarselVST::processReplacing(float** inputs, float** outputs, int32_t sample
                         size_t(sampleFrames) * sizeof(float));
     }
 
-    Tarsel::ProcessBlock block;
+    Tarsel::ProcessBlock& block = processBlock;
     Tarsel::buildProcessBlock(&block, direct ? inputs : inputBuffer.getChannels(),
                               inputBuffer.getChannelCount() / 2, direct ? outputs : outputBuffer.getChannels(),
                               outputBuffer.getChannelCount() / 2, sampleFrames);
+    block.transport = Tarsel::TransportState();
     fillTransport(block.transport, *time, sampleRate);
 
     // While setParameter's thread holds the queue, this block leaves it alone.

@@ -11,6 +11,7 @@
 #include "framework/MidiEvent.h"
 #include "framework/ParameterProperty.h"
 #include "framework/PluginList.h"
+#include "framework/ProcessBlock.h"
 #include "framework/StereoBuffer.h"
 #include "framework/TarselCallback.h"
 #include "platform/vst3/Vst3ControllerInterfaces.h"
@@ -248,6 +249,9 @@ private:
     // 48 channel pointers (24 pairs) per side, filled per process call.
     std::array<float*, 48> inputChannels{};
     std::array<float*, 48> outputChannels{};
+    // The block a process call renders, over those channels; kept, so that its 48 pairs are not
+    // made and let go of on every call.
+    Tarsel::ProcessBlock processBlock;
     std::atomic<float> tempo{10.0f};
     Tarsel::HostEditReporter edits{*this};
     // The thread inside process, and what it writes (that thread only): the host's output

@@ -266,7 +266,7 @@ Vst3::tresult Tarsel_VST3::process(Vst3::ProcessData& data)
         return Vst3::kResultOk;
 
     deliverEvents(data.inputEvents);
-    Tarsel::ProcessBlock block;
+    Tarsel::ProcessBlock& block = processBlock;
     const double contextRate = fillTransport(data.processContext, block.transport);
     if (numSamples < 0 || numSamples > processSetup.maxSamplesPerBlock || numSamples > scratchSamples)
         return Vst3::kResultFalse;
