@@ -44,6 +44,17 @@ void toGains(float* gain, const float* weight, int count, float depth, float vol
     }
 }
 
+// toGains with every weight 1: (1 - e) x 1 + (1 - 1) x (1 - s) is (1 - e) to the bit for a finite s.
+void toGainsUnfaded(float* gain, int count, float depth, float volume)
+{
+    const float dry = 1.0f - depth;
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
+        storeFloat4(gain + i, (dry + (1.0f - loadFloat4(gain + i)) * depth) * volume);
+    for (; i < count; ++i)
+        gain[i] = (dry + (1.0f - gain[i]) * depth) * volume;
+}
+
 void applyGains(const float* gain, float* left, float* right, float* displayOut, int count)
 {
     int i = 0;
@@ -327,8 +338,17 @@ void CDuckEnvelope::renderGains(float* gainOut, int count)
 
         float* gain = gainOut + start;
         envelope_.render(gain, n);
-        crossfadeWeights(weight, n);
-        toGains(gain, weight, n, depth, volume, envelope_.snapshotValue());
+        const float restartLevel = envelope_.snapshotValue();
+        if (!fade_.active && std::isfinite(restartLevel))
+        {
+            // Without a crossfade every weight is 1: what toGains then gives, without the weights.
+            toGainsUnfaded(gain, n, depth, volume);
+        }
+        else
+        {
+            crossfadeWeights(weight, n);
+            toGains(gain, weight, n, depth, volume, restartLevel);
+        }
         if (averaging_)
             averageGains(gain, n);
 
