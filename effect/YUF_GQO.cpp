@@ -215,6 +215,8 @@ void CYUF_GQO::setSampleRate(float rate)
 {
     if (!(rate >= kLowestSampleRate && rate <= kHighestSampleRate))
         return;
+    // Hosts set rates with processing stopped.
+    audioRoad.stopped();
     // Changes made before this call take effect before it, those it makes at once: the audio
     // thread is stopped while the rate changes.
     applyRecordedChanges();
@@ -282,8 +284,22 @@ void CYUF_GQO::setBlockSize(int32_t samples)
 
 void CYUF_GQO::reset()
 {
-    // Runs while the audio thread is stopped: what was changed before is in place first.
+    // The capture and the detector are the instance lock's: its next holder, which may be a
+    // Transmitter's thread before this instance's next block, silences the one and starts the
+    // other afresh before it detects anything.
+    sideChainClearRequested.store(true);
+    detectorResetRequested.store(true);
+    // While the instance processes, its audio thread resets the road at its next block start,
+    // after every change made before; while no block can run, it happens here and now.
+    recordChange(kChangeReset);
+    if (!audioRoad.tryHold())
+        return;
     applyRecordedChanges();
+    audioRoad.release();
+}
+
+void CYUF_GQO::resetAudioRoad()
+{
     onePoleSplitter.reset();
     lowEnvelope.reset();
     highEnvelope.reset();
@@ -301,12 +317,18 @@ void CYUF_GQO::reset()
     // A lock-out from before the reset belongs to the old timeline: a restarted host must hear
     // the first trigger as a new instance would.
     lockOutEnd = -1;
-    CoreMutexLock(&instanceLock);
-    clearCaptureLocked();
-    transientDetector.reset();
-    CoreMutexUnlock(&instanceLock);
     lowScope.reset();
     highScope.reset();
+}
+
+void CYUF_GQO::suspend()
+{
+    audioRoad.stopped();
+}
+
+void CYUF_GQO::setBypass(bool on)
+{
+    bypass.store(on);
 }
 
 // --- parameter lookups

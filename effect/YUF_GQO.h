@@ -10,7 +10,9 @@
 // Transmitter and Keyrelay instances. The instance lock serialises those notifications with the
 // effect's own work; the effect's audio thread only ever tries it. Parameters, the time base and
 // the look-ahead may change on any thread, also while a block is processed: the audio road takes
-// such changes over at its next block start (see RecordedChange).
+// such changes over at its next block start (see RecordedChange). So does a reset, and with it a
+// state, program or preset load, made while the instance processes; one made while no block can
+// run resets the road at once (see CAudioRoadClaim).
 
 #include "CORE/CoreMutex.h"
 #include "dsp/BiquadFilter.h"
@@ -19,6 +21,7 @@
 #include "dsp/OnePoleSplitter.h"
 #include "dsp/Splitter.h"
 #include "dsp/TransientDetector.h"
+#include "effect/AudioRoadClaim.h"
 #include "effect/LookAheadDelay.h"
 #include "effect/PresetStore.h"
 #include "effect/SamplerEffect.h"
@@ -84,7 +87,14 @@ public:
     // called on the audio thread; no allocation
     void processMidiEvent(Tarsel::MidiEvent* event) override;
     void setProgram(int32_t) override {}
+    // Silences the audio road and starts its filters, envelopes and gains afresh; while the
+    // instance processes, at the next block start.
     void reset() override;
+    // The host has stopped processing: resets ask no block to wait for until the next one.
+    void suspend() override;
+    // Bypassed, the instance goes on processing (its bypass road keeps the latency), so unlike the
+    // framework's this bypass suspends nothing.
+    void setBypass(bool on) override;
 
     // --- shared channels: notifications on the sending plug-in's thread
     void channelEvent(int32_t code) override;
@@ -274,13 +284,21 @@ private:
         kChangeTimeMultiplier = kParamCount,
         kChangeLookAhead,
         kChangeNoteHold,
+        // The reset of the whole road: the last bit, so it follows every change made before it.
+        kChangeReset,
         kChangeCount
     };
     static_assert(kChangeCount <= 64, "one bit of recordedChanges per change");
     void recordChange(int32_t change, float value = 0.0f);
+    // Takes the road for this block and applies what was recorded; false while another thread
+    // works on the road of a stopped instance, and the block must leave it alone.
+    // called on the audio thread; no allocation
+    bool enterAudioBlock();
     // called on the audio thread; no allocation
     void applyRecordedChanges();
     void applyRecordedChange(int32_t change, float value);
+    // What reset does to the road, on the thread that holds it.
+    void resetAudioRoad();
     void applyEnvelopeParameter(int32_t id, float value);
     void setTriggerMode(int32_t mode);
     void setNoteHoldFromFlags();
@@ -328,6 +346,8 @@ private:
     int32_t sideChainValid = 0;
     int32_t sideChainDirty = 0; // samples that may be non-zero
     std::atomic<bool> sideChainClearRequested{false};
+    // The transient detector starts afresh with the next detection (under the instance lock).
+    std::atomic<bool> detectorResetRequested{false};
     int32_t blockLength = 0;
     bool displaysFed = false; // audio thread only
 
@@ -341,7 +361,7 @@ private:
     float appliedDetectorSensitivity = -1.0f; // under the instance lock
     int32_t lockOutEnd = -1;                  // audio thread only
     std::atomic<int32_t> lockTimeSamples{1000};
-    float lockTimeMs = 400.0f;
+    std::atomic<float> lockTimeMs{400.0f}; // written by whichever thread changes LOCKTIME
     std::atomic<int32_t> triggerShiftSamples{0}; // written by the audio thread or while it stops
     std::atomic<float> triggerShift{0.0f};
     std::atomic<int32_t> listenTo{kListenBothBands};
@@ -359,14 +379,15 @@ private:
     std::atomic<bool> linkTimes{true};
     std::atomic<bool> linkSuppressed{false};
     // The value each envelope parameter had when parameterChanged last saw it (0 until then).
-    std::array<float, kParamCount> linkMemory{};
+    std::array<std::atomic<float>, kParamCount> linkMemory{};
     std::atomic<bool> auxInput{false};
 
     float bypassPeaks[4] = {}; // input left, input right, output left, output right
-    int32_t lookAheadAt44100 = 200;
+    std::atomic<int32_t> lookAheadAt44100{200}; // written by whichever thread changes CLICKFILTER
     std::atomic<int32_t> lookAhead{0}; // the delay length and envelope look-ahead to apply
     std::array<std::atomic<float>, kChangeCount> recordedValues{};
     std::atomic<uint64_t> recordedChanges{0}; // one bit per RecordedChange
+    CAudioRoadClaim audioRoad;
     char programName[kProgramNameSize] = "Init";
     Tarsel::ParameterProperty programNameProperty;
 

@@ -131,6 +131,15 @@ void CYUF_GQO::recordChange(int32_t change, float value)
     recordedChanges.fetch_or(uint64_t(1) << change, std::memory_order_release);
 }
 
+bool CYUF_GQO::enterAudioBlock()
+{
+    // called on the audio thread; no allocation
+    if (!audioRoad.enterBlock())
+        return false;
+    applyRecordedChanges();
+    return true;
+}
+
 void CYUF_GQO::applyRecordedChanges()
 {
     // called on the audio thread; no allocation
@@ -219,6 +228,9 @@ void CYUF_GQO::applyRecordedChange(int32_t change, float v)
     }
     case kChangeNoteHold:
         setNoteHoldFromFlags();
+        break;
+    case kChangeReset:
+        resetAudioRoad();
         break;
     default:
         break;

@@ -132,12 +132,19 @@ void CYUF_GQO::runBlock(Tarsel::ProcessBlock* block, bool bypassed)
 {
     if (block == nullptr || block->numOutputPairs < 1)
         return;
-    // Parameter changes made on other threads since the last block take effect here.
-    applyRecordedChanges();
+    // Parameter changes and resets made on other threads since the last block take effect here;
+    // a block that meets another thread setting the road of a stopped instance up is silent.
+    const bool roadTaken = enterAudioBlock();
     CFloatControlScope controlWord;
     const Tarsel::StereoBuffer& output = block->outputs[0];
     if (output.getLeft() == nullptr || output.getRight() == nullptr)
         return;
+    if (!roadTaken)
+    {
+        copySamples(nullptr, output.getLeft(), std::max(block->numSamples, 0));
+        copySamples(nullptr, output.getRight(), std::max(block->numSamples, 0));
+        return;
+    }
 
     Span span;
     if (block->numInputPairs >= 1 && block->inputs[0].getLeft() != nullptr && block->inputs[0].getRight() != nullptr)

@@ -166,8 +166,10 @@ void CYUF_GQO::updateHostSyncTriggers(const Span& span)
 
 void CYUF_GQO::processMidiEvent(Tarsel::MidiEvent* event)
 {
-    // The host hands events over before the block: changes made before them apply to them.
-    applyRecordedChanges();
+    // The host hands events over before the block: changes made before them apply to them. An
+    // event that meets another thread setting the road of a stopped instance up is lost.
+    if (!enterAudioBlock())
+        return;
     // Notes that reach a bypassed instance are lost rather than left to fire on its return.
     if (event == nullptr || triggerMode.load(std::memory_order_relaxed) != kTriggerMidi || getBypass())
         return;
@@ -205,6 +207,8 @@ void CYUF_GQO::captureAndDetect(const float* left, const float* right, bool sour
 {
     if (sideChainClearRequested.exchange(false))
         clearCaptureLocked();
+    if (detectorResetRequested.exchange(false))
+        transientDetector.reset();
     const float sensitivity = detectorSensitivity.load(std::memory_order_relaxed);
     if (sensitivity != appliedDetectorSensitivity)
     {

@@ -2,6 +2,7 @@
 // trigger mode, while companions publish to it from threads of their own.
 
 #include "../dsp/AllocationCounter.h"
+#include "EffectAccess.h"
 #include "EffectRig.h"
 
 #include "effect/YUF_Keyrelay.h"
@@ -10,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -70,6 +73,28 @@ void prepare(Tarsel::TarselOS& plugin)
 {
     plugin.setSampleRate(44100.0f);
     plugin.setBlockSize(kBlock);
+}
+
+// What one block did on the processing thread that the audio thread must not do.
+struct BlockWatch
+{
+    size_t allocations = 0;
+    int locks = 0;
+};
+
+// The first block of main (with the side chain, when given) through the effect, watched.
+BlockWatch watchOneBlock(CYUF_GQO& effect, const StereoSignal& main, const StereoSignal* side = nullptr)
+{
+    StereoSignal in = main, sideIn = side != nullptr ? *side : StereoSignal(main.size()), out(kBlock);
+    float* inputs[4] = {in.left.data(), in.right.data(), sideIn.left.data(), sideIn.right.data()};
+    float* outputs[2] = {out.left.data(), out.right.data()};
+    Tarsel::ProcessBlock block;
+    Tarsel::buildProcessBlock(&block, inputs, side != nullptr ? 2 : 1, outputs, 1, kBlock);
+    block.transport.tempo = 120.0f;
+    block.transport.playing = 1;
+    AudioThreadWatch watch;
+    effect.process(&block);
+    return {watch.allocations(), watch.locks()};
 }
 
 } // namespace
@@ -179,23 +204,37 @@ TEST(YUF_GQO_AudioThread, ChangesFromAnotherThreadApplyAtTheNextBlockWithoutAllo
             rig.effect.setLookAheadSamples(100000);
         });
     changer.join();
-    StereoSignal out(kBlock);
-    StereoSignal in = main;
-    float* inputs[2] = {in.left.data(), in.right.data()};
-    float* outputs[2] = {out.left.data(), out.right.data()};
-    Tarsel::ProcessBlock block;
-    Tarsel::buildProcessBlock(&block, inputs, 1, outputs, 1, kBlock);
-    block.transport.tempo = 120.0f;
-    block.transport.playing = 1;
-    size_t allocations = 0;
-    int locks = 0;
-    {
-        AudioThreadWatch watch;
-        rig.effect.process(&block);
-        allocations = watch.allocations();
-        locks = watch.locks();
-    }
-    EXPECT_EQ(allocations, 0u);
-    EXPECT_EQ(locks, 0);
+    const BlockWatch watched = watchOneBlock(rig.effect, main);
+    EXPECT_EQ(watched.allocations, 0u);
+    EXPECT_EQ(watched.locks, 0);
     EXPECT_EQ(rig.effect.getLookAhead(), 2048) << "cut to what the line holds at 44.1 kHz";
+}
+
+// A state, the init program and a reset, each made on a thread of their own as a host's or the
+// editor's user-interface thread makes them while the instance processes: the audio thread
+// resets its signal chain at its next block start, without allocation or lock.
+TEST(YUF_GQO_AudioThread, LoadsFromAnotherThreadResetTheRoadAtTheNextBlockWithoutAllocationOrLock)
+{
+    EffectRig source(kBlock);
+    source.set(kParamTriggerMode, float(kTriggerAudio));
+    source.set(kParamFilterType, float(kFilterSteep));
+    source.effect.setAuxInput(true);
+    const std::vector<uint8_t> state = chunkOf(source.effect);
+    const StereoSignal main = sine(kBlock * 4, 220.0f, 0.5f, 44100.0f);
+    StereoSignal side(main.size());
+    side.left[10] = side.right[10] = 1.0f;
+    const std::function<void(CYUF_GQO&)> loads[] = {
+        [&state](CYUF_GQO& effect) { EXPECT_TRUE(load(effect, state)); },
+        [](CYUF_GQO& effect) { effect.resetToInitPreset(); },
+        [](CYUF_GQO& effect) { effect.reset(); },
+    };
+    for (const auto& loadOnce : loads)
+    {
+        EffectRig rig(kBlock);
+        rig.run(main, &side);
+        std::thread([&] { loadOnce(rig.effect); }).join();
+        const BlockWatch watched = watchOneBlock(rig.effect, main, &side);
+        EXPECT_EQ(watched.allocations, 0u);
+        EXPECT_EQ(watched.locks, 0);
+    }
 }

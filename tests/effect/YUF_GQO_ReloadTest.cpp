@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <thread>
 #include <vector>
 
 namespace
@@ -184,6 +185,49 @@ TEST(YUF_GQO_Reload, ARestoredInstanceSoundsLikeTheOriginalRestarted)
             EffectRig plain(512, rate);
             EXPECT_GT(differences(render(plain, material, setup.midi), restored), material.main.size() / 4);
         }
+    }
+}
+
+// A host loads a state on its user-interface thread while the instance plays (preset browsing,
+// undo). The audio thread resets the signal chain at its next block start, after the loaded
+// values: from that block on the instance sounds exactly as one given the state while stopped.
+TEST(YUF_GQO_Reload, AStateLoadedWhilePlayingSoundsFromTheNextBlockAsOneLoadedStopped)
+{
+    constexpr float kRate = 44100.0f;
+    const Material material(kRate);
+    const size_t half = 40 * 512;
+    const auto part = [](const StereoSignal& whole, size_t from, size_t to)
+    {
+        StereoSignal piece;
+        piece.left.assign(whole.left.begin() + long(from), whole.left.begin() + long(to));
+        piece.right.assign(whole.right.begin() + long(from), whole.right.begin() + long(to));
+        return piece;
+    };
+    const StereoSignal firstMain = part(material.main, 0, half), firstSide = part(material.side, 0, half);
+    const StereoSignal secondMain = part(material.main, half, material.main.size());
+    const StereoSignal secondSide = part(material.side, half, material.side.size());
+    for (const SessionSetup& setup : setups())
+    {
+        SCOPED_TRACE(setup.what);
+        EffectRig original(512, kRate);
+        setup.settle(original.effect);
+        render(original, material, setup.midi);
+        const Bytes state = chunkOf(original.effect);
+
+        EffectRig playing(512, kRate), stopped(512, kRate), kept(512, kRate);
+        for (EffectRig* rig : {&playing, &stopped, &kept})
+        {
+            if (setup.midi)
+                sendNotes(*rig);
+            rig->run(firstMain, &firstSide);
+        }
+        std::thread([&] { EXPECT_TRUE(load(playing.effect, state)); }).join();
+        stopped.effect.suspend();
+        EXPECT_TRUE(load(stopped.effect, state));
+        const StereoSignal afterLoad = playing.run(secondMain, &secondSide);
+        EXPECT_EQ(differences(afterLoad, stopped.run(secondMain, &secondSide)), 0u);
+        EXPECT_GT(differences(afterLoad, kept.run(secondMain, &secondSide)), secondMain.size() / 4)
+            << "the loaded settings are heard";
     }
 }
 
