@@ -92,6 +92,8 @@ bool CYUF_Companion::setChunk(const void* data, int32_t size)
 
 void CYUF_Companion::setBypass(bool on)
 {
-    Tarsel::TarselOS::setBypass(on);
+    // Bypassed, a companion goes on processing (it publishes nothing), so unlike the framework's
+    // this bypass suspends nothing: a suspend tells that the host has stopped processing.
+    bypass.store(on);
     reset();
 }

@@ -26,7 +26,7 @@ public:
     // chunk without the record, or one the store rejects, changes nothing and answers false. A
     // stored name longer than 255 bytes is cut at a character boundary.
     bool setChunk(const void* data, int32_t size) override;
-    // The framework's bypass, then reset.
+    // Stores the bypass, then reset.
     void setBypass(bool on) override;
 
     Tarsel::ParameterProperty* getNameParameter() { return &nameParameter; }

@@ -66,6 +66,14 @@ void CYUF_Transmitter::process(Tarsel::ProcessBlock* block)
     if (!block || block->numSamples < 0)
         return;
     const int32_t n = block->numSamples;
+    if (!audioRoad.enterBlock())
+    {
+        // Another thread resets the stopped Transmitter right now: this block is silent.
+        for (int32_t i = 0; hasPair(block->outputs, block->numOutputPairs) && i < n; ++i)
+            block->outputs[0].getLeft()[i] = block->outputs[0].getRight()[i] = 0.0f;
+        return;
+    }
+    takeResetRequest();
     if (bypass)
     {
         // Nothing is published and the outputs stay as the host gave them.
@@ -175,6 +183,8 @@ void CYUF_Transmitter::feedDisplay(const Tarsel::ProcessBlock& block, int32_t n)
 
 void CYUF_Transmitter::setSampleRate(float rate)
 {
+    // Hosts set rates with processing stopped.
+    audioRoad.stopped();
     Tarsel::TarselOS::setSampleRate(rate);
     if (editorLink)
         editorLink->setSampleRate(rate);
@@ -196,10 +206,29 @@ void CYUF_Transmitter::setBlockSize(int32_t n)
 
 void CYUF_Transmitter::reset()
 {
+    // Hosts reset on their user-interface thread too (a bypass switch), also while the
+    // Transmitter processes: then its audio thread resets at its next block start.
+    resetRequested.store(true);
+    if (!audioRoad.tryHold())
+        return;
+    takeResetRequest();
+    audioRoad.release();
+}
+
+void CYUF_Transmitter::takeResetRequest()
+{
+    // called on the audio thread; no allocation
+    if (!resetRequested.load(std::memory_order_relaxed) || !resetRequested.exchange(false))
+        return;
     channel->getBuffer()->clear(0);
     channel->setSampleCount(0);
     channel->notify(kSharedChannelAudioBlock);
     delayRing.clear();
+}
+
+void CYUF_Transmitter::suspend()
+{
+    audioRoad.stopped();
 }
 
 void CYUF_Transmitter::getPeaks(float* left, float* right) const

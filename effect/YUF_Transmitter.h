@@ -3,6 +3,7 @@
 // same process. Each block of its first input pair is published on its shared audio channel;
 // its own output is the input delayed by twice the block size, reported as its latency.
 
+#include "effect/AudioRoadClaim.h"
 #include "effect/CompanionEditorLink.h"
 #include "effect/SharedAudioChannel.h"
 #include "effect/YUF_Companion.h"
@@ -31,8 +32,11 @@ public:
     void setSampleRate(float rate) override;
     // Sizes the channel's block, the delay ring (2n) and the display buffer (n); latency 2n.
     void setBlockSize(int32_t n) override;
-    // Publishes an empty block (event 1 with sample count 0) and silences the delay ring.
+    // Publishes an empty block (event 1 with sample count 0) and silences the delay ring; while
+    // the Transmitter processes, at the start of its next block.
     void reset() override;
+    // The host has stopped processing: a reset waits for no block until the next one.
+    void suspend() override;
 
     // The output peaks of the last processed block.
     void getPeaks(float* left, float* right) const;
@@ -43,6 +47,8 @@ public:
 
 private:
     bool isEditorOpen() const;
+    // called on the audio thread; no allocation
+    void takeResetRequest();
     // called on the audio thread; no allocation
     void delayInto(const Tarsel::ProcessBlock& block, int32_t n);
     // called on the audio thread; no allocation
@@ -57,6 +63,8 @@ private:
     int32_t ringLength = 0;
     Tarsel::CNChannelBuffer delayRing;
     int32_t ringPosition = 0;
+    CAudioRoadClaim audioRoad;
+    std::atomic<bool> resetRequested{false};
     ScopeLayerInput scopeInput;
     Vesk::CMultiLayerScopeDataProvider scopeProvider;
     Tarsel::CNChannelBuffer displayBuffer;

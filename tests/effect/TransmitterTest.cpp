@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -183,18 +184,44 @@ TEST(Transmitter, BypassPublishesNothingAndLeavesTheOutputs)
     EXPECT_EQ(block.outLeft, std::vector<float>(32, 7.0f));
 }
 
+namespace
+{
+
+// A Transmitter of blocks of 16 that has published one loud block, and a reader of its channel.
+struct AfterALoudBlock
+{
+    AfterALoudBlock() : reader(transmitter.getChannel())
+    {
+        transmitter.setBlockSize(16);
+        CompanionBlock loud(16);
+        loud.inLeft.assign(16, 1.0f);
+        transmitter.process(&loud.block);
+    }
+    CYUF_Transmitter transmitter{nullptr};
+    BlockReader reader;
+};
+
+} // namespace
+
 TEST(Transmitter, ResetAndBypassPublishAnEmptyBlockAndSilenceTheDelay)
 {
-    CYUF_Transmitter transmitter(nullptr);
-    transmitter.setBlockSize(16);
-    BlockReader reader(transmitter.getChannel());
-    CompanionBlock loud(16);
-    loud.inLeft.assign(16, 1.0f);
-    transmitter.process(&loud.block);
-    transmitter.reset();
-    transmitter.setBypass(false);
-    EXPECT_EQ(reader.counts, (std::vector<int32_t>{16, 0, 0}));
-    EXPECT_TRUE(impulseResponse(transmitter, 16, 3, -1).empty()) << "the delay ring was silenced";
+    AfterALoudBlock played;
+    played.transmitter.suspend(); // the host stops processing
+    played.transmitter.reset();
+    played.transmitter.setBypass(false);
+    EXPECT_EQ(played.reader.counts, (std::vector<int32_t>{16, 0, 0}));
+    EXPECT_TRUE(impulseResponse(played.transmitter, 16, 3, -1).empty()) << "the delay ring was silenced";
+}
+
+// A host switches the bypass on its user-interface thread while the Transmitter processes: the
+// delay ring and the channel stay the audio thread's, which resets them at its next block start.
+TEST(Transmitter, AResetWhileProcessingWaitsForTheNextBlock)
+{
+    AfterALoudBlock played;
+    std::thread([&played] { played.transmitter.setBypass(false); }).join();
+    EXPECT_EQ(played.reader.counts, (std::vector<int32_t>{16}));
+    EXPECT_TRUE(impulseResponse(played.transmitter, 16, 3, -1).empty()) << "the delay ring was silenced";
+    EXPECT_EQ(played.reader.counts, (std::vector<int32_t>{16, 0, 16, 16, 16})) << "the empty block comes first";
 }
 
 TEST(Transmitter, PeaksAreThoseOfTheLastOutputBlock)
