@@ -1,8 +1,8 @@
 // The built module loaded as a host loads it and used from many threads at once through its
 // VST 2 and VST 3 entry points, as hosts that load projects, scan or undo on loader threads do:
 // threads create, process and destroy all three plug-ins on both roads while long-lived
-// instances process on tracks of their own, take parameter changes from the host's
-// user-interface thread and reload their states. Run plainly, under the address sanitizer and
+// instances process on tracks of their own and meanwhile take parameter changes and reload their
+// states on the host's user-interface thread. Run plainly, under the address sanitizer and
 // (make test-thread) under ThreadSanitizer, which must report nothing.
 //
 // What is checked does not depend on scheduling: every instance is made, takes its own state
@@ -185,10 +185,9 @@ private:
     std::vector<Vst3::ParamID> automatable;
 };
 
-// A long-lived instance processing on a thread of its own until stopped. The user-interface
-// thread changes its parameters while it processes; a reload of its own state, which resets the
-// effect's signal chain, is asked for and done between two of its blocks, as a host that pauses
-// the track for it does.
+// A long-lived instance processing on a thread of its own until stopped, while the
+// user-interface thread changes its parameters and reloads its state (which resets the effect's
+// signal chain), as hosts do when the user browses presets or undoes during playback.
 class Track
 {
 public:
@@ -200,12 +199,6 @@ public:
             {
                 for (int64_t index = 0; !stop.load(); ++index)
                 {
-                    if (reloadsDone.load() < reloadsAsked.load())
-                    {
-                        if (!reloadOwnState(int(reloadsDone.load())))
-                            refused.fetch_add(1);
-                        reloadsDone.fetch_add(1);
-                    }
                     if (!processOnce(index))
                         nonFinite.store(true);
                     done.store(index + 1);
@@ -217,27 +210,22 @@ public:
         if (thread.joinable())
             thread.join();
     }
-    // Called on the user-interface thread.
-    void askForReload() { reloadsAsked.fetch_add(1); }
-    // At least one more block than `before`, and every reload asked for, done.
-    bool caughtUp(int64_t before) const { return blocks() > before && reloadsDone.load() >= reloadsAsked.load(); }
+    // At least one more block than `before`.
+    bool caughtUp(int64_t before) const { return blocks() > before; }
     int64_t blocks() const { return done.load(); }
-    int64_t reloads() const { return reloadsDone.load(); }
-    int refusedStates() const { return refused.load(); }
     bool renderedNonFinite() const { return nonFinite.load(); }
     // A parameter edit on the user-interface thread while the track processes.
     virtual void editParameter(int round) = 0;
+    // The instance takes back the state it gives, on the user-interface thread while the track
+    // processes; false when it refuses it.
+    virtual bool reloadOwnState(int round) = 0;
 
 protected:
     virtual bool processOnce(int64_t index) = 0;
-    virtual bool reloadOwnState(int reload) = 0;
 
 private:
     std::thread thread;
     std::atomic<int64_t> done{0};
-    std::atomic<int64_t> reloadsAsked{0};
-    std::atomic<int64_t> reloadsDone{0};
-    std::atomic<int> refused{0};
     std::atomic<bool> nonFinite{false};
 };
 
@@ -247,10 +235,10 @@ public:
     Vst2Track(Vst2::EntryPoint entry, const char* code) : plugin(entry, code) {}
     bool valid() const { return plugin.valid(); }
     void editParameter(int round) override { plugin.sweepParameter(round); }
+    bool reloadOwnState(int round) override { return plugin.reloadOwnChunk(round % 2 == 0); }
 
 protected:
     bool processOnce(int64_t index) override { return plugin.process(index); }
-    bool reloadOwnState(int reload) override { return plugin.reloadOwnChunk(reload % 2 == 0); }
 
 private:
     Vst2Plugin plugin;
@@ -261,17 +249,17 @@ class Vst3Track final : public Track
 public:
     Vst3Track(vst3bundle::Module& module, const char* code) : plugin(module, code) {}
     void editParameter(int round) override { plugin.sweepParameter(round); }
+    bool reloadOwnState(int) override { return plugin.reloadOwnState(); }
 
 protected:
     bool processOnce(int64_t index) override { return plugin.process(index); }
-    bool reloadOwnState(int) override { return plugin.reloadOwnState(); }
 
 private:
     Vst3Plugin plugin;
 };
 
-// Waits until every track has finished at least one more block than now and every reload asked
-// for; false when one of them made no progress for kStuckAfter.
+// Waits until every track has finished at least one more block than now; false when one of them
+// made no progress for kStuckAfter.
 bool waitForEveryTrack(const std::vector<std::unique_ptr<Track>>& tracks)
 {
     std::vector<int64_t> before;
@@ -420,13 +408,15 @@ TEST(ModuleThreads, PluginsMadeProcessedAndDestroyedOnManyThreadsThroughBothRoad
         churners.emplace_back([&, i] { churn(entry, module, fresh, i, results[size_t(i)]); });
 
     // The user-interface thread: the tracks' parameters change and their states are reloaded
-    // while the loader threads work.
+    // while they process and the loader threads work.
+    std::vector<int> refusedStates(tracks.size(), 0);
     for (int round = 0; round < kRounds; ++round)
     {
-        for (auto& track : tracks)
+        for (size_t t = 0; t < tracks.size(); ++t)
         {
-            track->editParameter(round);
-            track->askForReload();
+            tracks[t]->editParameter(round);
+            if (!tracks[t]->reloadOwnState(round))
+                ++refusedStates[t];
         }
         ASSERT_TRUE(waitForEveryTrack(tracks)) << "round " << round;
     }
@@ -440,8 +430,7 @@ TEST(ModuleThreads, PluginsMadeProcessedAndDestroyedOnManyThreadsThroughBothRoad
     for (size_t t = 0; t < tracks.size(); ++t)
     {
         EXPECT_GT(tracks[t]->blocks(), kRounds) << "track " << t << " processed during every round";
-        EXPECT_EQ(tracks[t]->reloads(), kRounds) << "track " << t;
-        EXPECT_EQ(tracks[t]->refusedStates(), 0) << "track " << t;
+        EXPECT_EQ(refusedStates[t], 0) << "track " << t;
         EXPECT_FALSE(tracks[t]->renderedNonFinite()) << "track " << t;
     }
     for (int i = 0; i < kChurnThreads; ++i)
