@@ -208,6 +208,24 @@ TEST_F(DuckEnvelopeTest, AverageGainApproachesTheGainByOnePercentPerSample)
     EXPECT_EQ(env.getAverageGain(), 0.0f);
 }
 
+// While no meter shows it the average stands still; the gains are the same either way.
+TEST_F(DuckEnvelopeTest, AverageStandsStillWhileOffAndTheGainsDoNotChange)
+{
+    CDuckEnvelope averaged = env;
+    gains(50);
+    gainsOf(averaged, 50);
+    const float before = env.getAverageGain();
+    env.setAveraging(false);
+    env.trigger(10);
+    averaged.trigger(10);
+    EXPECT_EQ(gains(200), gainsOf(averaged, 200));
+    EXPECT_EQ(env.getAverageGain(), before);
+    EXPECT_NE(averaged.getAverageGain(), before);
+    env.setAveraging(true);
+    gains(10);
+    EXPECT_NE(env.getAverageGain(), before);
+}
+
 TEST_F(DuckEnvelopeTest, EmptyBlockChangesNothing)
 {
     runIntoHold();
