@@ -1,7 +1,8 @@
-// Instances created and destroyed, channels renamed and connected, and the parameters of
-// processing effects swept, on one thread, while other instances process on threads of their
-// own, as in a host with several tracks. Run plainly, under the address sanitizer and (make
-// test-thread) under ThreadSanitizer, which must report nothing.
+// Instances created and destroyed, channels renamed and connected, the parameters of processing
+// effects swept, and states, programs and bypass switches loaded, on one thread, while other
+// instances process on threads of their own, as in a host with several tracks. Run plainly,
+// under the address sanitizer and (make test-thread) under ThreadSanitizer, which must report
+// nothing.
 //
 // Nothing here depends on how the threads happen to be scheduled: after every round of changes
 // the user-interface thread waits until each track has finished another block, so the tracks
@@ -71,6 +72,7 @@ public:
     }
     Tarsel::TarselOS* get() { return plugin.get(); }
     int64_t blocks() const { return done.load(); }
+    bool renderedNonFinite() const { return nonFinite.load(); }
 
     // One block on the calling thread.
     void processOnce(int64_t index)
@@ -98,6 +100,14 @@ public:
         block.transport.samplePosition = double(index * kBlock);
         block.transport.ppqPosition = double(index * kBlock) / (kRate * 60.0 / double(block.transport.tempo));
         plugin->process(&block);
+        for (int c = 4; c < 6; ++c)
+        {
+            for (float sample : channels[c])
+            {
+                if (!std::isfinite(sample))
+                    nonFinite.store(true);
+            }
+        }
     }
 
 private:
@@ -115,6 +125,29 @@ private:
     std::vector<Tarsel::MidiEvent> events;
     std::thread thread;
     std::atomic<int64_t> done{0};
+    std::atomic<bool> nonFinite{false};
+};
+
+// Starts every track on its thread and, however the test ends, stops and joins them.
+class PlayingTracks
+{
+public:
+    explicit PlayingTracks(std::vector<std::unique_ptr<Track>>& tracks) : tracks(tracks)
+    {
+        for (auto& track : tracks)
+            track->start(stop);
+    }
+    ~PlayingTracks() { stopAndJoin(); }
+    void stopAndJoin()
+    {
+        stop = true;
+        for (auto& track : tracks)
+            track->join();
+    }
+
+private:
+    std::vector<std::unique_ptr<Track>>& tracks;
+    std::atomic<bool> stop{false};
 };
 
 // Waits until every track has finished at least one more block than now; false when one of them
@@ -185,21 +218,7 @@ TEST(ChannelStress, CreateRenameConnectAndDestroyWhileOtherTracksProcess)
         setParameter(tracks.back()->get(), "TRIGGERMODE", i < 2 ? 0.0f : 1.0f);
     }
 
-    std::atomic<bool> stop{false};
-    // Stops and joins the tracks however the test ends.
-    struct Joiner
-    {
-        std::atomic<bool>& stop;
-        std::vector<std::unique_ptr<Track>>& tracks;
-        ~Joiner()
-        {
-            stop = true;
-            for (auto& track : tracks)
-                track->join();
-        }
-    } joiner{stop, tracks};
-    for (auto& track : tracks)
-        track->start(stop);
+    PlayingTracks playing(tracks);
     ASSERT_TRUE(waitForEveryTrack(tracks));
 
     // The user-interface thread: companions and effects come and go, channels are renamed
@@ -238,9 +257,7 @@ TEST(ChannelStress, CreateRenameConnectAndDestroyWhileOtherTracksProcess)
         ASSERT_TRUE(waitForEveryTrack(tracks)) << "round " << round;
     }
 
-    stop = true;
-    for (auto& track : tracks)
-        track->join();
+    playing.stopAndJoin();
     for (auto& track : tracks)
         EXPECT_GT(track->blocks(), kRounds) << "every track processed during every round";
     tracks.clear();
@@ -248,4 +265,83 @@ TEST(ChannelStress, CreateRenameConnectAndDestroyWhileOtherTracksProcess)
     CSharedChannelRegistry::collectRetired();
     EXPECT_EQ(registry.getCount(), 0);
     EXPECT_EQ(CSharedChannelReclaimer::instance().getPendingCount(), 0);
+}
+
+// What a host or the effect's editor loads on the user-interface thread while tracks play:
+// program chunks from the host and from preset files, the init program, and bypass switches as a
+// VST 2 host makes them (a reset, then the bypass), on effects in each trigger mode and on the
+// companions they listen to. Every program is taken, and every track renders finite audio
+// throughout.
+TEST(ChannelStress, StatesProgramsAndBypassSwitchesOnTheUserInterfaceThreadWhileTracksProcess)
+{
+    constexpr int kLoadRounds = 60;
+    std::vector<std::unique_ptr<Track>> tracks;
+    tracks.push_back(std::make_unique<Track>(makePlugin("OHpw")));
+    tracks.push_back(std::make_unique<Track>(makePlugin("Ognq")));
+    for (int mode = 0; mode < 3; ++mode)
+    {
+        tracks.push_back(std::make_unique<Track>(makePlugin("OKDL")));
+        setParameter(tracks.back()->get(), "TRIGGERMODE", float(mode));
+    }
+    auto* transmitter = dynamic_cast<CYUF_Transmitter*>(tracks[0]->get());
+    for (size_t t = 2; t < tracks.size(); ++t)
+        effectOf(*tracks[t])->connectTransmitter(transmitter->getChannel());
+
+    // Two programs apart in every stage of the signal chain.
+    std::vector<uint8_t> programs[2];
+    for (int p = 0; p < 2; ++p)
+    {
+        std::unique_ptr<Tarsel::TarselOS> source = makePlugin("OKDL");
+        setParameter(source.get(), "FILTERTYPE", p == 0 ? 2.0f : 1.0f);
+        setParameter(source.get(), "SPLIT_FREQ", p == 0 ? 200.0f : 8000.0f);
+        setParameter(source.get(), "EQ1GAIN", p == 0 ? 12.0f : -12.0f);
+        setParameter(source.get(), "INPUTGAIN", p == 0 ? 2.0f : 0.5f);
+        setParameter(source.get(), "CLICKFILTER", p == 0 ? 1.0f : 0.1f);
+        void* chunk = nullptr;
+        const int32_t size = source->getChunk(&chunk);
+        ASSERT_GT(size, 0);
+        programs[p].assign(static_cast<const uint8_t*>(chunk), static_cast<const uint8_t*>(chunk) + size);
+    }
+
+    PlayingTracks playing(tracks);
+    ASSERT_TRUE(waitForEveryTrack(tracks));
+
+    for (int round = 0; round < kLoadRounds; ++round)
+    {
+        for (size_t t = 2; t < tracks.size(); ++t)
+        {
+            CYUF_GQO& effect = *effectOf(*tracks[t]);
+            const std::vector<uint8_t>& program = programs[(round + int(t)) % 2];
+            switch (round % 4)
+            {
+            case 0: // a host's state
+                EXPECT_TRUE(effect.setChunk(program.data(), int32_t(program.size())));
+                break;
+            case 1: // a preset file through the editor
+                effect.setPresetFileMode(1);
+                EXPECT_TRUE(effect.setChunk(program.data(), int32_t(program.size())));
+                effect.setPresetFileMode(0);
+                break;
+            case 2:
+                effect.resetToInitPreset();
+                break;
+            default:
+                effect.reset();
+                effect.setBypass(round % 8 == 3);
+                break;
+            }
+        }
+        for (size_t t = 0; t < 2; ++t)
+        {
+            tracks[t]->get()->reset();
+            tracks[t]->get()->setBypass(round % 6 == 1);
+        }
+        ASSERT_TRUE(waitForEveryTrack(tracks)) << "round " << round;
+    }
+    playing.stopAndJoin();
+    for (size_t t = 0; t < tracks.size(); ++t)
+    {
+        EXPECT_GT(tracks[t]->blocks(), kLoadRounds) << "track " << t << " processed during every round";
+        EXPECT_FALSE(tracks[t]->renderedNonFinite()) << "track " << t;
+    }
 }
