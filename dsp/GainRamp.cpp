@@ -30,6 +30,12 @@ void scale(float* samples, int count, float gain)
         samples[i] *= gain;
 }
 
+void scale(const float* from, float* to, int count, float gain)
+{
+    for (int i = 0; i < count; ++i)
+        to[i] = from[i] * gain;
+}
+
 float clampUnit(float gain)
 {
     return gain <= 0.0f ? 0.0f : (gain > 1.0f ? 1.0f : gain);
@@ -101,19 +107,31 @@ void GainRamp::processStereo(float* left, float* right, int count)
 
 void GainRamp::processStereoNoPeaks(float* left, float* right, int count)
 {
+    processStereoNoPeaks(left, right, left, right, count);
+}
+
+void GainRamp::processStereoNoPeaks(const float* inLeft, const float* inRight, float* outLeft, float* outRight,
+                                    int count)
+{
     if (!isMoving())
     {
         // Settled: the constant gain run() would apply.
         const float gain = shapeTerm(m_current) + m_target;
-        scale(left, count, gain);
-        scale(right, count, gain);
+        if (inLeft == outLeft)
+            scale(outLeft, count, gain);
+        else
+            scale(inLeft, outLeft, count, gain);
+        if (inRight == outRight)
+            scale(outRight, count, gain);
+        else
+            scale(inRight, outRight, count, gain);
         return;
     }
     run(count,
         [&](int i, float gain)
         {
-            left[i] *= gain;
-            right[i] *= gain;
+            outLeft[i] = inLeft[i] * gain;
+            outRight[i] = inRight[i] * gain;
         });
 }
 

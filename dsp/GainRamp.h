@@ -24,6 +24,10 @@ public:
     // The same without the extremes. Called on the audio thread; no allocation.
     void processStereoNoPeaks(Tarsel::StereoBuffer& buffer, int count);
     void processStereoNoPeaks(float* left, float* right, int count);
+    // The same from one pair of channels into another (which may be the same pair).
+    // Called on the audio thread; no allocation.
+    void processStereoNoPeaks(const float* inLeft, const float* inRight, float* outLeft, float* outRight,
+                              int count);
     // One channel, without the extremes. Called on the audio thread; no allocation.
     void processMono(float* samples, int count);
     // As processStereoNoPeaks, and multiplies power's left channel by the squared gain; touches

@@ -211,13 +211,20 @@ void CYUF_GQO::processSpan(const Span& span)
 
     float* workLeft = workBuffer.getLeft();
     float* workRight = workBuffer.getRight();
-    copySamples(span.inLeft, workLeft, n);
-    copySamples(span.inRight, workRight, n);
     // The meters' peaks are taken only for a showing editor; the samples are the same either way.
-    if (showing)
-        inputGain.processStereo(workBuffer, n);
+    if (showing || span.inLeft == nullptr || span.inRight == nullptr)
+    {
+        copySamples(span.inLeft, workLeft, n);
+        copySamples(span.inRight, workRight, n);
+        if (showing)
+            inputGain.processStereo(workBuffer, n);
+        else
+            inputGain.processStereoNoPeaks(workBuffer, n);
+    }
     else
-        inputGain.processStereoNoPeaks(workBuffer, n);
+    {
+        inputGain.processStereoNoPeaks(span.inLeft, span.inRight, workLeft, workRight, n);
+    }
     delay.process(workLeft, workRight, n);
 
     // Both band envelopes advance together; their gains do not depend on the audio, so they come
@@ -231,11 +238,17 @@ void CYUF_GQO::processSpan(const Span& span)
     toDisplayCurve(gainCurves.getRight(), n);
 
     if (showing)
+    {
+        // The displays read the output after its gain.
         outputGain.processStereo(outputBuffer, n);
+        copySamples(outputBuffer.getLeft(), span.outLeft, n);
+        copySamples(outputBuffer.getRight(), span.outRight, n);
+    }
     else
-        outputGain.processStereoNoPeaks(outputBuffer, n);
-    copySamples(outputBuffer.getLeft(), span.outLeft, n);
-    copySamples(outputBuffer.getRight(), span.outRight, n);
+    {
+        outputGain.processStereoNoPeaks(outputBuffer.getLeft(), outputBuffer.getRight(), span.outLeft,
+                                        span.outRight, n);
+    }
 
     feedDisplays(n, showing);
 }
