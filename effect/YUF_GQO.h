@@ -349,7 +349,7 @@ private:
     // The transient detector starts afresh with the next detection (under the instance lock).
     std::atomic<bool> detectorResetRequested{false};
     int32_t blockLength = 0;
-    bool displaysFed = false; // audio thread only
+    bool displaysFed = false; // this block feeds the displays (audio thread only)
 
     std::atomic<bool> envHold{false};
     std::atomic<int32_t> scopeMode{2};

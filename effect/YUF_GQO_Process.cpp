@@ -206,8 +206,9 @@ void CYUF_GQO::processSpan(const Span& span)
 
     handOverPendingEvents(songPositionInSamples(span.transport, sampleRate));
     blockLength = n;
-    updateTriggers(span);
+    // Before the triggers: the side chain is captured for the displays only while they show.
     const bool showing = startDisplayFeed();
+    updateTriggers(span);
 
     float* workLeft = workBuffer.getLeft();
     float* workRight = workBuffer.getRight();

@@ -84,6 +84,13 @@ void CYUF_GQO::detectAuxInput(const Span& span, int64_t songPosition)
         const float mainRight = span.inRight != nullptr ? span.inRight[i] : 0.0f;
         differs = span.sideLeft[i] != mainLeft || span.sideRight[i] != mainRight;
     }
+    if (n > 0 && differs && !displaysFed)
+    {
+        // No display shows the capture: the side chain is detected where the host left it.
+        captureAndDetect(span.sideLeft, span.sideRight, true, songPosition, n);
+        CoreMutexUnlock(&instanceLock);
+        return;
+    }
     if (n > 0)
     {
         if (differs)
