@@ -163,20 +163,17 @@ void CYUF_Transmitter::feedDisplay(const Tarsel::ProcessBlock& block, int32_t n)
 {
     // A block longer than the size the host set goes through the display buffer in pieces, so
     // that the buffer is never overrun.
+    // The display buffer only feeds the scope of an open editor.
     const int32_t capacity = displayBuffer.getCapacity();
-    if (capacity <= 0 || !hasPair(block.outputs, block.numOutputPairs))
+    if (capacity <= 0 || !hasPair(block.outputs, block.numOutputPairs) || !isEditorOpen())
         return;
-    const bool open = isEditorOpen();
     for (int32_t offset = 0; offset < n;)
     {
         const int32_t piece = std::min(capacity, n - offset);
         const float* source[2] = {block.outputs[0].getLeft() + offset, block.outputs[0].getRight() + offset};
         displayBuffer.copyFrom(source, 2, piece);
-        if (open)
-        {
-            ScopeLayerInput* inputs[] = {&scopeInput};
-            scopeProvider.pushSamples(inputs, piece);
-        }
+        ScopeLayerInput* inputs[] = {&scopeInput};
+        scopeProvider.pushSamples(inputs, piece);
         offset += piece;
     }
 }
