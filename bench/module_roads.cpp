@@ -8,6 +8,8 @@
 // headless, turned every 10 ms as a host turns its loop.
 //
 // The time is the audio thread's own (its CPU time): the editor's drawing runs beside it.
+//
+// YUF_BENCH_MODULE and YUF_BENCH_VST3_BUNDLE point it at another build, to compare two builds.
 
 #include "DuckbandSignals.h"
 #include "HostedPlugin.h"
@@ -108,8 +110,12 @@ host::IPluginRoad* openRoad(Road road, std::string* error)
     if (found != opened.end())
         return found->second.second.get();
     auto module = std::make_unique<host::PluginModule>();
-    const std::string path = road == Road::Vst3 ? std::string(YUF_VST3_BUNDLE) + "/Contents/x86_64-linux/YUF_Duckband.so"
-                                                : std::string(YUF_MODULE_PATH);
+    // Another build's module and bundle can stand in, to compare two builds with one bench.
+    const char* moduleOverride = std::getenv("YUF_BENCH_MODULE");
+    const char* bundleOverride = std::getenv("YUF_BENCH_VST3_BUNDLE");
+    const std::string bundle = bundleOverride ? bundleOverride : YUF_VST3_BUNDLE;
+    const std::string path = road == Road::Vst3 ? bundle + "/Contents/x86_64-linux/YUF_Duckband.so"
+                                                : std::string(moduleOverride ? moduleOverride : YUF_MODULE_PATH);
     if (!module->open(path, error))
         return nullptr;
     std::unique_ptr<host::IPluginRoad> hostRoad = host::openRoad(roadName(road), *module, error);

@@ -19,7 +19,6 @@ int msToSamples(float ms, float hz)
 }
 
 constexpr float kSensitivityScale = 0.65f;
-constexpr float kLargestLevel = std::numeric_limits<float>::max();
 
 Float4 maxOf(Float4 a, Float4 b)
 {
@@ -133,28 +132,6 @@ void CEnvelopeFollower::setSampleRate(float hz)
     recompute();
 }
 
-float CEnvelopeFollower::step(float x)
-{
-    if (x > heldValue_)
-    {
-        heldValue_ = x;
-        holdCount_ = 0;
-    }
-    if (holdCount_ < holdSamples_)
-    {
-        ++holdCount_;
-        value_ = heldValue_;
-    }
-    else
-    {
-        holdCount_ = holdSamples_;
-        heldValue_ = value_;
-        const float c = x > value_ ? attackCoefficient_ : releaseCoefficient_;
-        value_ = x + (value_ - x) * c;
-    }
-    return value_;
-}
-
 void CEnvelopeFollower::reset()
 {
     value_ = 0.0f;
@@ -172,46 +149,17 @@ int CTransientDetector::detect(const float* left, const float* right, int count)
 {
     if (count <= 0 || !peaks_.hasRing())
         return -1;
-    // Working copies, so that the followers' state stays in registers through the loop.
-    CEnvelopeFollower fast = fast_;
-    CEnvelopeFollower slow = slow_;
-    int sinceTrigger = samplesSinceTrigger_;
-    const int holdOff = holdOffSamples_;
-    const float threshold = 1.0f - sensitivity_;
+    Held held = hold();
     int hit = -1;
-    auto peakAt = [left, right](int i)
+    for (int i = 0; i < count; ++i)
     {
-        // A non-finite sample counts as silence on either side: an infinite level would hold
-        // both followers at infinity for good, and nothing would fire again.
-        float peak = kLevelFloor;
-        const float l = std::fabs(left[i]);
-        const float r = std::fabs(right[i]);
-        if (l > peak && l <= kLargestLevel)
-            peak = l;
-        if (r > peak && r <= kLargestLevel)
-            peak = r;
-        return peak;
-    };
-    auto take = [&](int i, float m)
-    {
-        const float f = fast.step(m);
-        const float s = slow.step(m);
-        const float ratio = f > kLevelFloor ? std::max(0.0f, f - s) / f : 0.0f;
-        // Saturates rather than wrapping after a few hours without a transient.
-        if (sinceTrigger < INT_MAX)
-            ++sinceTrigger;
-        if (sinceTrigger > holdOff && ratio > threshold)
+        if (held.step(left[i], right[i]))
         {
-            sinceTrigger = 0;
             hit = i;
-            return true;
+            break;
         }
-        return false;
-    };
-    peaks_.pushEach(count, peakAt, take);
-    fast_ = fast;
-    slow_ = slow;
-    samplesSinceTrigger_ = sinceTrigger;
+    }
+    release(held);
     return hit;
 }
 

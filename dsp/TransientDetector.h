@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -19,51 +21,62 @@ public:
     // restarted at 0). Throws std::bad_alloc when the ring is out of range or cannot be
     // allocated; the ring is then gone until a later call succeeds.
     void setSampleRate(float hz);
-    // Stores peak and returns the largest value of the ring; a NaN peak never counts as the
-    // largest. Only while the ring has no peak but NaN is the result -infinity.
-    // called on the audio thread; no allocation
-    float push(float peak)
+    // The ring's running state held in registers through a caller's own loop: push once per
+    // peak, then release. Nothing else may use the ring meanwhile.
+    class Held
     {
-        float m = 0.0f;
-        pushEach(
-            1, [peak](int) { return peak; },
-            [&m](int, float maximum)
-            {
-                m = maximum;
-                return false;
-            });
-        return m;
-    }
-    // Pushes peakAt(i) for i = 0, 1, ... and hands each maximum to take(i, maximum) until take
-    // answers true or count peaks are in; returns how many went in. The ring's running state
-    // stays in registers meanwhile. called on the audio thread; no allocation
-    template <class PeakAt, class Take> int pushEach(int count, PeakAt peakAt, Take take)
-    {
-        float* const ring = ring_.get();
-        const float* const older = olderMax_.get();
-        const int length = lengthSamples_;
-        int slot = writeIndex_;
-        float roundMax = roundMax_;
-        int i = 0;
-        while (i < count)
+    public:
+        // Stores peak and returns the largest value of the ring; a NaN peak never counts as the
+        // largest. Only while the ring has no peak but NaN is the result -infinity.
+        // called on the audio thread; no allocation
+        float push(float peak)
         {
-            const float peak = peakAt(i);
             ring[slot] = peak == peak ? peak : kNone; // NaN is stored as the lowest value
             roundMax = peak > roundMax ? peak : roundMax;
             const float olderMax = older[slot + 1];
             const float m = olderMax > roundMax ? olderMax : roundMax;
             if (++slot >= length)
             {
-                keepOlderMaxima();
+                owner->keepOlderMaxima();
                 slot = 0;
                 roundMax = kNone;
             }
-            if (take(i++, m))
-                break;
+            return m;
         }
-        writeIndex_ = slot;
-        roundMax_ = roundMax;
-        return i;
+
+    private:
+        friend class CBufferMaxEnvelope;
+        CBufferMaxEnvelope* owner;
+        float* ring;
+        const float* older;
+        int length;
+        int slot;
+        float roundMax;
+    };
+    // Needs a ring (hasRing). called on the audio thread; no allocation
+    Held hold()
+    {
+        Held h;
+        h.owner = this;
+        h.ring = ring_.get();
+        h.older = olderMax_.get();
+        h.length = lengthSamples_;
+        h.slot = writeIndex_;
+        h.roundMax = roundMax_;
+        return h;
+    }
+    void release(const Held& h)
+    {
+        writeIndex_ = h.slot;
+        roundMax_ = h.roundMax;
+    }
+    // One peak in: see Held::push. called on the audio thread; no allocation
+    float push(float peak)
+    {
+        Held h = hold();
+        const float m = h.push(peak);
+        release(h);
+        return m;
     }
     void reset();
 
@@ -105,7 +118,27 @@ public:
     void setTimes(float attackMs, float releaseMs, float holdMs);
     void setSampleRate(float hz);
     // called on the audio thread; no allocation
-    float step(float x);
+    float step(float x)
+    {
+        if (x > heldValue_)
+        {
+            heldValue_ = x;
+            holdCount_ = 0;
+        }
+        if (holdCount_ < holdSamples_)
+        {
+            ++holdCount_;
+            value_ = heldValue_;
+        }
+        else
+        {
+            holdCount_ = holdSamples_;
+            heldValue_ = value_;
+            const float c = x > value_ ? attackCoefficient_ : releaseCoefficient_;
+            value_ = x + (value_ - x) * c;
+        }
+        return value_;
+    }
     void reset();
 
     float value() const { return value_; }
@@ -140,6 +173,7 @@ class CTransientDetector
 {
 public:
     static constexpr float kLevelFloor = 0.00031622776f; // -70 dB
+    static constexpr float kLargestLevel = std::numeric_limits<float>::max();
 
     // Throws std::bad_alloc when the peak ring cannot be allocated.
     CTransientDetector();
@@ -149,6 +183,90 @@ public:
     // analysed. -1 when none fires, for count <= 0, and while the detector has no peak ring.
     // called on the audio thread; no allocation
     int detect(const float* left, const float* right, int count);
+
+    // The detector held in registers through a caller's own loop, one sample at a time; then
+    // release. Needs a peak ring (hasRing). Nothing else may use the detector meanwhile.
+    class Held
+    {
+    public:
+        // One sample of both channels; true when a transient fires at it.
+        // called on the audio thread; no allocation
+        bool step(float left, float right)
+        {
+            // A non-finite sample counts as silence on either side: an infinite level would hold
+            // both followers at infinity for good, and nothing would fire again.
+            float peak = kLevelFloor;
+            const float l = std::fabs(left);
+            const float r = std::fabs(right);
+            if (l > peak && l <= kLargestLevel)
+                peak = l;
+            if (r > peak && r <= kLargestLevel)
+                peak = r;
+            const float m = peaks.push(peak);
+            const float f = fast.step(m);
+            const float s = slow.step(m);
+            const float ratio = f > kLevelFloor ? std::max(0.0f, f - s) / f : 0.0f;
+            // Saturates rather than wrapping after a few hours without a transient.
+            if (sinceTrigger < std::numeric_limits<int>::max())
+                ++sinceTrigger;
+            if (sinceTrigger > holdOff && ratio > threshold)
+            {
+                sinceTrigger = 0;
+                return true;
+            }
+            return false;
+        }
+        // The sample as a scan of a run by repeated detect calls reports it: each call starts
+        // where the last one fired, so a transient found after a call's first sample is looked
+        // at once more, as the next call's first. How many transients are reported at this
+        // sample (0, 1 or 2). The run starts at hold. called on the audio thread; no allocation
+        int scan(float left, float right)
+        {
+            if (!step(left, right))
+            {
+                callStart = false;
+                return 0;
+            }
+            if (callStart)
+                return 1;
+            callStart = true;
+            if (step(left, right))
+                return 2;
+            callStart = false;
+            return 1;
+        }
+
+    private:
+        friend class CTransientDetector;
+        CBufferMaxEnvelope::Held peaks;
+        CEnvelopeFollower fast;
+        CEnvelopeFollower slow;
+        int sinceTrigger;
+        int holdOff;
+        float threshold;
+        bool callStart;
+    };
+    // called on the audio thread; no allocation
+    Held hold()
+    {
+        Held h;
+        h.peaks = peaks_.hold();
+        h.fast = fast_;
+        h.slow = slow_;
+        h.sinceTrigger = samplesSinceTrigger_;
+        h.holdOff = holdOffSamples_;
+        h.threshold = 1.0f - sensitivity_;
+        h.callStart = true;
+        return h;
+    }
+    void release(const Held& h)
+    {
+        peaks_.release(h.peaks);
+        fast_ = h.fast;
+        slow_ = h.slow;
+        samplesSinceTrigger_ = h.sinceTrigger;
+    }
+    bool hasRing() const { return peaks_.hasRing(); }
     // setting 0..1 (0 never fires; at 1 the slow level must be below 0.65 of the fast level).
     void setSensitivity(float setting);
     // Rebuilds the peak ring and the followers for the rate. Throws std::bad_alloc when the ring

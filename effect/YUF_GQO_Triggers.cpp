@@ -271,30 +271,13 @@ void CYUF_GQO::detectLevels(const float* left, const float* right, int64_t start
 
 void CYUF_GQO::detectTransients(const float* left, const float* right, int64_t start, int32_t count)
 {
-    int64_t position = start;
-    int32_t remaining = count;
-    while (remaining >= 1)
-    {
-        const int32_t found = transientDetector.detect(left, right, remaining);
-        if (found < 0)
-            return;
-        if (found == 0)
-        {
-            incomingTriggers.push(position);
-            ++position;
-            ++left;
-            ++right;
-            --remaining;
-        }
-        else
-        {
-            position += found;
-            incomingTriggers.push(position);
-            left += found;
-            right += found;
-            remaining -= found;
-        }
-    }
+    if (count <= 0 || !transientDetector.hasRing())
+        return;
+    CTransientDetector::Held detector = transientDetector.hold();
+    for (int32_t k = 0; k < count; ++k)
+        for (int fired = detector.scan(left[k], right[k]); fired > 0; --fired)
+            incomingTriggers.push(start + k);
+    transientDetector.release(detector);
 }
 
 // --- channel notifications
