@@ -41,6 +41,8 @@ public:
     void noteOff(int sampleOffset);
     // called on the audio thread; no allocation
     void cancelTrigger();
+    // Whether a trigger's crossfade or restart is still to come.
+    bool hasPendingTrigger() const { return restartPosition_ >= 0 || fadePosition_ >= 0; }
 
     void reset();
 

@@ -29,7 +29,7 @@ public:
         // Stores peak and returns the largest value of the ring; a NaN peak never counts as the
         // largest. Only while the ring has no peak but NaN is the result -infinity.
         // called on the audio thread; no allocation
-        float push(float peak)
+        [[gnu::always_inline]] float push(float peak)
         {
             ring[slot] = peak == peak ? peak : kNone; // NaN is stored as the lowest value
             roundMax = peak > roundMax ? peak : roundMax;
@@ -118,7 +118,7 @@ public:
     void setTimes(float attackMs, float releaseMs, float holdMs);
     void setSampleRate(float hz);
     // called on the audio thread; no allocation
-    float step(float x)
+    [[gnu::always_inline]] float step(float x)
     {
         if (x > heldValue_)
         {
@@ -191,7 +191,7 @@ public:
     public:
         // One sample of both channels; true when a transient fires at it.
         // called on the audio thread; no allocation
-        bool step(float left, float right)
+        [[gnu::always_inline]] bool step(float left, float right)
         {
             // A non-finite sample counts as silence on either side: an infinite level would hold
             // both followers at infinity for good, and nothing would fire again.
@@ -220,7 +220,7 @@ public:
         // where the last one fired, so a transient found after a call's first sample is looked
         // at once more, as the next call's first. How many transients are reported at this
         // sample (0, 1 or 2). The run starts at hold. called on the audio thread; no allocation
-        int scan(float left, float right)
+        [[gnu::always_inline]] int scan(float left, float right)
         {
             if (!step(left, right))
             {

@@ -21,6 +21,8 @@ public:
     int drain(int64_t* out, int max);
     // Drops everything waiting. Only on the reading thread.
     void clear();
+    // Whether nothing waits; exact only while the writers are held off (the instance lock).
+    bool empty() const { return head.load(std::memory_order_acquire) == tail.load(std::memory_order_acquire); }
 
 private:
     int64_t slots[kCapacity] = {};
@@ -37,6 +39,14 @@ public:
     // When full, the oldest position gives way.
     void add(int64_t position);
     int count() const { return size; }
+    // Whether a position would come due by the end of the block [start, start + n).
+    bool anyBefore(int64_t end) const
+    {
+        for (int i = 0; i < size; ++i)
+            if (positions[i] < end)
+                return true;
+        return false;
+    }
     void clear() { size = 0; }
 
     // Takes every position up to the end of the block [start, start + n): positions up to

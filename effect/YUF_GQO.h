@@ -250,17 +250,33 @@ private:
     // The band split, the ducked band mix and EQ1 and EQ2 of the work buffer into the output
     // buffer, after the band gains.
     void splitDuckAndEqualise(int32_t n);
+    // The band gains, then the same pass with the side chain's transients detected in it; under
+    // the instance lock, which it lets go of.
+    void splitDetectDuckAndEqualise(const Span& span);
+    // The band split of the work buffer, each sample's bands handed to sink(i, low, high).
+    template <typename Sink> void splitInto(int32_t n, Sink& sink);
 
     // triggers (YUF_GQO_Triggers.cpp)
-    void updateTriggers(const Span& span);
-    void updateAudioTriggers(const Span& span);
+    // True when the side chain's transients are left to the band-split pass
+    // (splitDetectDuckAndEqualise), with the instance lock held for it.
+    bool updateTriggers(const Span& span);
+    bool updateAudioTriggers(const Span& span);
     void updateHostSyncTriggers(const Span& span);
-    void detectAuxInput(const Span& span, int64_t songPosition);
-    void fireDueTriggers(int64_t songPosition, int32_t n);
+    bool detectAuxInput(const Span& span, int64_t songPosition);
+    // Fires the positions that come due in the block; returns how many fired.
+    int32_t fireDueTriggers(int64_t songPosition, int32_t n);
     // Copies the source into the side-chain capture (unless it is the capture) and stores the
     // positions detected in it; under the instance lock.
     void captureAndDetect(const float* left, const float* right, bool sourceIsCapture, int64_t start,
                           int32_t count);
+    // captureAndDetect up to the detection; false when there is nothing to detect.
+    bool prepareDetection(const float* left, const float* right, bool sourceIsCapture, int32_t count);
+    // Whether this block's side-chain transients can be found in the band-split pass: nothing
+    // else fires in the block and no earlier trigger is still under way, so that the band gains
+    // before the first transient are the same whether it is known or not.
+    bool canDetectInSplit(int64_t songPosition, int32_t n) const;
+    // Level triggers or transients, by the audio trigger mode.
+    void detectPositions(const float* left, const float* right, int64_t start, int32_t count);
     void detectLevels(const float* left, const float* right, int64_t start, int32_t count);
     void detectTransients(const float* left, const float* right, int64_t start, int32_t count);
     void clearCaptureLocked();

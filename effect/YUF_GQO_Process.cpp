@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 namespace
 {
@@ -71,6 +72,19 @@ public:
         eq2.release(second);
     }
 
+    // Both filters as they stand, to run samples again from here.
+    struct Checkpoint
+    {
+        CBiquadFilter::Held first;
+        CBiquadFilter::Held second;
+    };
+    Checkpoint checkpoint() const { return {first, second}; }
+    void restore(const Checkpoint& c)
+    {
+        first = c.first;
+        second = c.second;
+    }
+
 private:
     const EqualiserPass pass;
     CBiquadFilter& eq1;
@@ -108,6 +122,63 @@ void withBandMixer(int32_t listen, const EqualiserPass& pass, CBiquadFilter& eq1
     }
     }
 }
+
+// Where a split pass that also detects the side chain's transients keeps what it needs to mix the
+// samples from the first transient on again, once the band gains know of it.
+struct SplitDetection
+{
+    CTransientDetector::Held detector;
+    const float* sideLeft;
+    const float* sideRight;
+    int64_t start; // song position of the first sample
+    float* lowLeft;
+    float* lowRight;
+    float* highLeft;
+    float* highRight;
+    CTriggerPositionQueue& found;
+    int32_t first = -1;
+};
+
+// Hands each sample's bands on to the mixer after storing them and detecting the side chain's
+// sample: the detector's serial work runs beside the split's and the filters'.
+template <typename Mixer> class DetectingSink
+{
+public:
+    using Pair = CBiquadFilter::Pair;
+
+    DetectingSink(Mixer& mix, SplitDetection& d) : mix(mix), d(d) {}
+    [[gnu::always_inline]] void operator()(int32_t i, Pair low, Pair high)
+    {
+        d.lowLeft[i] = low[0];
+        d.lowRight[i] = low[1];
+        d.highLeft[i] = high[0];
+        d.highRight[i] = high[1];
+        const int fired = d.detector.scan(d.sideLeft[i], d.sideRight[i]);
+        if (fired > 0) [[unlikely]]
+        {
+            if (d.first < 0)
+            {
+                d.first = i;
+                replayFrom = mix.checkpoint();
+            }
+            for (int k = 0; k < fired; ++k)
+                d.found.push(d.start + i);
+        }
+        mix(i, low, high);
+    }
+    // The samples from the first transient on through the mixer again, from the stored bands.
+    void replay(int32_t n)
+    {
+        mix.restore(replayFrom);
+        for (int32_t i = d.first; i < n; ++i)
+            mix(i, Pair{d.lowLeft[i], d.lowRight[i]}, Pair{d.highLeft[i], d.highRight[i]});
+    }
+
+private:
+    Mixer& mix;
+    SplitDetection& d;
+    typename Mixer::Checkpoint replayFrom;
+};
 
 // The band gains as the displays draw them.
 void toDisplayCurve(float* gain, int32_t n)
@@ -208,7 +279,7 @@ void CYUF_GQO::processSpan(const Span& span)
     blockLength = n;
     // Before the triggers: the side chain is captured for the displays only while they show.
     const bool showing = startDisplayFeed();
-    updateTriggers(span);
+    const bool detectInSplit = updateTriggers(span);
 
     float* workLeft = workBuffer.getLeft();
     float* workRight = workBuffer.getRight();
@@ -232,8 +303,15 @@ void CYUF_GQO::processSpan(const Span& span)
     // first and the split, the band mix and the EQ then run as one pass.
     lowEnvelope.setAveraging(showing);
     highEnvelope.setAveraging(showing);
-    CDuckEnvelope::renderGainPair(lowEnvelope, gainCurves.getLeft(), highEnvelope, gainCurves.getRight(), n);
-    splitDuckAndEqualise(n);
+    if (detectInSplit)
+    {
+        splitDetectDuckAndEqualise(span);
+    }
+    else
+    {
+        CDuckEnvelope::renderGainPair(lowEnvelope, gainCurves.getLeft(), highEnvelope, gainCurves.getRight(), n);
+        splitDuckAndEqualise(n);
+    }
     // The band gains become the display curves.
     toDisplayCurve(gainCurves.getLeft(), n);
     toDisplayCurve(gainCurves.getRight(), n);
@@ -294,58 +372,85 @@ void CYUF_GQO::handOverPendingEvents(int64_t songPosition)
 
 void CYUF_GQO::splitDuckAndEqualise(int32_t n)
 {
+    const EqualiserPass pass{gainCurves.getLeft(), gainCurves.getRight(), outputBuffer.getLeft(),
+                             outputBuffer.getRight()};
+    withBandMixer(listenTo.load(std::memory_order_relaxed), pass, eq1, eq2, [&](auto& mix) { splitInto(n, mix); });
+}
+
+void CYUF_GQO::splitDetectDuckAndEqualise(const Span& span)
+{
+    const int32_t n = span.n;
+    // The band gains are worked out as if no transient came in this block. Should one come, the
+    // envelopes go back to where they stood, take it and give the gains again: those before it
+    // are the same, so only the samples from it on are mixed again.
+    const CDuckEnvelope lowBefore = lowEnvelope;
+    const CDuckEnvelope highBefore = highEnvelope;
+    CDuckEnvelope::renderGainPair(lowEnvelope, gainCurves.getLeft(), highEnvelope, gainCurves.getRight(), n);
+
+    const int64_t songPosition = songPositionInSamples(span.transport, sampleRate);
+    SplitDetection detection{transientDetector.hold(), span.sideLeft, span.sideRight, songPosition,
+                             lowBuffer.getLeft(),       lowBuffer.getRight(), highBuffer.getLeft(),
+                             highBuffer.getRight(),     incomingTriggers};
+    const EqualiserPass pass{gainCurves.getLeft(), gainCurves.getRight(), outputBuffer.getLeft(),
+                             outputBuffer.getRight()};
+    withBandMixer(listenTo.load(std::memory_order_relaxed), pass, eq1, eq2,
+                  [&](auto& mix)
+                  {
+                      DetectingSink<std::remove_reference_t<decltype(mix)>> sink(mix, detection);
+                      splitInto(n, sink);
+                      transientDetector.release(detection.detector);
+                      CoreMutexUnlock(&instanceLock);
+                      if (detection.first < 0)
+                          return;
+                      lowEnvelope = lowBefore;
+                      highEnvelope = highBefore;
+                      // As updateAudioTriggers does when the transients are known before the gains.
+                      if (fireDueTriggers(songPosition, n) > 0)
+                          lockOutEnd = std::max(lockOutEnd - n, -1);
+                      lowEnvelope.setVelocity(1.0f);
+                      highEnvelope.setVelocity(1.0f);
+                      CDuckEnvelope::renderGainPair(lowEnvelope, gainCurves.getLeft(), highEnvelope,
+                                                    gainCurves.getRight(), n);
+                      sink.replay(n);
+                  });
+}
+
+template <typename Sink> void CYUF_GQO::splitInto(int32_t n, Sink& sink)
+{
     using Pair = CBiquadFilter::Pair;
     const float* inLeft = workBuffer.getLeft();
     const float* inRight = workBuffer.getRight();
-    const EqualiserPass pass{gainCurves.getLeft(), gainCurves.getRight(), outputBuffer.getLeft(),
-                             outputBuffer.getRight()};
-    const int32_t listen = listenTo.load(std::memory_order_relaxed);
     switch (filterType.load(std::memory_order_relaxed))
     {
     case kFilterNotch:
     {
         CBiquadFilter::Held lowPass = notchLowPass.hold();
         CBiquadFilter::Held highPass = notchHighPass.hold();
-        withBandMixer(listen, pass, eq1, eq2,
-                      [&](auto& mix)
-                      {
-                          for (int32_t i = 0; i < n; ++i)
-                          {
-                              const Pair x{inLeft[i], inRight[i]};
-                              mix(i, lowPass.step(x), highPass.step(x));
-                          }
-                      });
+        for (int32_t i = 0; i < n; ++i)
+        {
+            const Pair x{inLeft[i], inRight[i]};
+            sink(i, lowPass.step(x), highPass.step(x));
+        }
         notchLowPass.release(lowPass);
         notchHighPass.release(highPass);
         break;
     }
     case kFilterSteep:
-        withBandMixer(listen, pass, eq1, eq2,
-                      [&](auto& mix)
-                      {
-                          crossover.processEach(inLeft, inRight, n,
-                                                [&](int i, CSplitter::Double2 low, CSplitter::Double2 high)
-                                                {
-                                                    mix(i, __builtin_convertvector(low, Pair),
-                                                        __builtin_convertvector(high, Pair));
-                                                });
-                      });
+        crossover.processEach(inLeft, inRight, n,
+                              [&](int i, CSplitter::Double2 low, CSplitter::Double2 high)
+                              { sink(i, __builtin_convertvector(low, Pair), __builtin_convertvector(high, Pair)); });
         break;
     default:
     {
         COnePoleSplitter::Held split = onePoleSplitter.hold();
-        withBandMixer(listen, pass, eq1, eq2,
-                      [&](auto& mix)
-                      {
-                          for (int32_t i = 0; i < n; ++i)
-                          {
-                              const float left = inLeft[i];
-                              const float right = inRight[i];
-                              float lowLeft, lowRight;
-                              split.split(left, right, lowLeft, lowRight);
-                              mix(i, Pair{lowLeft, lowRight}, Pair{left - lowLeft, right - lowRight});
-                          }
-                      });
+        for (int32_t i = 0; i < n; ++i)
+        {
+            const float left = inLeft[i];
+            const float right = inRight[i];
+            float lowLeft, lowRight;
+            split.split(left, right, lowLeft, lowRight);
+            sink(i, Pair{lowLeft, lowRight}, Pair{left - lowLeft, right - lowRight});
+        }
         onePoleSplitter.release(split);
         break;
     }

@@ -32,45 +32,45 @@ void CYUF_GQO::triggerAt(int32_t offset)
     highScope.setTriggerOffset(syncOffset);
 }
 
-void CYUF_GQO::updateTriggers(const Span& span)
+bool CYUF_GQO::updateTriggers(const Span& span)
 {
     switch (triggerMode.load(std::memory_order_relaxed))
     {
     case kTriggerAudio:
-        updateAudioTriggers(span);
-        break;
+        return updateAudioTriggers(span);
     case kTriggerMidi:
         // The notes themselves arrive through processMidiEvent.
         reResolve(audioSlot, true);
         reResolve(midiSlot, false);
-        break;
+        return false;
     default:
         updateHostSyncTriggers(span);
-        break;
+        return false;
     }
 }
 
-void CYUF_GQO::updateAudioTriggers(const Span& span)
+bool CYUF_GQO::updateAudioTriggers(const Span& span)
 {
     reResolve(audioSlot, true);
     reResolve(midiSlot, false);
     const int64_t songPosition = songPositionInSamples(span.transport, sampleRate);
-    if (span.sideLeft != nullptr && auxInput.load(std::memory_order_relaxed))
-        detectAuxInput(span, songPosition);
+    const bool inSplit =
+        span.sideLeft != nullptr && auxInput.load(std::memory_order_relaxed) && detectAuxInput(span, songPosition);
     fireDueTriggers(songPosition, span.n);
     lowEnvelope.setVelocity(1.0f);
     highEnvelope.setVelocity(1.0f);
     // Only "is the lock-out over within this block" matters, so it rests at -1 rather than
     // counting down for ever.
     lockOutEnd = std::max(lockOutEnd - span.n, -1);
+    return inSplit;
 }
 
-void CYUF_GQO::detectAuxInput(const Span& span, int64_t songPosition)
+bool CYUF_GQO::detectAuxInput(const Span& span, int64_t songPosition)
 {
     // A Transmitter never detects while the AUX input is chosen, so this only fails while that
     // choice changes.
     if (!CoreMutexTryLock(&instanceLock))
-        return;
+        return false;
     const int32_t n = std::min(span.n, sideChain.getSize());
     if (sideChainClearRequested.exchange(false))
         clearCaptureLocked();
@@ -86,10 +86,17 @@ void CYUF_GQO::detectAuxInput(const Span& span, int64_t songPosition)
     }
     if (n > 0 && differs && !displaysFed)
     {
-        // No display shows the capture: the side chain is detected where the host left it.
-        captureAndDetect(span.sideLeft, span.sideRight, true, songPosition, n);
+        // No display shows the capture: the side chain is detected where the host left it, and
+        // where it can be, in the band-split pass, whose serial work then runs beside the
+        // detector's.
+        if (prepareDetection(span.sideLeft, span.sideRight, true, n))
+        {
+            if (n == span.n && canDetectInSplit(songPosition, n))
+                return true;
+            detectPositions(span.sideLeft, span.sideRight, songPosition, n);
+        }
         CoreMutexUnlock(&instanceLock);
-        return;
+        return false;
     }
     if (n > 0)
     {
@@ -107,9 +114,17 @@ void CYUF_GQO::detectAuxInput(const Span& span, int64_t songPosition)
     }
     captureAndDetect(captureLeft, captureRight, true, songPosition, n);
     CoreMutexUnlock(&instanceLock);
+    return false;
 }
 
-void CYUF_GQO::fireDueTriggers(int64_t songPosition, int32_t n)
+bool CYUF_GQO::canDetectInSplit(int64_t songPosition, int32_t n) const
+{
+    return audioTriggerMode.load(std::memory_order_relaxed) != kAudioTriggerLevel && transientDetector.hasRing() &&
+           incomingTriggers.empty() && !dueTriggers.anyBefore(songPosition + n) &&
+           !lowEnvelope.hasPendingTrigger() && !highEnvelope.hasPendingTrigger();
+}
+
+int32_t CYUF_GQO::fireDueTriggers(int64_t songPosition, int32_t n)
 {
     const int32_t arrived = incomingTriggers.drain(drainScratch, CTriggerPositionQueue::kCapacity);
     for (int32_t i = 0; i < arrived; ++i)
@@ -119,16 +134,18 @@ void CYUF_GQO::fireDueTriggers(int64_t songPosition, int32_t n)
     const int32_t due = dueTriggers.takeDue(songPosition, n, lateLimit, offsetScratch);
     const bool levelMode = audioTriggerMode.load(std::memory_order_relaxed) == kAudioTriggerLevel;
     const int32_t lockTime = lockTimeSamples.load(std::memory_order_relaxed);
-    for (int32_t k = 0; k < due; ++k)
+    int32_t fired = 0;
+    for (; fired < due; ++fired)
     {
         // Level triggers keep their lock-out across blocks; once it reaches past this block,
         // nothing more fires in it.
         if (levelMode && lockOutEnd >= n)
             break;
-        const int32_t offset = offsetScratch[k];
+        const int32_t offset = offsetScratch[fired];
         triggerAt(offset);
         lockOutEnd = offset + lockTime;
     }
+    return fired;
 }
 
 void CYUF_GQO::updateHostSyncTriggers(const Span& span)
@@ -212,6 +229,20 @@ void CYUF_GQO::clearCaptureLocked()
 void CYUF_GQO::captureAndDetect(const float* left, const float* right, bool sourceIsCapture, int64_t start,
                                 int32_t count)
 {
+    if (prepareDetection(left, right, sourceIsCapture, count))
+        detectPositions(left, right, start, count);
+}
+
+void CYUF_GQO::detectPositions(const float* left, const float* right, int64_t start, int32_t count)
+{
+    if (audioTriggerMode.load(std::memory_order_relaxed) == kAudioTriggerLevel)
+        detectLevels(left, right, start, count);
+    else
+        detectTransients(left, right, start, count);
+}
+
+bool CYUF_GQO::prepareDetection(const float* left, const float* right, bool sourceIsCapture, int32_t count)
+{
     if (sideChainClearRequested.exchange(false))
         clearCaptureLocked();
     if (detectorResetRequested.exchange(false))
@@ -239,12 +270,7 @@ void CYUF_GQO::captureAndDetect(const float* left, const float* right, bool sour
         sideChainWritePosition = int32_t(std::min<int64_t>(int64_t(at) + count, blockSize));
     }
     sideChainValid = std::clamp(count, 0, capacity);
-    if (count <= 0)
-        return;
-    if (audioTriggerMode.load(std::memory_order_relaxed) == kAudioTriggerLevel)
-        detectLevels(left, right, start, count);
-    else
-        detectTransients(left, right, start, count);
+    return count > 0;
 }
 
 void CYUF_GQO::detectLevels(const float* left, const float* right, int64_t start, int32_t count)

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -168,6 +169,74 @@ TEST(EffectAudioThread, TheAudioIsTheSameWhetherTheEditorShowsOrNot)
         EXPECT_EQ(shownOut.left, hiddenOut.left);
         EXPECT_EQ(shownOut.right, hiddenOut.right);
     }
+}
+
+// While no editor shows, the side chain's transients are found in the band-split pass and the
+// samples from each one on are mixed again once the band gains know of it; with an editor open
+// they are found first. Clicks at a block's first and last samples, several in one long block,
+// one right after a long block's start while the last one's crossfade is still under way, with
+// each crossover, band choice and look-ahead: the same samples either way.
+TEST(EffectAudioThread, SideChainTransientsFoundInTheSplitPassDuckTheSameSamples)
+{
+    struct Case
+    {
+        int32_t block;
+        std::vector<size_t> clicks;
+    };
+    const Case cases[] = {
+        {128, {0, 127, 128, 5000, 9000, 13055, 30000}},
+        {32, {31, 4000, 4063, 12000, 25000}},
+        {8192, {0, 3000, 8191, 8192, 12000, 16383, 20000, 24500, 28000, 32767}},
+        {4096, {4095, 4096, 4100, 9000, 12287, 20000, 26000}},
+    };
+    struct Setting
+    {
+        int32_t split;
+        int32_t listen;
+        float clickFilter;
+    };
+    const Setting settings[] = {{kFilterDigital, 0, 0.25f}, {kFilterNotch, 1, 0.0f}, {kFilterSteep, 2, 1.0f},
+                                {kFilterSteep, 0, 0.25f},   {kFilterDigital, 2, 1.0f}};
+    for (const Case& c : cases)
+        for (const Setting& setting : settings)
+        {
+            SCOPED_TRACE("block " + std::to_string(c.block) + ", crossover " + std::to_string(setting.split) +
+                         ", listen " + std::to_string(setting.listen));
+            const size_t length = 36864;
+            StereoSignal main = sine(length, 55.0f, 0.5f, 44100.0f);
+            for (size_t i = 0; i < length; ++i)
+                main.right[i] += 0.2f * float((i * 7919u) % 1000u) / 1000.0f - 0.1f;
+            StereoSignal side(length);
+            for (size_t at : c.clicks)
+                for (size_t k = 0; k < 600 && at + k < length; ++k)
+                    side.left[at + k] = side.right[at + k] = 0.9f * std::exp(-float(k) / 150.0f);
+            StereoSignal outputs[2];
+            for (int shown = 0; shown < 2; ++shown)
+            {
+                EffectEditorRig rig;
+                setUp(rig.rig, kModes[2], setting.split);
+                rig.rig.beforeBlock = nullptr;
+                rig.rig.blockSize = c.block;
+                rig.rig.effect.setBlockSize(c.block);
+                rig.rig.set(kParamListenTo, float(setting.listen));
+                rig.rig.set(kParamClickFilter, setting.clickFilter);
+                if (shown == 1)
+                    ASSERT_TRUE(rig.open());
+                outputs[shown] = rig.rig.run(main, &side);
+            }
+            EXPECT_EQ(outputs[0].left, outputs[1].left);
+            EXPECT_EQ(outputs[0].right, outputs[1].right);
+            // The clicks duck: the output is not the input's split and mix alone.
+            StereoSignal quiet(length);
+            EffectEditorRig plain;
+            setUp(plain.rig, kModes[2], setting.split);
+            plain.rig.beforeBlock = nullptr;
+            plain.rig.blockSize = c.block;
+            plain.rig.effect.setBlockSize(c.block);
+            plain.rig.set(kParamListenTo, float(setting.listen));
+            plain.rig.set(kParamClickFilter, setting.clickFilter);
+            EXPECT_NE(plain.rig.run(main, &quiet).left, outputs[0].left);
+        }
 }
 
 // The number of points of a band scope's first layer that hold anything.
