@@ -210,16 +210,20 @@ TEST(EffectAudioThread, SideChainTransientsFoundInTheSplitPassDuckTheSameSamples
             for (size_t at : c.clicks)
                 for (size_t k = 0; k < 600 && at + k < length; ++k)
                     side.left[at + k] = side.right[at + k] = 0.9f * std::exp(-float(k) / 150.0f);
+            const auto prepare = [&](EffectRig& rig)
+            {
+                setUp(rig, kModes[2], setting.split);
+                rig.beforeBlock = nullptr;
+                rig.blockSize = c.block;
+                rig.effect.setBlockSize(c.block);
+                rig.set(kParamListenTo, float(setting.listen));
+                rig.set(kParamClickFilter, setting.clickFilter);
+            };
             StereoSignal outputs[2];
             for (int shown = 0; shown < 2; ++shown)
             {
                 EffectEditorRig rig;
-                setUp(rig.rig, kModes[2], setting.split);
-                rig.rig.beforeBlock = nullptr;
-                rig.rig.blockSize = c.block;
-                rig.rig.effect.setBlockSize(c.block);
-                rig.rig.set(kParamListenTo, float(setting.listen));
-                rig.rig.set(kParamClickFilter, setting.clickFilter);
+                prepare(rig.rig);
                 if (shown == 1)
                     ASSERT_TRUE(rig.open());
                 outputs[shown] = rig.rig.run(main, &side);
@@ -229,12 +233,7 @@ TEST(EffectAudioThread, SideChainTransientsFoundInTheSplitPassDuckTheSameSamples
             // The clicks duck: the output is not the input's split and mix alone.
             StereoSignal quiet(length);
             EffectEditorRig plain;
-            setUp(plain.rig, kModes[2], setting.split);
-            plain.rig.beforeBlock = nullptr;
-            plain.rig.blockSize = c.block;
-            plain.rig.effect.setBlockSize(c.block);
-            plain.rig.set(kParamListenTo, float(setting.listen));
-            plain.rig.set(kParamClickFilter, setting.clickFilter);
+            prepare(plain.rig);
             EXPECT_NE(plain.rig.run(main, &quiet).left, outputs[0].left);
         }
 }
