@@ -67,7 +67,7 @@ public:
     {
     public:
         // One sample of both channels. Called on the audio thread; no allocation.
-        Pair step(Pair input)
+        [[gnu::always_inline]] Pair step(Pair input)
         {
             const Pair x = __builtin_convertvector(__builtin_convertvector(input, WidePair) + 1e-19, Pair);
             const Pair y = b0 * x + b2 * x2 - a2 * y2 + b1 * x1 - a1 * y1;

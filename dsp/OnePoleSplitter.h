@@ -31,7 +31,7 @@ public:
     public:
         // The low band of one sample of both channels (the high band is the input minus it).
         // Called on the audio thread; no allocation.
-        void split(float left, float right, float& lowLeft, float& lowRight)
+        [[gnu::always_inline]] void split(float left, float right, float& lowLeft, float& lowRight)
         {
             stateLeft = stateLeft + (left - stateLeft) * coefficient;
             stateRight = stateRight + (right - stateRight) * coefficient;

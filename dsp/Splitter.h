@@ -55,7 +55,7 @@ public:
         const bool gliding = std::fabs(m_currentCutoff - targetCutoff()) > 1.0f;
         HeldFilters f = holdFilters();
         const Double2 guard = {kDenormalGuard, kDenormalGuard};
-        const auto split = [&](int i)
+        const auto split = [&](int i) __attribute__((always_inline))
         {
             const Double2 in = Double2{static_cast<double>(inL[i]), static_cast<double>(inR[i])} + guard;
             const Double2 low = f.lowPass2.processSample(f.lowPass1.processSample(in) + guard);
@@ -136,7 +136,7 @@ private:
             rs.y2[0] = y2[1];
         }
 
-        Double2 processSample(Double2 v)
+        [[gnu::always_inline]] Double2 processSample(Double2 v)
         {
             const Double2 y = b0 * v - a1 * y1 - a2 * y2 + b1 * x1 + b2 * x2;
             x2 = x1;

@@ -51,7 +51,7 @@ public:
         : pass(pass), eq1(eq1), eq2(eq2), first(eq1.hold()), second(eq2.hold())
     {
     }
-    void operator()(int32_t i, Pair low, Pair high)
+    [[gnu::always_inline]] void operator()(int32_t i, Pair low, Pair high)
     {
         const Pair lowGain{pass.lowGain[i], pass.lowGain[i]};
         const Pair highGain{pass.highGain[i], pass.highGain[i]};
@@ -437,7 +437,7 @@ template <typename Sink> void CYUF_GQO::splitInto(int32_t n, Sink& sink)
     }
     case kFilterSteep:
         crossover.processEach(inLeft, inRight, n,
-                              [&](int i, CSplitter::Double2 low, CSplitter::Double2 high)
+                              [&](int i, CSplitter::Double2 low, CSplitter::Double2 high) __attribute__((always_inline))
                               { sink(i, __builtin_convertvector(low, Pair), __builtin_convertvector(high, Pair)); });
         break;
     default:
