@@ -409,6 +409,9 @@ private:
 
     CLookAheadDelay delay;
     CoreMutex instanceLock = nullptr;
+    // The side chain that the band-split pass detects in, when updateTriggers leaves it there.
+    const float* splitSideLeft = nullptr;
+    const float* splitSideRight = nullptr;
     CTriggerPositionQueue incomingTriggers; // written under the instance lock
     CTriggerPositionList dueTriggers;       // audio thread only
     int64_t drainScratch[CTriggerPositionQueue::kCapacity] = {};

@@ -388,7 +388,7 @@ void CYUF_GQO::splitDetectDuckAndEqualise(const Span& span)
     CDuckEnvelope::renderGainPair(lowEnvelope, gainCurves.getLeft(), highEnvelope, gainCurves.getRight(), n);
 
     const int64_t songPosition = songPositionInSamples(span.transport, sampleRate);
-    SplitDetection detection{transientDetector.hold(), span.sideLeft, span.sideRight, songPosition,
+    SplitDetection detection{transientDetector.hold(), splitSideLeft, splitSideRight, songPosition,
                              lowBuffer.getLeft(),       lowBuffer.getRight(), highBuffer.getLeft(),
                              highBuffer.getRight(),     incomingTriggers};
     const EqualiserPass pass{gainCurves.getLeft(), gainCurves.getRight(), outputBuffer.getLeft(),

@@ -84,21 +84,15 @@ bool CYUF_GQO::detectAuxInput(const Span& span, int64_t songPosition)
         const float mainRight = span.inRight != nullptr ? span.inRight[i] : 0.0f;
         differs = span.sideLeft[i] != mainLeft || span.sideRight[i] != mainRight;
     }
+    const float* left = captureLeft;
+    const float* right = captureRight;
     if (n > 0 && differs && !displaysFed)
     {
-        // No display shows the capture: the side chain is detected where the host left it, and
-        // where it can be, in the band-split pass, whose serial work then runs beside the
-        // detector's.
-        if (prepareDetection(span.sideLeft, span.sideRight, true, n))
-        {
-            if (n == span.n && canDetectInSplit(songPosition, n))
-                return true;
-            detectPositions(span.sideLeft, span.sideRight, songPosition, n);
-        }
-        CoreMutexUnlock(&instanceLock);
-        return false;
+        // No display shows the capture: the side chain is detected where the host left it.
+        left = span.sideLeft;
+        right = span.sideRight;
     }
-    if (n > 0)
+    else if (n > 0)
     {
         if (differs)
         {
@@ -112,7 +106,18 @@ bool CYUF_GQO::detectAuxInput(const Span& span, int64_t songPosition)
         }
         sideChainDirty = std::max(sideChainDirty, n);
     }
-    captureAndDetect(captureLeft, captureRight, true, songPosition, n);
+    if (prepareDetection(left, right, true, n))
+    {
+        // Where it can be, in the band-split pass, whose serial work then runs beside the
+        // detector's.
+        if (n == span.n && canDetectInSplit(songPosition, n))
+        {
+            splitSideLeft = left;
+            splitSideRight = right;
+            return true;
+        }
+        detectPositions(left, right, songPosition, n);
+    }
     CoreMutexUnlock(&instanceLock);
     return false;
 }

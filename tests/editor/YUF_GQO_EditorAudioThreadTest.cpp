@@ -11,6 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <cstdint>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -171,13 +174,33 @@ TEST(EffectAudioThread, TheAudioIsTheSameWhetherTheEditorShowsOrNot)
     }
 }
 
-// While no editor shows, the side chain's transients are found in the band-split pass and the
-// samples from each one on are mixed again once the band gains know of it; with an editor open
-// they are found first. Clicks at a block's first and last samples, several in one long block,
-// one right after a long block's start while the last one's crossfade is still under way, with
-// each crossover, band choice and look-ahead: the same samples either way.
+// FNV-1a over the bits of both channels.
+uint64_t fingerprint(const StereoSignal& signal)
+{
+    uint64_t hash = 14695981039346656037ull;
+    for (const std::vector<float>* channel : {&signal.left, &signal.right})
+        for (float sample : *channel)
+        {
+            uint32_t bits;
+            std::memcpy(&bits, &sample, sizeof(bits));
+            for (int byte = 0; byte < 4; ++byte)
+                hash = (hash ^ ((bits >> (8 * byte)) & 0xFFu)) * 1099511628211ull;
+        }
+    return hash;
+}
+
+// The side chain's transients are found in the band-split pass and the samples from each one on
+// are mixed again once the band gains know of it. Clicks at a block's first and last samples,
+// several in one long block, with each crossover, band choice and look-ahead, the editor open or
+// not: the very samples that finding them before the split gave (their fingerprints were taken
+// from that road, which every road's output must still match bit for bit).
 TEST(EffectAudioThread, SideChainTransientsFoundInTheSplitPassDuckTheSameSamples)
 {
+    const uint64_t kFoundBeforeTheSplit[4][5] = {
+        {0x3a87b5f5fb4e1a2dull, 0xb53eca88cef80604ull, 0x2ac9b0a7c960bfcbull, 0xa0fb809741c0ee07ull, 0xc5c27cc2dc8a8346ull},
+        {0x73dc9640a67bfb29ull, 0xe90b615aaa6097aeull, 0x4458b15282316d9aull, 0x9c22da2cc9499f54ull, 0x44d99531c2dd3d0aull},
+        {0x298b7c994d7af934ull, 0xa1ada325d5a76502ull, 0x7bed8fddb5d9bc95ull, 0xd7a43fea05a5c393ull, 0x4b29570f7e8db373ull},
+        {0x7d7131e8fc5b6f27ull, 0x49402be8e6d15e6eull, 0x5dd91634387dba59ull, 0x73e62be485cede07ull, 0xe39fc086947f1074ull}};
     struct Case
     {
         int32_t block;
@@ -197,9 +220,11 @@ TEST(EffectAudioThread, SideChainTransientsFoundInTheSplitPassDuckTheSameSamples
     };
     const Setting settings[] = {{kFilterDigital, 0, 0.25f}, {kFilterNotch, 1, 0.0f}, {kFilterSteep, 2, 1.0f},
                                 {kFilterSteep, 0, 0.25f},   {kFilterDigital, 2, 1.0f}};
-    for (const Case& c : cases)
-        for (const Setting& setting : settings)
+    for (size_t caseIndex = 0; caseIndex < std::size(cases); ++caseIndex)
+        for (size_t settingIndex = 0; settingIndex < std::size(settings); ++settingIndex)
         {
+            const Case& c = cases[caseIndex];
+            const Setting& setting = settings[settingIndex];
             SCOPED_TRACE("block " + std::to_string(c.block) + ", crossover " + std::to_string(setting.split) +
                          ", listen " + std::to_string(setting.listen));
             const size_t length = 36864;
@@ -225,11 +250,13 @@ TEST(EffectAudioThread, SideChainTransientsFoundInTheSplitPassDuckTheSameSamples
                 EffectEditorRig rig;
                 prepare(rig.rig);
                 if (shown == 1)
+                {
                     ASSERT_TRUE(rig.open());
+                }
                 outputs[shown] = rig.rig.run(main, &side);
             }
-            EXPECT_EQ(outputs[0].left, outputs[1].left);
-            EXPECT_EQ(outputs[0].right, outputs[1].right);
+            EXPECT_EQ(fingerprint(outputs[0]), kFoundBeforeTheSplit[caseIndex][settingIndex]) << "editor closed";
+            EXPECT_EQ(fingerprint(outputs[1]), kFoundBeforeTheSplit[caseIndex][settingIndex]) << "editor open";
             // The clicks duck: the output is not the input's split and mix alone.
             StereoSignal quiet(length);
             EffectEditorRig plain;
