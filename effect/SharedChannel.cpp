@@ -1,5 +1,7 @@
 #include "effect/SharedChannel.h"
 
+#include "effect/SharedChannelRegistry.h"
+
 #include <cstring>
 #include <thread>
 
@@ -75,6 +77,8 @@ void CSharedChannel::setName(const char* newName)
         name.store(copy.get());
         names.push_back(std::move(copy));
     }
+    // Effects that look channels up by name look again.
+    CSharedChannelRegistry::instance().noteChange();
     notify(kSharedChannelNameChanged);
 }
 

@@ -59,8 +59,9 @@ public:
     // Null until the registry names the channel. The text stays valid as long as the channel
     // exists, even after a rename, so a reader on another thread never sees it freed.
     const char* getName() const { return name.load(); }
-    // A null name changes nothing and sends nothing; otherwise the channel takes a copy and sends
-    // kSharedChannelNameChanged, also when the name is the same. Not on the audio thread.
+    // A null name changes nothing and sends nothing; otherwise the channel takes a copy, moves the
+    // registry's generation and sends kSharedChannelNameChanged, also when the name is the same.
+    // Not on the audio thread.
     void setName(const char* newName);
 
     // Fills the first empty slot, else appends one; a listener added twice is called twice.

@@ -157,6 +157,7 @@ void CSharedChannelRegistry::remove(CSharedChannel* channel)
 void CSharedChannelRegistry::publish(ChannelList* next)
 {
     ChannelList* old = current.exchange(next);
+    noteChange();
     CSharedChannelReclaimer::instance().retire(old);
 }
 
@@ -224,6 +225,7 @@ void CSharedChannelRegistry::deleteAll()
     ChannelList* list = current.exchange(nullptr);
     if (!list)
         return;
+    noteChange();
     for (CSharedChannel* entry : list->channels)
         delete entry;
     delete list;

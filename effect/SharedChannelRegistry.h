@@ -58,6 +58,11 @@ public:
     bool contains(const CSharedChannel* channel) const;
     int32_t indexOf(const CSharedChannel* channel) const;
 
+    // Moves, after the change, whenever the published list is replaced or a channel is renamed:
+    // a caller that read the same value before its lookups and reads it again now knows they
+    // would answer the same. One load, no read section. called on the audio thread; no allocation
+    uint64_t getGeneration() const { return generation.load(std::memory_order_acquire); }
+
     // Deletes every registered channel at once, without telling listeners (unload only).
     void deleteAll();
 
@@ -66,6 +71,8 @@ public:
     static int collectRetired();
 
 private:
+    friend class CSharedChannel; // a rename moves the generation
+
     struct ChannelList : CSharedChannelRetirable
     {
         std::vector<CSharedChannel*> channels;
@@ -74,7 +81,9 @@ private:
     // Replaces the published list (under writeMutex) and retires the old one.
     void publish(ChannelList* next);
     void makeUniqueNameLocked(char* name, const CSharedChannel* self, int32_t depth) const;
+    void noteChange() { generation.fetch_add(1, std::memory_order_release); }
 
     std::atomic<ChannelList*> current{nullptr};
+    std::atomic<uint64_t> generation{0};
     std::mutex writeMutex;
 };

@@ -212,11 +212,22 @@ private:
     // One listened channel: the channel, its registry slot and the name it is found by.
     struct ChannelSlot
     {
+        static constexpr uint64_t kNeverResolved = ~uint64_t(0);
+
+        // After every change of channel, index or name that another thread than the audio
+        // thread's re-resolve makes.
+        void markChanged() { changes.fetch_add(1, std::memory_order_release); }
+
         std::atomic<CSharedChannel*> channel{nullptr};
         std::atomic<int32_t> index{-1};
         char name[kChannelNameSize] = {};
         // Guards name between the threads that rename, connect and look up.
         mutable std::atomic_flag nameBusy;
+        std::atomic<uint64_t> changes{0};
+        // The changes and the registry generation that the last completed re-resolve read before
+        // it looked (audio thread only): while both still hold, another look would change nothing.
+        uint64_t resolvedChanges = kNeverResolved;
+        uint64_t resolvedGeneration = kNeverResolved;
     };
 
     // The range of one host block that the effect processes in one go (at most the block size).

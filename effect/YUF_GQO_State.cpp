@@ -291,6 +291,7 @@ void CYUF_GQO::reconnectSlot(ChannelSlot& slot, bool audioOnly)
             char name[kChannelNameSize];
             copySlotName(slot, name);
             connectSlot(slot, registry.findByName(name), audioOnly, true);
+            slot.markChanged();
         }
     }
     unlockConnections();

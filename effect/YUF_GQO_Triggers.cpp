@@ -387,12 +387,16 @@ void CYUF_GQO::channelRemoved(CSharedChannel* channel)
     if (channel != nullptr && audioSlot.channel.compare_exchange_strong(expected, nullptr))
     {
         audioSlot.index.store(-1);
+        audioSlot.markChanged();
         sideChainClearRequested.store(true);
         return;
     }
     expected = channel;
     if (channel != nullptr && midiSlot.channel.compare_exchange_strong(expected, nullptr))
+    {
         midiSlot.index.store(-1);
+        midiSlot.markChanged();
+    }
 }
 
 // --- connecting
@@ -411,6 +415,7 @@ int32_t CYUF_GQO::connectTransmitter(CSharedChannel* channel)
 {
     lockConnections();
     const int32_t index = connectSlot(audioSlot, channel, true, true);
+    audioSlot.markChanged();
     unlockConnections();
     return index;
 }
@@ -419,6 +424,7 @@ int32_t CYUF_GQO::connectKeyrelay(CSharedChannel* channel)
 {
     lockConnections();
     const int32_t index = connectSlot(midiSlot, channel, false, true);
+    midiSlot.markChanged();
     unlockConnections();
     return index;
 }
@@ -461,17 +467,26 @@ int32_t CYUF_GQO::connectSlot(ChannelSlot& slot, CSharedChannel* channel, bool a
 
 void CYUF_GQO::reResolve(ChannelSlot& slot, bool audioOnly)
 {
-    // called on the audio thread: skipped while the user-interface thread connects
+    // called on the audio thread: skipped while the user-interface thread connects. A look
+    // leaves the slot as the next look would, so while neither the registry nor the slot has
+    // changed since the last completed look, this one is skipped without touching anything
+    // shared. Both counters are read before what they count.
+    CSharedChannelRegistry& registry = CSharedChannelRegistry::instance();
+    const uint64_t generation = registry.getGeneration();
+    const uint64_t changes = slot.changes.load(std::memory_order_acquire);
+    if (generation == slot.resolvedGeneration && changes == slot.resolvedChanges)
+        return;
     if (connecting.test_and_set(std::memory_order_acquire))
         return;
     CSharedChannelReadGuard guard;
-    CSharedChannelRegistry& registry = CSharedChannelRegistry::instance();
     CSharedChannel* channel = slot.channel.load();
     const int32_t index = slot.index.load();
+    bool completed = true;
     if (index < 0 || registry.getChannel(index) != channel)
     {
         char name[kChannelNameSize];
-        if (!slot.nameBusy.test_and_set(std::memory_order_acquire))
+        completed = !slot.nameBusy.test_and_set(std::memory_order_acquire);
+        if (completed)
         {
             std::memcpy(name, slot.name, sizeof(name));
             slot.nameBusy.clear(std::memory_order_release);
@@ -483,6 +498,12 @@ void CYUF_GQO::reResolve(ChannelSlot& slot, bool audioOnly)
         }
     }
     unlockConnections();
+    // A look cut short by a busy name is taken again at the next block.
+    if (completed)
+    {
+        slot.resolvedGeneration = generation;
+        slot.resolvedChanges = changes;
+    }
 }
 
 void CYUF_GQO::setSlotName(ChannelSlot& slot, const char* name)
@@ -490,6 +511,7 @@ void CYUF_GQO::setSlotName(ChannelSlot& slot, const char* name)
     spinLock(slot.nameBusy);
     std::strncpy(slot.name, name, kChannelNameSize - 1);
     slot.name[kChannelNameSize - 1] = 0;
+    slot.markChanged();
     slot.nameBusy.clear(std::memory_order_release);
 }
 

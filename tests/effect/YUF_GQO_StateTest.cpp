@@ -1,6 +1,7 @@
 #include "effect/YUF_GQO.h"
 
 #include "effect/EffectAccess.h"
+#include "effect/EffectRig.h"
 #include "effect/EffectSnapshot.h"
 #include "effect/LegacyChunkBuilder.h"
 #include "effect/ProgramChunkProbe.h"
@@ -372,6 +373,23 @@ TEST(EffectState, SystemDataReconnectsChannelsByName)
     EXPECT_EQ(plain.getConnectedTransmitter(), nullptr);
     plain.getTransmitterName(name);
     EXPECT_STREQ(name, "Drums Send");
+}
+
+TEST(EffectState, NamesLoadedWithoutSystemDataAreLookedForFromTheNextBlock)
+{
+    OwnedChannel drums(kSharedChannelAudio, "Drums Send");
+    OwnedChannel keys(kSharedChannelMidi, "Keys Relay");
+    EffectRig rig(128);
+    rig.set(kParamTriggerMode, float(kTriggerMidi));
+    rig.run(StereoSignal(256)); // the default names find nothing
+    ASSERT_EQ(rig.effect.getConnectedTransmitter(), nullptr);
+
+    load(rig.effect, programWithChannels("Drums Send", "Keys Relay", false));
+    EXPECT_EQ(rig.effect.getConnectedTransmitter(), nullptr) << "the load itself connects nothing";
+    rig.set(kParamTriggerMode, float(kTriggerMidi));
+    rig.run(StereoSignal(128));
+    EXPECT_EQ(rig.effect.getConnectedTransmitter(), drums.channel);
+    EXPECT_EQ(rig.effect.getConnectedKeyrelay(), keys.channel);
 }
 
 Bytes bankOf(const std::vector<Record>& records)

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <thread>
 
 namespace
@@ -468,6 +469,97 @@ TEST(YUF_GQO_Triggers, ReconnectsByNameWhenTheChannelReturns)
     EXPECT_EQ(rig.effect.getConnectedTransmitter(), nullptr);
     registry.remove(midi);
     registry.remove(second);
+}
+
+// One of the effect's two listened channels, as a test reaches it.
+struct ListenedSlot
+{
+    const char* what;
+    int32_t type;
+    int32_t (CYUF_GQO::*connect)(CSharedChannel*);
+    CSharedChannel* (CYUF_GQO::*connected)() const;
+    void (CYUF_GQO::*name)(char*) const;
+};
+
+// The effect looks for its channels again only after the registry or its own connection has
+// changed; every such change still counts from the effect's next block.
+TEST(YUF_GQO_Triggers, ChannelsMadeRenamedAndRemovedBetweenBlocksCountFromTheNextBlock)
+{
+    CSharedChannelRegistry& registry = CSharedChannelRegistry::instance();
+    const ListenedSlot slots[] = {
+        {"Transmitter", kSharedChannelAudio, &CYUF_GQO::connectTransmitter, &CYUF_GQO::getConnectedTransmitter,
+         &CYUF_GQO::getTransmitterName},
+        {"Keyrelay", kSharedChannelMidi, &CYUF_GQO::connectKeyrelay, &CYUF_GQO::getConnectedKeyrelay,
+         &CYUF_GQO::getKeyrelayName}};
+    for (const int32_t mode : {kTriggerAudio, kTriggerMidi})
+    {
+        for (const ListenedSlot& slot : slots)
+        {
+            SCOPED_TRACE(std::string(slot.what) + (mode == kTriggerAudio ? " in Audio mode" : " in MIDI mode"));
+            ASSERT_EQ(registry.getCount(), 0) << "the first channel made must carry the default name";
+            EffectRig rig(128);
+            rig.set(kParamTriggerMode, float(mode));
+            auto connected = [&] { return (rig.effect.*slot.connected)(); };
+            auto storedName = [&]
+            {
+                char name[CYUF_GQO::kChannelNameSize];
+                (rig.effect.*slot.name)(name);
+                return std::string(name);
+            };
+            auto block = [&] { rig.run(StereoSignal(128)); };
+            block();
+            block();
+            EXPECT_EQ(connected(), nullptr);
+
+            // Made after the effect has looked for its default name in vain.
+            CSharedChannel* first = registry.create(slot.type);
+            ASSERT_EQ(storedName(), first->getName());
+            block();
+            EXPECT_EQ(connected(), first);
+
+            // Renamed away from the stored name while connected: followed.
+            first->setName("Drums");
+            block();
+            EXPECT_EQ(connected(), first);
+            EXPECT_EQ(storedName(), "Drums");
+
+            // Left on the user-interface thread: the stored name finds it again.
+            EXPECT_EQ((rig.effect.*slot.connect)(nullptr), -1);
+            EXPECT_EQ(connected(), nullptr);
+            block();
+            EXPECT_EQ(connected(), first);
+
+            // Removed: dropped, and another channel under another name is not taken instead.
+            CSharedChannel* second = registry.create(slot.type);
+            registry.remove(first);
+            EXPECT_EQ(connected(), nullptr);
+            block();
+            EXPECT_EQ(connected(), nullptr);
+
+            // Renamed to the stored name: taken.
+            second->setName("Drums");
+            block();
+            EXPECT_EQ(connected(), second);
+
+            // A channel ahead of the connected one leaves the list, so its index no longer holds
+            // it: the name finds the first channel carrying it, here an earlier duplicate.
+            CSharedChannel* third = registry.create(slot.type);
+            CSharedChannel* fourth = registry.create(slot.type);
+            (rig.effect.*slot.connect)(fourth);
+            third->setName(fourth->getName()); // past the uniqueness step, as when marks run out
+            block();
+            EXPECT_EQ(connected(), fourth);
+            registry.remove(second);
+            block();
+            EXPECT_EQ(connected(), third);
+
+            registry.remove(third);
+            EXPECT_EQ(connected(), nullptr);
+            registry.remove(fourth);
+            block();
+            EXPECT_EQ(connected(), nullptr);
+        }
+    }
 }
 
 // Told of a removal, it frees the slot before its own and has the effect connect to the channel

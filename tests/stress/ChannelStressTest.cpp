@@ -12,6 +12,7 @@
 #include "effect/SharedChannelRegistry.h"
 #include "effect/YUF_Companion.h"
 #include "effect/YUF_GQO.h"
+#include "effect/YUF_Keyrelay.h"
 #include "effect/YUF_Transmitter.h"
 #include "framework/ByteOrder.h"
 #include "framework/PluginFactory.h"
@@ -176,6 +177,37 @@ void rename(Tarsel::TarselOS* companion, const std::string& name)
 {
     if (auto* named = dynamic_cast<CYUF_Companion*>(companion))
         named->getNameParameter()->setValueFromText(name.c_str());
+}
+
+CSharedChannel* channelOf(Tarsel::TarselOS* companion)
+{
+    if (auto* transmitter = dynamic_cast<CYUF_Transmitter*>(companion))
+        return transmitter->getChannel();
+    auto* keyrelay = dynamic_cast<CYUF_Keyrelay*>(companion);
+    return keyrelay != nullptr ? keyrelay->getChannel() : nullptr;
+}
+
+// Waits until every effect has finished two more blocks and listens to the channels given.
+// Meanwhile it reads the effects' channel names again and again, as an open editor does, so that
+// some of their looks for a channel meet a name being read and are cut short.
+bool waitUntilListening(const std::vector<std::unique_ptr<Track>>& tracks, CSharedChannel* transmitter,
+                        CSharedChannel* keyrelay)
+{
+    std::vector<int64_t> before;
+    for (const auto& track : tracks)
+        before.push_back(track->blocks());
+    return waitUntilEveryTrack(
+        tracks.size(),
+        [&](size_t i)
+        {
+            CYUF_GQO& effect = *effectOf(*tracks[i]);
+            char name[CYUF_GQO::kChannelNameSize];
+            effect.getTransmitterName(name);
+            effect.getKeyrelayName(name);
+            return tracks[i]->blocks() > before[i] + 1 && effect.getConnectedTransmitter() == transmitter &&
+                   effect.getConnectedKeyrelay() == keyrelay;
+        },
+        kStuckAfter);
 }
 
 // What a user (or a VST 2 or AAX host) does on the user-interface thread of a processing effect:
@@ -344,4 +376,58 @@ TEST(ChannelStress, StatesProgramsAndBypassSwitchesOnTheUserInterfaceThreadWhile
         EXPECT_GT(tracks[t]->blocks(), kLoadRounds) << "track " << t << " processed during every round";
         EXPECT_FALSE(tracks[t]->renderedNonFinite()) << "track " << t;
     }
+}
+
+// Effects that process look for their channels again only when something changed since their
+// last look; whatever the user-interface thread makes, renames, chooses or removes in between
+// still reaches them within their next blocks.
+TEST(ChannelStress, ProcessingEffectsFollowChannelsMadeRenamedChosenAndRemovedOnTheUserInterfaceThread)
+{
+    constexpr int kFollowRounds = 40;
+    std::vector<std::unique_ptr<Track>> tracks;
+    for (const float mode : {0.0f, 1.0f}) // Audio and MIDI: both look for both channels
+    {
+        tracks.push_back(std::make_unique<Track>(makePlugin("OKDL")));
+        setParameter(tracks.back()->get(), "TRIGGERMODE", mode);
+    }
+    PlayingTracks playing(tracks);
+    ASSERT_TRUE(waitForEveryTrack(tracks));
+
+    for (int round = 0; round < kFollowRounds; ++round)
+    {
+        const std::string send = "Send " + std::to_string(round);
+        const std::string keys = "Keys " + std::to_string(round);
+        // Chosen, then renamed: the effects follow the names.
+        std::unique_ptr<Tarsel::TarselOS> transmitter = makePlugin("OHpw");
+        std::unique_ptr<Tarsel::TarselOS> keyrelay = makePlugin("Ognq");
+        for (auto& track : tracks)
+        {
+            effectOf(*track)->connectTransmitter(channelOf(transmitter.get()));
+            effectOf(*track)->connectKeyrelay(channelOf(keyrelay.get()));
+        }
+        rename(transmitter.get(), send);
+        rename(keyrelay.get(), keys);
+        ASSERT_TRUE(waitUntilListening(tracks, channelOf(transmitter.get()), channelOf(keyrelay.get())))
+            << "round " << round << ": chosen and renamed";
+
+        // Removed: dropped at once. Their successors carry other names at first and are left
+        // alone, then taken once renamed to the names the effects keep.
+        transmitter.reset();
+        keyrelay.reset();
+        for (auto& track : tracks)
+        {
+            EXPECT_EQ(effectOf(*track)->getConnectedTransmitter(), nullptr);
+            EXPECT_EQ(effectOf(*track)->getConnectedKeyrelay(), nullptr);
+        }
+        transmitter = makePlugin("OHpw");
+        keyrelay = makePlugin("Ognq");
+        ASSERT_TRUE(waitUntilListening(tracks, nullptr, nullptr)) << "round " << round << ": made";
+        rename(transmitter.get(), send);
+        rename(keyrelay.get(), keys);
+        ASSERT_TRUE(waitUntilListening(tracks, channelOf(transmitter.get()), channelOf(keyrelay.get())))
+            << "round " << round << ": renamed to the names kept";
+    }
+    playing.stopAndJoin();
+    for (auto& track : tracks)
+        EXPECT_FALSE(track->renderedNonFinite());
 }
