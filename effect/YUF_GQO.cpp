@@ -43,6 +43,7 @@ YUF_GQO_EditorMaker getYUF_GQO_EditorMaker()
 CYUF_GQO::CYUF_GQO(Tarsel::TarselCallback* host) : Tarsel::TarselOS(host)
 {
     CoreMutexCreate(&instanceLock);
+    CoreMutexCreate(&eventLock);
     blockEvents.reserve(kReservedEvents);
     pendingEvents.reserve(kReservedEvents);
     std::strcpy(audioSlot.name, "Transmitter 1");
@@ -117,6 +118,7 @@ CYUF_GQO::~CYUF_GQO()
     editor = nullptr;
     editorLink = nullptr;
     CoreMutexDestroy(&instanceLock);
+    CoreMutexDestroy(&eventLock);
 }
 
 void CYUF_GQO::declareInputPairs()

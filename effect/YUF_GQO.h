@@ -7,8 +7,9 @@
 //
 // Threads: construction, state, sample rate, block size and reset on the host's user-interface
 // thread; process on the host's audio thread; channel notifications on the audio threads of
-// Transmitter and Keyrelay instances. The instance lock serialises those notifications with the
-// effect's own work; the effect's audio thread only ever tries it. Parameters, the time base and
+// Transmitter and Keyrelay instances. The instance lock serialises a Transmitter's notifications
+// with the effect's own work, the event lock a Keyrelay's; the effect's audio thread only ever
+// tries them. Parameters, the time base and
 // the look-ahead may change on any thread, also while a block is processed: the audio road takes
 // such changes over at its next block start (see RecordedChange). So does a reset, and with it a
 // state, program or preset load, made while the instance processes; one made while no block can
@@ -399,7 +400,7 @@ private:
     std::atomic_flag connecting;
 
     std::vector<Tarsel::MidiEvent> blockEvents;   // audio thread only
-    std::vector<Tarsel::MidiEvent> pendingEvents; // under the instance lock
+    std::vector<Tarsel::MidiEvent> pendingEvents; // under the event lock
 
     TempoBlock tempoBlock;
     std::atomic<bool> linkEnvelopes{false};
@@ -420,6 +421,9 @@ private:
 
     CLookAheadDelay delay;
     CoreMutex instanceLock = nullptr;
+    // A Keyrelay's hand-over of events has a lock of its own, so that its thread never waits for
+    // the effect's detection and split pass, which hold the instance lock.
+    CoreMutex eventLock = nullptr;
     // The side chain that the band-split pass detects in, when updateTriggers leaves it there.
     const float* splitSideLeft = nullptr;
     const float* splitSideRight = nullptr;

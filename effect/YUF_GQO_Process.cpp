@@ -350,7 +350,7 @@ bool CYUF_GQO::startDisplayFeed()
 void CYUF_GQO::handOverPendingEvents(int64_t songPosition)
 {
     // Events a Keyrelay handed over wait for the next block when its thread holds the lock.
-    if (CoreMutexTryLock(&instanceLock))
+    if (CoreMutexTryLock(&eventLock))
     {
         for (Tarsel::MidiEvent& event : pendingEvents)
         {
@@ -363,7 +363,7 @@ void CYUF_GQO::handOverPendingEvents(int64_t songPosition)
             blockEvents.push_back(event);
         }
         pendingEvents.clear();
-        CoreMutexUnlock(&instanceLock);
+        CoreMutexUnlock(&eventLock);
     }
     for (Tarsel::MidiEvent& event : blockEvents)
         processMidiEvent(&event);
@@ -483,10 +483,10 @@ void CYUF_GQO::processSpanBypassed(const Span& span)
 {
     const int32_t n = span.n;
     // Events that arrive while bypassed are dropped.
-    if (CoreMutexTryLock(&instanceLock))
+    if (CoreMutexTryLock(&eventLock))
     {
         pendingEvents.clear();
-        CoreMutexUnlock(&instanceLock);
+        CoreMutexUnlock(&eventLock);
     }
     blockEvents.clear();
 

@@ -372,10 +372,10 @@ void CYUF_GQO::receiveKeyrelayEvents()
     if (channel == nullptr || channel != CSharedChannel::notifyingChannel() ||
         channel->getType() != kSharedChannelMidi)
         return;
-    CoreMutexLock(&instanceLock);
+    CoreMutexLock(&eventLock);
     // Events of an earlier Keyrelay block that no effect block took yet are dropped.
     static_cast<CSharedMidiChannel*>(channel)->copyEvents(pendingEvents);
-    CoreMutexUnlock(&instanceLock);
+    CoreMutexUnlock(&eventLock);
 }
 
 void CYUF_GQO::channelRemoved(CSharedChannel* channel)
