@@ -357,7 +357,9 @@ void COptionMenu::popupEnded(const PopupResult& result, const PopupDone& done)
 {
     // The choice or done may reshape the view tree: this menu stays until the end.
     remember();
-    const PopupDone after = done;
+    // The popup is over before anything is served (the result names its menu, not a list), so a
+    // listener or done may open the next one.
+    closePopup();
     COptionMenu* chosen = nullptr;
     int32_t index = -1;
     // Only a menu still in this tree is served.
@@ -377,14 +379,8 @@ void COptionMenu::popupEnded(const PopupResult& result, const PopupDone& done)
         endEdit();
         menu->forget();
     }
-    // The popup is over; done may open the next one.
-    IOSOptionMenu* ended = openPopup_;
-    openPopup_ = nullptr;
-    shownLists_.reset();
-    if (ended)
-        ended->forget();
-    if (after)
-        after(chosen, index);
+    if (done)
+        done(chosen, index);
     forget();
 }
 

@@ -329,6 +329,38 @@ TEST_F(OptionMenuInFrame, APopupTakenAwayServesNothing)
     }
 }
 
+TEST_F(OptionMenuInFrame, AListenerMayOpenTheNextPopupWhileTheChoiceIsServed)
+{
+    // A listener that opens the menu again as it hears of the choice.
+    struct Reopening final : CControlListener
+    {
+        void valueChanged(CControl* control) override
+        {
+            if (reopen)
+            {
+                reopen = false;
+                opened = static_cast<COptionMenu*>(control)->popup();
+            }
+        }
+        bool reopen = true;
+        bool opened = false;
+    } reopening;
+    menu->setListener(&reopening);
+    fixture.window->setPopupScript([&](CPopupMenuSession& session) { clickEntry(session, 0, 1); });
+    ASSERT_TRUE(menu->popup());
+    EXPECT_TRUE(fixture.window->runOpenPopup());
+    ASSERT_TRUE(reopening.opened);
+    EXPECT_EQ(parameter.getValue(), 1.0f);
+    // The popup opened from the listener stays open with its entries and serves its own choice.
+    EXPECT_TRUE(menu->isPopupOpen());
+    ASSERT_NE(fixture.window->openPopupSession(), nullptr);
+    fixture.window->setPopupScript([&](CPopupMenuSession& session) { clickEntry(session, 0, 3); });
+    EXPECT_TRUE(fixture.window->runOpenPopup());
+    EXPECT_FALSE(menu->isPopupOpen());
+    EXPECT_EQ(parameter.getValue(), 3.0f);
+    menu->setListener(nullptr);
+}
+
 TEST_F(OptionMenuInFrame, AMenuOutsideTheTreeTakesItsOpenPopupAlongWhenItGoes)
 {
     // As widgets keep the menus of their popups.
