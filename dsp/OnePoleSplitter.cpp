@@ -9,13 +9,6 @@ float guardedStep(float state, float input, float coefficient)
     const float moved = state + (input - state) * coefficient;
     return static_cast<float>(static_cast<double>(moved) + 1e-19);
 }
-
-// A state that is no longer finite (a non-finite or overflowing input) would keep its channel
-// silent for good: it starts again from silence instead.
-float finiteOrSilence(float state)
-{
-    return std::isfinite(state) ? state : 0.0f;
-}
 } // namespace
 
 void COnePoleSplitter::setCutoff(float hz)

@@ -53,19 +53,22 @@ public:
         held.stateRight = m_stateRight;
         return held;
     }
-    // A state that is no longer finite (a non-finite or overflowing input) would keep its
-    // channel silent for good: it starts again from silence instead. Inline, as hold is, so that
-    // the held states stay in registers. Called on the audio thread; no allocation.
+    // Inline, as hold is, so that the held states stay in registers.
+    // Called on the audio thread; no allocation.
     void release(const Held& held)
     {
-        m_stateLeft = std::isfinite(held.stateLeft) ? held.stateLeft : 0.0f;
-        m_stateRight = std::isfinite(held.stateRight) ? held.stateRight : 0.0f;
+        m_stateLeft = finiteOrSilence(held.stateLeft);
+        m_stateRight = finiteOrSilence(held.stateRight);
     }
 
     float coefficient() const { return m_coefficient; }
     float sampleRate() const { return m_sampleRate; }
 
 private:
+    // A state that is no longer finite (a non-finite or overflowing input) would keep its
+    // channel silent for good: it starts again from silence instead.
+    static float finiteOrSilence(float state) { return std::isfinite(state) ? state : 0.0f; }
+
     float m_stateRight = 0.0f;
     float m_stateLeft = 0.0f;
     float m_coefficient = 1.0f;
