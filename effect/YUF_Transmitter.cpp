@@ -69,8 +69,8 @@ void CYUF_Transmitter::process(Tarsel::ProcessBlock* block)
     if (!audioRoad.enterBlock())
     {
         // Another thread resets the stopped Transmitter right now: this block is silent.
-        for (int32_t i = 0; hasPair(block->outputs, block->numOutputPairs) && i < n; ++i)
-            block->outputs[0].getLeft()[i] = block->outputs[0].getRight()[i] = 0.0f;
+        if (n > 0 && hasPair(block->outputs, block->numOutputPairs))
+            block->outputs[0].clear(n);
         return;
     }
     takeResetRequest();
