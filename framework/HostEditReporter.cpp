@@ -88,7 +88,8 @@ void HostEditReporter::endLinkedEdits()
 
 void HostEditReporter::automate(int32_t index, float normalized)
 {
-    if (index >= 0 && size_t(index) < edits.size() && edits[size_t(index)].open && onGestureThread())
+    // The thread first: the records are the gesture thread's alone.
+    if (onGestureThread() && index >= 0 && size_t(index) < edits.size() && edits[size_t(index)].open)
     {
         Edit& edit = edits[size_t(index)];
         if (edit.knownSet && edit.known == normalized)

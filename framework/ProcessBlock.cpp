@@ -14,7 +14,8 @@ int32_t borrowPairs(StereoBuffer* pairs, float* const* channels, int32_t count, 
     const int32_t usable = channels != nullptr ? std::clamp(count, 0, ProcessBlock::kMaxPairs) : 0;
     for (int32_t i = 0; i < usable; ++i)
         pairs[i].borrow(channels[2 * i], channels[2 * i + 1], numSamples);
-    // The others are mostly empty already (a block is built per host call).
+    // The others are mostly empty already: an adapter keeps its block, and the same pairs stay
+    // unused from call to call.
     for (int32_t i = usable; i < ProcessBlock::kMaxPairs; ++i)
         if (pairs[i].getOwnership() != StereoBuffer::kEmpty)
             pairs[i].release();

@@ -23,11 +23,7 @@ public:
     StereoBuffer() = default;
     // A borrowed view of the two channels.
     StereoBuffer(const float* const pair[2], int32_t n);
-    ~StereoBuffer()
-    {
-        if (ownership == kOwned)
-            freeChannels();
-    }
+    ~StereoBuffer() { release(); }
     StereoBuffer(const StereoBuffer&) = delete;
     StereoBuffer& operator=(const StereoBuffer&) = delete;
 

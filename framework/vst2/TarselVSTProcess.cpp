@@ -56,6 +56,8 @@ bool channelsApart(float* const* inputs, int32_t inputCount, float* const* outpu
 // called on the audio thread; no allocation
 void fillTransport(Tarsel::TransportState& transport, const Vst2::TimeInfo& time, float sampleRate)
 {
+    // The block is kept from call to call: nothing of the last one's transport stays.
+    transport = Tarsel::TransportState();
     transport.samplePosition = time.samplePos;
     transport.ppqPosition = time.ppqPos;
     transport.barStartPpq = time.barStartPos;
@@ -198,7 +200,6 @@ void TarselVST::processReplacing(float** inputs, float** outputs, int32_t sample
     Tarsel::buildProcessBlock(&block, direct ? inputs : inputBuffer.getChannels(),
                               inputBuffer.getChannelCount() / 2, direct ? outputs : outputBuffer.getChannels(),
                               outputBuffer.getChannelCount() / 2, sampleFrames);
-    block.transport = Tarsel::TransportState();
     fillTransport(block.transport, *time, sampleRate);
 
     // While setParameter's thread holds the queue, this block leaves it alone.
