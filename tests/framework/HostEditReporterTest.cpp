@@ -38,7 +38,7 @@ public:
     std::vector<std::string> calls;
 };
 
-// Four public parameters 0..1 at 0.5; 3 is not automatable. While linked, parameter 1 follows 0
+// Four public parameters 0..3 at 0.5; 3 is not automatable. While linked, parameter 1 follows 0
 // (as the effect's high band follows its low band).
 class LinkedPlugin : public Tarsel::TarselOS
 {

@@ -1,8 +1,12 @@
 #pragma once
 // A link as the effect's two bands have one: while it lives, the follower takes the leader's
-// normalised value whenever the leader changes.
+// normalised value whenever the leader changes. And an editor's drag, for the gestures that move
+// a linked parameter.
 
 #include "framework/ParameterProperty.h"
+#include "framework/TarselOS.h"
+
+#include <initializer_list>
 
 struct ParameterLink : Tarsel::ParameterChangeListener
 {
@@ -24,3 +28,17 @@ struct ParameterLink : Tarsel::ParameterChangeListener
     Tarsel::ParameterProperty& leader;
     Tarsel::ParameterProperty& follower;
 };
+
+// One gesture of the plug-in's editor on the parameter: each step writes the normalised value,
+// then reports it, as a knob does.
+inline void dragInSteps(Tarsel::TarselOS& plugin, Tarsel::ParameterProperty& parameter,
+                        std::initializer_list<float> normalizedSteps)
+{
+    plugin.beginEdit(&parameter);
+    for (float value : normalizedSteps)
+    {
+        parameter.setNormalizedValue(value);
+        plugin.automate(&parameter);
+    }
+    plugin.endEdit(&parameter);
+}

@@ -321,13 +321,7 @@ TEST(TarselVST3Component, AnEditorGestureReachesTheHostOncePerChangeAndALinkedPa
         std::unique_ptr<ParameterLink> link;
         if (c.linked)
             link = std::make_unique<ParameterLink>(gain, *plugin.getParameter(1));
-        plugin.beginEdit(&gain);
-        for (float value : {0.25f, 0.5f})
-        {
-            gain.setNormalizedValue(value);
-            plugin.automate(&gain);
-        }
-        plugin.endEdit(&gain);
+        dragInSteps(plugin, gain, {0.25f, 0.5f});
         EXPECT_EQ(handler.calls, c.expected);
     }
 }

@@ -101,14 +101,7 @@ TEST(TarselVSTParameters, AnEditorGestureReachesTheHostOncePerChangeAndALinkedPa
         std::unique_ptr<ParameterLink> link;
         if (c.linked)
             link = std::make_unique<ParameterLink>(fixture.parameter(2), fixture.parameter(0));
-        FakePlugin* plugin = fixture.plugin();
-        plugin->beginEdit(&fixture.parameter(2));
-        for (float value : {0.25f, 0.5f})
-        {
-            fixture.parameter(2).setNormalizedValue(value);
-            plugin->automate(&fixture.parameter(2));
-        }
-        plugin->endEdit(&fixture.parameter(2));
+        dragInSteps(*fixture.plugin(), fixture.parameter(2), {0.25f, 0.5f});
         std::vector<std::string> messages;
         for (const HostCall& call : fixture.host.calls)
         {
