@@ -31,11 +31,6 @@ CColorRGBA screenPixel(XvfbDisplay& x, int rootX, int rootY)
     return CColorRGBA{uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p), 255};
 }
 
-std::size_t topLevelCount(XvfbDisplay& x)
-{
-    return x.childrenOf(x.root()).size();
-}
-
 class X11PopupMenuTest : public ::testing::Test
 {
 protected:
@@ -64,6 +59,13 @@ protected:
     {
         return x.pumpUntil([&] { connection->dispatchPending(); }, done);
     }
+    // The screen's top-level windows once the server has done the module's requests too: the
+    // menu's windows come and go on the module's connection, not on the test's.
+    std::size_t topLevelCount()
+    {
+        XSync(connection->display(), False);
+        return x.childrenOf(x.root()).size();
+    }
     bool open()
     {
         const CPoint2D at{100, 50};
@@ -84,12 +86,12 @@ constexpr CColorRGBA kHighlight{0, 120, 215, 255};
 
 TEST_F(X11PopupMenuTest, OpenReturnsAtOnceAndKeysChooseInASubmenuAsTheirEventsArrive)
 {
-    const std::size_t before = topLevelCount(x);
+    const std::size_t before = topLevelCount();
     ASSERT_TRUE(open());
     EXPECT_TRUE(popup->isOpen());
     EXPECT_TRUE(ends.empty());
     EXPECT_EQ(popup->panelWindows().size(), 1u);
-    EXPECT_EQ(topLevelCount(x), before + 1);
+    EXPECT_EQ(topLevelCount(), before + 1);
 
     x.tap(XK_Down);
     x.tap(XK_Down);
@@ -104,7 +106,7 @@ TEST_F(X11PopupMenuTest, OpenReturnsAtOnceAndKeysChooseInASubmenuAsTheirEventsAr
     EXPECT_EQ(ends[0].menu, &kSub);
     EXPECT_EQ(ends[0].index, 1);
     EXPECT_FALSE(popup->isOpen());
-    EXPECT_EQ(topLevelCount(x), before);
+    EXPECT_EQ(topLevelCount(), before);
 }
 
 TEST_F(X11PopupMenuTest, AClickChoosesAndAClickOutsideDismisses)
@@ -135,11 +137,11 @@ TEST_F(X11PopupMenuTest, AClickChoosesAndAClickOutsideDismisses)
 
 TEST_F(X11PopupMenuTest, CloseTakesTheWindowsAndTheGrabAwayWithoutReporting)
 {
-    const std::size_t before = topLevelCount(x);
+    const std::size_t before = topLevelCount();
     ASSERT_TRUE(open());
     popup->close();
     EXPECT_FALSE(popup->isOpen());
-    EXPECT_EQ(topLevelCount(x), before);
+    EXPECT_EQ(topLevelCount(), before);
     // The pointer is free again: another program can take it.
     EXPECT_EQ(XGrabPointer(x.display(), x.root(), False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None,
                            None, CurrentTime),
@@ -153,19 +155,19 @@ TEST_F(X11PopupMenuTest, CloseTakesTheWindowsAndTheGrabAwayWithoutReporting)
     ASSERT_TRUE(open());
     popup->forget();
     popup = nullptr;
-    EXPECT_EQ(topLevelCount(x), before);
+    EXPECT_EQ(topLevelCount(), before);
     EXPECT_TRUE(ends.empty());
 }
 
 TEST_F(X11PopupMenuTest, AMenuDoesNotOpenWhileAnotherProgramHoldsThePointer)
 {
-    const std::size_t before = topLevelCount(x);
+    const std::size_t before = topLevelCount();
     ASSERT_EQ(XGrabPointer(x.display(), x.root(), False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None,
                            None, CurrentTime),
               GrabSuccess);
     XSync(x.display(), False);
     EXPECT_FALSE(open());
-    EXPECT_EQ(topLevelCount(x), before);
+    EXPECT_EQ(topLevelCount(), before);
     XUngrabPointer(x.display(), CurrentTime);
     XSync(x.display(), False);
     EXPECT_TRUE(ends.empty());
