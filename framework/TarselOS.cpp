@@ -73,6 +73,14 @@ int32_t TarselOS::getParameterCount()
     return getPropertyCount();
 }
 
+void TarselOS::removeParameterListener(ParameterChangeListener* listener)
+{
+    const int32_t count = getParameterCount();
+    for (int32_t i = 0; i < count; ++i)
+        if (ParameterProperty* parameter = getParameter(i))
+            parameter->removeListener(listener);
+}
+
 void TarselOS::process(ProcessBlock*) {}
 
 void TarselOS::setSampleRate(float rate)

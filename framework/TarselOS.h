@@ -47,6 +47,8 @@ public:
     virtual int32_t getParameterIndex(ParameterProperty* parameter);
     virtual int32_t getPropertyCount();
     virtual int32_t getParameterCount();
+    // Takes the listener off every parameter (an adapter that goes before its plug-in).
+    void removeParameterListener(ParameterChangeListener* listener);
 
     // Renders one sub-block.
     // called on the audio thread; no allocation

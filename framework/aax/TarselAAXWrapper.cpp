@@ -51,13 +51,9 @@ Tarsel_AAX_Wrapper::Tarsel_AAX_Wrapper(const PluginListEntry& entry, InstanceFac
 
 Tarsel_AAX_Wrapper::~Tarsel_AAX_Wrapper()
 {
+    // A plug-in that changes parameters while it dies must not reach a host that let it go.
     if (plugin)
-    {
-        // A plug-in that changes parameters while it dies must not reach a host that let it go.
-        for (int32_t i = 0; i < plugin->getParameterCount(); ++i)
-            if (Tarsel::ParameterProperty* parameter = plugin->getParameter(i))
-                parameter->removeListener(this);
-    }
+        plugin->removeParameterListener(this);
     edits.setPlugin(nullptr);
     delete plugin;
 }

@@ -38,12 +38,7 @@ TarselVST::~TarselVST()
     editorWindow.reset();
     // A plug-in that changes parameters while it dies must not reach a host that closed it.
     if (plugin)
-    {
-        const int32_t count = plugin->getParameterCount();
-        for (int32_t i = 0; i < count; ++i)
-            if (Tarsel::ParameterProperty* parameter = plugin->getParameter(i))
-                parameter->removeListener(this);
-    }
+        plugin->removeParameterListener(this);
     edits.setPlugin(nullptr);
     plugin.reset();
 }

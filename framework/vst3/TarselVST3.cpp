@@ -202,9 +202,7 @@ void Tarsel_VST3::allocateScratch(int32_t samples)
 void Tarsel_VST3::unregisterAll()
 {
     if (plugin)
-        for (int32_t i = 0; i < plugin->getParameterCount(); ++i)
-            if (Tarsel::ParameterProperty* property = plugin->getParameter(i))
-                property->removeListener(this);
+        plugin->removeParameterListener(this);
     units.clear();
     programChange.removeListener(this);
     // Parameter objects leave their framework parameters while those still exist.
