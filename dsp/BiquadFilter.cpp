@@ -9,6 +9,15 @@ namespace
 {
 constexpr double kTwoPi = 6.283185307179586;
 constexpr double kHalfLn2 = 0.34657359027997264;
+// Designs stay at least 50 Hz below Nyquist, and at high rates a thousandth of the rate.
+constexpr double kNyquistMarginHz = 50.0;
+constexpr double kHighestFrequencyFraction = 0.499;
+// The cookbook's bandwidth term stretches a band by w0 / sin w0, which grows without bound as the
+// centre nears Nyquist. Up to 22 stretched octaves the float coefficients hold the response to a
+// twentieth of a dB at every rate; further on they lose it, then the poles reach the unit circle
+// and the coefficients overflow. So a band is stretched to 22 octaves at most: the widest that
+// can be realised. The effect's settings at 44.1 kHz and above stretch to less than 9.
+constexpr double kWidestStretchedOctaves = 22.0;
 
 struct Raw
 {
@@ -50,12 +59,15 @@ void CBiquadFilter::computeCoefficients()
 {
     const double fs = m_sampleRate;
     double f = std::max(10.0, static_cast<double>(m_frequency));
-    f = std::min(0.5 * fs - 50.0, f);
+    f = std::min({0.5 * fs - kNyquistMarginHz, kHighestFrequencyFraction * fs, f});
     const double w0 = kTwoPi * f / fs;
     const double s = std::sin(w0);
     const double c = std::cos(w0);
     const double width = m_width;
-    const double alpha = m_widthIsBandwidth ? std::sinh(kHalfLn2 * width * w0 / s) * s : s / (2.0 * width);
+    const double alpha =
+        m_widthIsBandwidth
+            ? std::sinh(std::min(kHalfLn2 * width * w0 / s, kHalfLn2 * kWidestStretchedOctaves)) * s
+            : s / (2.0 * width);
 
     auto divide = [](double value, double a0) { return static_cast<float>(value / a0); };
     auto store = [&](const Raw& raw)

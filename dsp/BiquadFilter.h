@@ -1,9 +1,11 @@
 #pragma once
 
 // A two-channel second-order filter in single precision whose coefficients follow the Audio EQ
-// Cookbook. A redesign changes only the coefficients; the states carry over. A channel whose
-// state is no longer finite at the end of a block (after a non-finite or overflowing input)
-// starts the next block from silence.
+// Cookbook, designed from 10 Hz to just below Nyquist with a band at most 22 octaves wide once
+// the cookbook stretches it, so that every design at every rate is finite and stable. A redesign
+// changes only the coefficients; the states carry over. A channel whose state is no longer
+// finite at the end of a block (after a non-finite or overflowing input) starts the next block
+// from silence.
 
 #include <cmath>
 

@@ -242,6 +242,88 @@ TEST(BiquadFilter, UpdateAppliesDirectlyWrittenGainAndRate)
     EXPECT_NEAR(toDb(magnitudeAt(eq, 1000.0)), 6.0, 1e-4);
 }
 
+const float kHostRates[] = {8000.0f,  11025.0f, 16000.0f,  22050.0f,  32000.0f,  44100.0f, 48000.0f,
+                            88200.0f, 96000.0f, 176400.0f, 192000.0f, 352800.0f, 384000.0f};
+
+// The larger pole radius of the stored float coefficients, in double.
+double largestPoleRadius(const CBiquadFilter& filter)
+{
+    const auto c = filter.coefficients();
+    const double a1 = c.a1;
+    const double a2 = c.a2;
+    const std::complex<double> root = std::sqrt(std::complex<double>(a1 * a1 - 4.0 * a2));
+    return std::max(std::abs((-a1 + root) / 2.0), std::abs((-a1 - root) / 2.0));
+}
+
+double loudestDb(const CBiquadFilter& filter)
+{
+    double loudest = 0.0;
+    for (int k = 0; k <= 2000; ++k)
+        loudest = std::max(loudest, magnitudeAt(filter, filter.sampleRate() * 0.5 * k / 2000.0));
+    return toDb(loudest);
+}
+
+TEST(BiquadFilter, TheEffectsDesignsAreFiniteAndStableAtEveryRate)
+{
+    // The EQ bands at the corners of their frequency, bandwidth and gain ranges, and the notch
+    // crossover's two filters at the ends of the split frequency's range, set as the effect sets
+    // them. Float coefficients hold the lowest frequencies at the highest rates only roughly: a
+    // 40 Hz cut overshoots 0 dB by about 1 dB at 384 kHz, the 22 Hz low-pass its peak by 1 dB.
+    struct Design
+    {
+        BiquadType type;
+        float hz;
+        float width;
+        float gainDb;
+        bool widthIsBandwidth;
+        double loudestDb;
+    };
+    std::vector<Design> designs;
+    for (float hz : {40.0f, 18000.0f})
+        for (float width : {0.1f, 1.8f})
+            for (float gainDb : {-10.0f, 0.0f, 10.0f})
+                designs.push_back(
+                    {BiquadType::Peaking, hz, width, gainDb, true, std::max(gainDb, 0.0f) + 1.5});
+    for (float hz : {22.0f, 22050.0f})
+        for (BiquadType type : {BiquadType::LowPass, BiquadType::HighPass})
+            designs.push_back({type, hz, 0.98f, 0.0f, false, 3.0});
+    for (float fs : kHostRates)
+        for (const Design& d : designs)
+        {
+            SCOPED_TRACE(testing::Message() << "type " << int(d.type) << ", " << d.hz << " Hz, width "
+                                            << d.width << ", " << d.gainDb << " dB at " << fs << " Hz");
+            CBiquadFilter filter;
+            filter.setSampleRate(fs);
+            filter.design(d.type, 1000.0f, d.width, d.gainDb, d.widthIsBandwidth);
+            filter.setFrequency(d.hz);
+            const auto c = filter.coefficients();
+            for (float v : {c.b0, c.b1, c.b2, c.a1, c.a2})
+                ASSERT_TRUE(std::isfinite(v));
+            EXPECT_LT(largestPoleRadius(filter), 1.0);
+            EXPECT_LT(loudestDb(filter), d.loudestDb);
+        }
+}
+
+TEST(BiquadFilter, ABandTooWideForTheRateIsTheWidestTheRateHolds)
+{
+    // 18 kHz designs at 7950 Hz at 16 kHz, so near Nyquist that the cookbook would stretch both
+    // bands past what float coefficients hold: both become the widest band that is held, which
+    // still has its gain at its centre. At 44.1 kHz the two bands stay as they were asked.
+    auto eq = [](float fs, float bandwidth)
+    {
+        CBiquadFilter filter;
+        filter.setSampleRate(fs);
+        filter.design(BiquadType::Peaking, 18000.0f, bandwidth, 10.0f, true);
+        return filter;
+    };
+    const CBiquadFilter narrower = eq(16000.0f, 1.3f);
+    const CBiquadFilter wider = eq(16000.0f, 1.8f);
+    EXPECT_EQ(narrower.coefficients().b0, wider.coefficients().b0);
+    EXPECT_EQ(narrower.coefficients().a2, wider.coefficients().a2);
+    EXPECT_NEAR(toDb(magnitudeAt(wider, 7950.0)), 10.0, 0.05);
+    EXPECT_NE(eq(44100.0f, 1.3f).coefficients().a2, eq(44100.0f, 1.8f).coefficients().a2);
+}
+
 } // namespace
 
 TEST(BiquadFilter, CascadeMatchesTwoPassesToTheBit)
