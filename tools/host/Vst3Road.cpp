@@ -136,11 +136,7 @@ public:
 
     ~Vst3Plugin() override
     {
-        if (active)
-        {
-            processor->setProcessing(false);
-            component->setActive(false);
-        }
+        deactivate();
         controller->setComponentHandler(nullptr);
         midiMapping.reset();
         processor.reset();
@@ -154,6 +150,9 @@ public:
 
     void prepare(double sampleRate, int32_t maxBlockSize) override
     {
+        // A host sets up processing only while the processor is inactive: preparing again
+        // restarts it, as a host does when its engine stops and starts.
+        deactivate();
         Vst3::ProcessSetup setup{Vst3::kOffline, Vst3::kSample32, maxBlockSize, sampleRate};
         processor->setupProcessing(setup);
         component->setActive(true);
@@ -320,6 +319,15 @@ public:
     }
 
 private:
+    void deactivate()
+    {
+        if (!active)
+            return;
+        processor->setProcessing(false);
+        component->setActive(false);
+        active = false;
+    }
+
     static bool isControllerParameter(const Vst3::ParameterInfo& info)
     {
         return info.id >= Tarsel_VST3::kFirstControllerId &&
