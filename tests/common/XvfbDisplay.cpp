@@ -23,7 +23,7 @@ using FakeButton = int (*)(Display*, unsigned, int, unsigned long);
 using FakeKey = int (*)(Display*, unsigned, int, unsigned long);
 } // namespace
 
-XvfbDisplay::XvfbDisplay()
+XvfbDisplay::XvfbDisplay(const char* screen)
 {
     int fds[2];
     if (pipe(fds) != 0)
@@ -32,8 +32,8 @@ XvfbDisplay::XvfbDisplay()
         return;
     }
     const std::string fdText = std::to_string(fds[1]);
-    const char* argv[] = {"Xvfb",       "-displayfd", fdText.c_str(), "-screen",  "0",
-                          "800x600x24", "-nolisten",  "tcp",          "-noreset", nullptr};
+    const char* argv[] = {"Xvfb", "-displayfd", fdText.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
+                          "-noreset", nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addclose(&actions, fds[0]);

@@ -12,7 +12,8 @@
 class XvfbDisplay
 {
 public:
-    XvfbDisplay();
+    // screen: Xvfb's WIDTHxHEIGHTxDEPTH of screen 0.
+    explicit XvfbDisplay(const char* screen = "800x600x24");
     ~XvfbDisplay();
     XvfbDisplay(const XvfbDisplay&) = delete;
     XvfbDisplay& operator=(const XvfbDisplay&) = delete;
