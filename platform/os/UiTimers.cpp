@@ -71,35 +71,60 @@ int pumpUiTimers()
     {
         ~PumpDone() { gPumping.store(false); }
     } done;
-    const std::uint32_t now = tickCount();
-    std::vector<UiTimerId> due;
+    // Only the timers that run when the pass starts take part: one started by a callback waits
+    // for a later pass.
+    std::vector<UiTimerId> waiting;
     {
         std::lock_guard<std::mutex> guard(gLock);
+        waiting.reserve(gTimers.size());
         for (const Timer& timer : gTimers)
-        {
-            if (isDue(timer.due, now))
-                due.push_back(timer.id);
-        }
+            waiting.push_back(timer.id);
     }
-    // The lock is not held during callbacks, which may start or kill timers.
-    int delivered = 0;
-    for (const UiTimerId id : due)
+    // Each timer runs at most once a pass, also when it fell due while the pass ran; a host that
+    // idles many editors in one round thus finds nothing due after the first.
+    std::vector<UiTimerId> ran;
+    ran.reserve(waiting.size());
+    for (;;)
     {
+        const std::uint32_t now = tickCount();
+        UiTimerId next = 0;
         UiTimerProc proc = nullptr;
         void* context = nullptr;
         {
             std::lock_guard<std::mutex> guard(gLock);
-            const auto it = findTimer(id);
-            if (it == gTimers.end())
-                continue; // killed by an earlier callback of this pump
-            it->due = now + it->period;
-            proc = it->proc;
-            context = it->context;
+            for (auto id = waiting.begin(); id != waiting.end() && next == 0;)
+            {
+                const auto it = findTimer(*id);
+                if (it == gTimers.end())
+                    id = waiting.erase(id); // killed by an earlier callback of this pass
+                else if (isDue(it->due, now))
+                {
+                    next = *id;
+                    proc = it->proc;
+                    context = it->context;
+                    waiting.erase(id);
+                }
+                else
+                    ++id;
+            }
         }
-        proc(context, id);
-        ++delivered;
+        if (next == 0)
+            break;
+        // The lock is not held during callbacks, which may start or kill timers.
+        proc(context, next);
+        ran.push_back(next);
     }
-    return delivered;
+    // The periods count from the end of the pass: a pass that took longer than a period is not
+    // followed at once by another, and the user-interface thread gets a period to itself.
+    const std::uint32_t end = tickCount();
+    std::lock_guard<std::mutex> guard(gLock);
+    for (const UiTimerId id : ran)
+    {
+        const auto it = findTimer(id);
+        if (it != gTimers.end())
+            it->due = end + it->period;
+    }
+    return int(ran.size());
 }
 
 std::int32_t msUntilNextUiTimer()

@@ -4,9 +4,13 @@
 // pumps this service: the VST 3 run loop's timer, VST 2 editor idle calls, AAX timer wake-ups,
 // the test host, or a test by hand with an injected clock (Os::setTickSource).
 //
-// A timer first fires one period after it was started. A pump delivers every due timer once,
-// on the pumping thread; periods missed between two pumps are not made up, so a late pump gives
-// one call, not a burst. Callbacks may start and kill timers, their own included.
+// A timer first fires one period after it was started. A pump is one pass that delivers every
+// due timer once, on the pumping thread, including those that fall due while the pass runs; a
+// timer's next period counts from the end of the pass that ran it. Periods missed between two
+// pumps are not made up, so a late pump gives one call, not a burst, and a pass that took longer
+// than a period is not followed at once by another: a host that pumps once for each of its
+// editors in a round gets one pass a round. Callbacks may start and kill timers, their own
+// included; a timer started during a pass waits for a later one.
 
 #include <cstddef>
 #include <cstdint>

@@ -129,3 +129,44 @@ TEST_F(UiTimers, RejectsWhatIsNoTimer)
     pumpAt(1001);
     EXPECT_EQ(recorder.calls, (std::vector<std::uint32_t>{1001}));
 }
+
+TEST_F(UiTimers, APassThatRunsLateIsNotFollowedAtOnceByAnother)
+{
+    // A drawing pass of 40 ms on a 25 ms timer, and a 10 ms timer beside it that is not due
+    // when the pass starts but is by the time the slow one returns.
+    struct Slow
+    {
+        ManualTickClock* clock;
+        std::vector<std::uint32_t> calls;
+    } slow{&clock, {}};
+    Recorder fast;
+    clock.set(1000);
+    start(
+        25,
+        [](void* c, Os::UiTimerId)
+        {
+            auto* s = static_cast<Slow*>(c);
+            s->calls.push_back(Os::tickCount());
+            s->clock->advance(40);
+        },
+        &slow);
+    clock.set(1020);
+    start(10, Recorder::proc, &fast);
+
+    clock.set(1025);
+    EXPECT_EQ(Os::pumpUiTimers(), 2) << "the fast timer fell due during the pass and ran in it";
+    EXPECT_EQ(fast.calls, (std::vector<std::uint32_t>{1065}));
+    // The host idles its other editors as the pass returns: nothing is due.
+    EXPECT_EQ(Os::pumpUiTimers(), 0);
+    EXPECT_EQ(Os::msUntilNextUiTimer(), 10);
+    // The periods count from the pass's end.
+    for (std::uint32_t now : {1074u, 1075u, 1084u})
+        pumpAt(now);
+    EXPECT_EQ(fast.calls, (std::vector<std::uint32_t>{1065, 1075}));
+    EXPECT_EQ(slow.calls, (std::vector<std::uint32_t>{1025}));
+    pumpAt(1090);
+    EXPECT_EQ(slow.calls, (std::vector<std::uint32_t>{1025, 1090}));
+    // The fast timer, due since 1085, ran once in that pass, as it ended at 1130.
+    EXPECT_EQ(fast.calls, (std::vector<std::uint32_t>{1065, 1075, 1130}));
+    EXPECT_EQ(Os::pumpUiTimers(), 0);
+}
