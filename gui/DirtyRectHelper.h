@@ -30,6 +30,12 @@ public:
     void copyFrom(const CDirtyRectHelper& other);
     // Grows to n places (emptying the list); a list that holds n already stays as it is.
     void reserve(int32_t n);
+    // Clips every rectangle to the bounds, drops the empty ones and joins the rest into their
+    // bounding boxes until at most maxCount remain: first every two whose box covers at most
+    // slack (square units) beyond the area the two cover, such as overlapping or neighbouring
+    // views, then, while too many are left, the two whose box adds the least. The order is not
+    // kept. Never allocates.
+    void coalesce(const CRectangle& bounds, int32_t maxCount, double slack);
 
 private:
     std::unique_ptr<CRectangle[]> rects_;

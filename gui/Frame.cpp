@@ -121,12 +121,14 @@ void CFrame::draw(CDrawContext* context)
             collecting_.clear();
         }
     }
-    bool drawn = false;
+    // What the window is asked to show again: only what was drawn, in a few rectangles.
+    CRectangle shown[kMaxShownAreas];
+    int32_t shownCount = 0;
     if (everything)
     {
         const CRectangle whole = size_;
         drawArea(context, &whole);
-        drawn = true;
+        shown[shownCount++] = whole;
     }
     else
     {
@@ -135,16 +137,15 @@ void CFrame::draw(CDrawContext* context)
             const CRectangle area = drawing_.getRect(i);
             drawArea(context, &area);
         }
-        drawn = drawing_.getCount() > 0;
+        drawing_.coalesce(size_, kMaxShownAreas, kShownAreaSlack);
+        for (int32_t i = 0; i < drawing_.getCount(); ++i)
+            shown[shownCount++] = drawing_.getRect(i);
         drawing_.clear();
     }
     context->resetClipRect();
     CoreMutexUnlock(&drawLock_);
-    if (drawn)
-    {
-        const CRectangle whole = size_;
-        invalidRect(&whole);
-    }
+    for (int32_t i = 0; i < shownCount; ++i)
+        invalidRect(&shown[i]);
 }
 
 void CFrame::drawRect(CDrawContext* context, const CRectangle* updateRect)

@@ -3,8 +3,9 @@
 // back buffer every view draws into and the canvas over it, and the list of dirty rectangles
 // views record. Each idle tick draws exactly the recorded areas (or everything, after more than
 // 64 of them or a full invalidation) into the back buffer and then has the window show the buffer
-// again; the window's paint only copies. It is the root of mouse, wheel and key dispatch, keeps
-// the modal, focus and mouse state, and passes the controls' edit gestures to the editor.
+// again there, so that only what changed goes to the screen; the window's paint only copies. It
+// is the root of mouse, wheel and key dispatch, keeps the modal, focus and mouse state, and passes
+// the controls' edit gestures to the editor.
 //
 // The frame is its own parent frame (uncounted) and is attached from construction. Every view in
 // its tree holds a reference to it; the editor holds the first.
@@ -40,6 +41,10 @@ class CFrame : public CViewContainer
 {
 public:
     static constexpr int32_t kMaxDirtyRects = CDirtyRectHelper::kDefaultCapacity;
+    // A draw has the window show again at most this many rectangles; two areas whose bounding
+    // box covers at most the slack beyond them are shown as that box.
+    static constexpr int32_t kMaxShownAreas = 8;
+    static constexpr double kShownAreaSlack = 64.0 * 64.0;
 
     // Makes the window inside parentWindow, a back buffer of the size and its canvas; the first
     // draw repaints everything.
@@ -47,7 +52,8 @@ public:
     ~CFrame() override;
 
     // Draws the recorded areas into the back buffer under the drawing lock, then has the window
-    // show the buffer again when anything was drawn.
+    // show the buffer again where it drew: the recorded areas (clipped to the frame) in at most
+    // kMaxShownAreas rectangles, or the whole frame after a full redraw.
     void draw(CDrawContext* context) override;
     // One area, without the lock and without the window.
     void drawRect(CDrawContext* context, const CRectangle* updateRect) override;

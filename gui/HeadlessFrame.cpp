@@ -84,6 +84,8 @@ void CHeadlessFrame::invalidateWindowArea(const CRectangle& area)
     else
         invalidArea_.unite(&r);
     ++invalidCount_;
+    if (invalidAreas_.size() < kRecordedInvalidAreas)
+        invalidAreas_.push_back(r);
 }
 
 namespace
@@ -230,6 +232,7 @@ void CHeadlessFrame::paint()
     }
     invalidCount_ = 0;
     invalidArea_ = CRectangle{};
+    invalidAreas_.clear();
 }
 
 void CHeadlessFrame::showPixels(const PixelBufferDesc* pixels, const CRectangle* dest, const CRectangle* src)

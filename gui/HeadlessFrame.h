@@ -53,9 +53,12 @@ public:
     int pictureWidth() const { return pictureWidth_; }
     int pictureHeight() const { return pictureHeight_; }
     const std::vector<uint8_t>& picture() const { return picture_; }
-    // What was invalidated since the last paint: how often, and the bounding area.
+    // What was invalidated since the last paint: how often, the bounding area, and the areas
+    // one by one (the first kRecordedInvalidAreas of them).
+    static constexpr size_t kRecordedInvalidAreas = 64;
     int invalidCount() const { return invalidCount_; }
     const CRectangle& invalidArea() const { return invalidArea_; }
+    const std::vector<CRectangle>& invalidAreas() const { return invalidAreas_; }
     int cursor() const { return cursor_; }
 
     // Input as the window delivers it (window pixels). A mouse down the frame handles captures
@@ -111,6 +114,7 @@ private:
     int cursor_ = 0;
     int invalidCount_ = 0;
     CRectangle invalidArea_;
+    std::vector<CRectangle> invalidAreas_;
     bool capture_ = false;
     std::vector<uint8_t> picture_;
     int pictureWidth_ = 0;

@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <thread>
+#include <vector>
 
 using Vesk::CFrame;
 using Vesk::CHeadlessFrame;
@@ -61,6 +63,74 @@ TEST_F(FrameTest, TheFirstDrawRepaintsEverythingAndShowsTheBuffer)
     idle();
     EXPECT_TRUE(probe->updates.empty());
     EXPECT_EQ(window->invalidCount(), 0);
+}
+
+TEST_F(FrameTest, TheWindowShowsAgainOnlyTheAreasDrawnInAFewRectangles)
+{
+    idle();
+    window->paint();
+    // 40 x 40 areas in a grid too far apart to be shown as one box (500 x 400 frame).
+    std::vector<CRectangle> grid;
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 4; ++column)
+            grid.push_back(rect(column * 150, row * 180, column * 150 + 40, row * 180 + 40));
+    struct Case
+    {
+        const char* what;
+        std::vector<CRectangle> recorded;
+        std::vector<CRectangle> shown; // empty with grid areas: checked by cover and count
+    };
+    const Case cases[] = {
+        {"one area", {rect(10, 10, 60, 40)}, {rect(10, 10, 60, 40)}},
+        {"two far apart",
+         {rect(10, 10, 60, 40), rect(400, 300, 480, 380)},
+         {rect(10, 10, 60, 40), rect(400, 300, 480, 380)}},
+        {"overlapping: their box", {rect(10, 10, 60, 40), rect(50, 30, 90, 70)}, {rect(10, 10, 90, 70)}},
+        {"neighbours in a row: their box",
+         {rect(0, 0, 30, 20), rect(31, 0, 60, 20), rect(62, 0, 90, 20)},
+         {rect(0, 0, 90, 20)}},
+        {"partly outside the frame: clipped", {rect(450.5, 350, 550, 450)}, {rect(450, 350, 500, 400)}},
+        {"outside the frame: nothing", {rect(600, 0, 700, 50)}, {}},
+        {"twelve apart: eight rectangles", grid, {}},
+    };
+    for (const Case& c : cases)
+    {
+        for (const CRectangle& area : c.recorded)
+            frame->addDirtyRect(&area);
+        idle();
+        const std::vector<CRectangle>& shown = window->invalidAreas();
+        EXPECT_EQ(int(shown.size()), window->invalidCount()) << c.what;
+        if (c.recorded.size() == grid.size())
+        {
+            EXPECT_EQ(shown.size(), size_t(CFrame::kMaxShownAreas)) << c.what;
+            double shownArea = 0;
+            for (const CRectangle& r : shown)
+                shownArea += (r.right - r.left) * (r.bottom - r.top);
+            EXPECT_LT(shownArea, 500.0 * 400.0 / 4) << c.what;
+            for (const CRectangle& area : c.recorded)
+                EXPECT_TRUE(std::any_of(shown.begin(), shown.end(),
+                                        [&](const CRectangle& r) {
+                                            return r.left <= area.left && r.top <= area.top &&
+                                                   area.right <= r.right && area.bottom <= r.bottom;
+                                        }))
+                    << c.what << ": " << rectText(area);
+        }
+        else
+        {
+            ASSERT_EQ(shown.size(), c.shown.size()) << c.what;
+            for (const CRectangle& expected : c.shown)
+                EXPECT_TRUE(std::any_of(shown.begin(), shown.end(),
+                                        [&](const CRectangle& r) { return sameRect(r, expected); }))
+                    << c.what << ": " << rectText(expected);
+        }
+        window->paint();
+    }
+
+    // A full redraw shows the whole frame.
+    frame->setDirty(true);
+    idle();
+    ASSERT_EQ(window->invalidAreas().size(), 1u);
+    EXPECT_TRUE(sameRect(window->invalidAreas()[0], rect(0, 0, 500, 400)));
 }
 
 TEST_F(FrameTest, SixtyFourAreasDrawOneByOneAndTheNextMeansEverything)

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace Vesk;
@@ -33,6 +34,30 @@ public:
         frame->addView(probe);
     }
     ProbeView* probe = nullptr;
+
+private:
+    EventLog* log_;
+};
+
+// A grey editor with two small patches far apart.
+class PatchesEditor : public CVeskaneEditor
+{
+public:
+    explicit PatchesEditor(EventLog* log) : CVeskaneEditor(nullptr), log_(log) { setSize(200, 120); }
+    void openHook(CFrame* frame) override
+    {
+        auto* background = new ProbeView(rect(0, 0, 200, 120), "background", log_);
+        background->fill = CColorRGBA{90, 90, 90, 255};
+        frame->addView(background);
+        first = new ProbeView(rect(10, 10, 50, 40), "first", log_);
+        first->fill = CColorRGBA{200, 10, 10, 255};
+        frame->addView(first);
+        second = new ProbeView(rect(150, 80, 190, 110), "second", log_);
+        second->fill = CColorRGBA{10, 10, 200, 255};
+        frame->addView(second);
+    }
+    ProbeView* first = nullptr;
+    ProbeView* second = nullptr;
 
 private:
     EventLog* log_;
@@ -115,6 +140,61 @@ TEST(FrameX11Test, AnEditorOpenedInAnX11WindowShowsItsViewsAndTakesInput)
     if (children)
         XFree(children);
     EXPECT_EQ(count, 0u); // the window went with the frame
+    Tarsel::IdleList::instance().stop();
+}
+
+TEST(FrameX11Test, OnlyTheAreasDrawnGoToTheScreenAndAnExposedAreaIsShownWhole)
+{
+    XvfbDisplay x;
+    if (!x.running())
+        GTEST_SKIP() << x.failure();
+    const Window host = x.createTopLevel(50, 40, 300, 200);
+    EventLog log;
+    PatchesEditor editor(&log);
+    ASSERT_TRUE(editor.open(reinterpret_cast<void*>(host)));
+    auto* window = dynamic_cast<CFrameX11*>(editor.getFrame()->getPlatformFrame());
+    ASSERT_NE(window, nullptr);
+    const Window child = Window(window->window()->handle());
+    auto pump = [&]
+    {
+        XSync(window->window()->connection()->display(), False);
+        window->window()->connection()->dispatchPending();
+    };
+    editor.idle();
+    ASSERT_TRUE(x.pumpUntil(pump, [&] { return screenPixel(x, child, 100, 60) == 0x5A5A5Au; }));
+
+    // Another client paints the window black; that asks the editor for nothing.
+    GC gc = XCreateGC(x.display(), child, 0, nullptr);
+    XFillRectangle(x.display(), child, gc, 0, 0, 200, 120);
+    XFreeGC(x.display(), gc);
+    XSync(x.display(), False);
+    // The two patches change: only their areas are drawn and sent to the screen again.
+    editor.first->fill = CColorRGBA{10, 200, 10, 255};
+    editor.first->setDirty(true);
+    editor.second->fill = CColorRGBA{200, 200, 10, 255};
+    editor.second->setDirty(true);
+    editor.idle();
+    EXPECT_TRUE(x.pumpUntil(pump,
+                            [&] {
+                                return screenPixel(x, child, 30, 25) == 0x0AC80Au &&
+                                       screenPixel(x, child, 170, 95) == 0xC8C80Au;
+                            }));
+    for (const auto& [wx, wy] : {std::pair{100, 60}, {5, 5}, {195, 115}, {100, 25}})
+        EXPECT_EQ(screenPixel(x, child, wx, wy), 0u) << wx << "," << wy << " was sent again";
+
+    // The server asks for the whole window: all of it is shown, patches and background.
+    XClearArea(x.display(), child, 0, 0, 0, 0, True);
+    XSync(x.display(), False);
+    EXPECT_TRUE(x.pumpUntil(pump,
+                            [&]
+                            {
+                                return screenPixel(x, child, 100, 60) == 0x5A5A5Au &&
+                                       screenPixel(x, child, 5, 5) == 0x5A5A5Au &&
+                                       screenPixel(x, child, 195, 115) == 0x5A5A5Au;
+                            }));
+    EXPECT_EQ(screenPixel(x, child, 30, 25), 0x0AC80Au);
+
+    editor.close();
     Tarsel::IdleList::instance().stop();
 }
 
