@@ -38,8 +38,8 @@ public:
         const Signals& s = signals();
         const size_t at = size_t(position % kLoop);
         float* kick = const_cast<float*>(s.kick.data()) + at;
-        float* inputs[4] = {const_cast<float*>(s.mainLeft.data()) + at, const_cast<float*>(s.mainRight.data()) + at,
-                            kick, kick};
+        float* inputs[4] = {const_cast<float*>(s.mainLeft.data()) + at,
+                            const_cast<float*>(s.mainRight.data()) + at, kick, kick};
         float* outputs[2] = {outLeft.data(), outRight.data()};
         midi.clear();
         const int32_t beat = trigger == Trigger::Midi ? beatOffsetIn(position, frames) : -1;

@@ -93,7 +93,8 @@ public:
 private:
     void run(std::vector<Player>& players)
     {
-        const auto block = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kBlock / kRate));
+        const auto block =
+            std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kBlock / kRate));
         auto next = Clock::now();
         while (!stop.load())
         {
@@ -130,7 +131,8 @@ Measurement runRounds(std::vector<std::unique_ptr<host::IHostedEditor>>& editors
         {
             const auto before = Clock::now();
             editor->idle();
-            m.longestIdle = std::max(m.longestIdle, std::chrono::duration<double>(Clock::now() - before).count());
+            m.longestIdle =
+                std::max(m.longestIdle, std::chrono::duration<double>(Clock::now() - before).count());
         }
         ++m.rounds;
         next = std::max(next + kHostRound, Clock::now());
@@ -200,8 +202,8 @@ void runCase(benchmark::State& state, bool inWindows, bool audio)
     Measurement m;
     for (auto _ : state)
     {
-        m = runRounds(editors,
-                      std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(measuredSeconds())));
+        m = runRounds(editors, std::chrono::duration_cast<Clock::duration>(
+                                   std::chrono::duration<double>(measuredSeconds())));
         state.SetIterationTime(m.seconds);
     }
     audioThread.reset();
@@ -219,8 +221,8 @@ int registerCases()
     for (bool inWindows : {false, true})
         for (bool audio : {false, true})
         {
-            const std::string name = std::string("Editors/") + (inWindows ? "x11" : "headless") +
-                                     (audio ? "/audio" : "/silent");
+            const std::string name =
+                std::string("Editors/") + (inWindows ? "x11" : "headless") + (audio ? "/audio" : "/silent");
             benchmark::RegisterBenchmark(name.c_str(), [inWindows, audio](benchmark::State& state)
                                          { runCase(state, inWindows, audio); })
                 ->Arg(1)
