@@ -109,6 +109,52 @@ void drawScope(benchmark::State& state)
 }
 BENCHMARK(drawScope)->Unit(benchmark::kMicrosecond);
 
+// The effect editor's scope: a faint band of the input, the ducked band with a thin outline and an
+// empty layer drawn as its 2-pixel line, 550 points over an envelope display's inner rectangle.
+void drawEditorScope(benchmark::State& state)
+{
+    Drawing drawing;
+    Vesk::CMultiLayerScopeDataProvider provider;
+    provider.setNumLayers(3);
+    provider.setLengthMs(1000.0f);
+    const CColorRGBA faint{161, 163, 193, 40};
+    const CColorRGBA line{161, 163, 193, 120};
+    ScopeLayerStyle styles[3];
+    for (ScopeLayerStyle& style : styles)
+        style = kDefaultScopeLayerStyle;
+    styles[0].lineColor = styles[0].gradientTop = styles[0].gradientMiddle = styles[0].gradientBottom = faint;
+    styles[0].lineWidth = 0.0f;
+    styles[1].lineColor = styles[1].gradientTop = styles[1].gradientBottom = line;
+    styles[1].gradientMiddle = CColorRGBA{161, 163, 193, 30};
+    styles[1].lineWidth = 0.4f;
+    styles[2].lineColor = CColorRGBA{162, 152, 43, 90};
+    styles[2].lineWidth = 2.0f;
+    Vesk::CNewScopeRenderer renderer;
+    renderer.setProvider(&provider, 550, styles);
+    // A noisy input and a tone whose ducking releases across the window.
+    std::vector<float> input = noise(44100);
+    std::vector<float> ducked(input.size());
+    std::vector<float> silent(input.size(), 0.0f);
+    for (size_t i = 0; i < input.size(); ++i)
+    {
+        input[i] *= 1.6f;
+        ducked[i] = 0.5f * float(i) / float(input.size()) * float(std::sin(0.06 * double(i)));
+    }
+    ScopeLayerInput layers[3];
+    const float* buffers[3] = {input.data(), ducked.data(), silent.data()};
+    ScopeLayerInput* inputs[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        layers[i].kind = kScopeInputMono;
+        layers[i].first = buffers[i];
+        inputs[i] = &layers[i];
+    }
+    provider.pushSamples(inputs, int32_t(input.size()));
+    for (auto _ : state)
+        renderer.draw(drawing.context, CRectangle{140.5, 88.5, 694.5, 317.5});
+}
+BENCHMARK(drawEditorScope)->Unit(benchmark::kMicrosecond);
+
 // One drawing of the spectrum, with (1) or without (0) a new block to analyse.
 void drawSpectrum(benchmark::State& state)
 {

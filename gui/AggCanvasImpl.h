@@ -23,6 +23,7 @@
 #include <agg_trans_affine.h>
 
 #include <array>
+#include <cmath>
 
 namespace CanvasDetail
 {
@@ -151,6 +152,32 @@ struct AggCanvas::Impl
 namespace CanvasDetail
 {
 
+// True when a linear gradient's colour does not change along a pixel row (a vertical one):
+// its position along the gradient does not move with x.
+inline bool constantAlongRows(const GradientPart& gradient)
+{
+    return gradient.kind == kLinear && std::fabs(gradient.matrix.sx) < 1e-12;
+}
+
+// Renders the scanlines row by row with one solid colour per row, taken from the generator at
+// the row's first pixel: what the generator would give every pixel of a row-constant gradient,
+// without computing it per pixel.
+template <class Source, class Scanline, class Solid, class Generator>
+void renderRowColours(Source& source, Scanline& line, Solid& solid, Generator& generator)
+{
+    if (!source.rewind_scanlines())
+        return;
+    line.reset(source.min_x(), source.max_x());
+    generator.prepare();
+    while (source.sweep_scanline(line))
+    {
+        agg::rgba8 colour;
+        generator.generate(&colour, line.begin()->x, line.y(), 1);
+        solid.color(colour);
+        solid.render(line);
+    }
+}
+
 // Paints the coverage a scanline source (the rasterizer, or a cached glyph) delivers with a
 // gradient of kind linear or radial, or else with the solid colour, through the plain
 // renderer (blend mode 28) or the compositing one.
@@ -167,7 +194,10 @@ void renderCoverage(AggCanvas::Impl& s, Source& source, Scanline& line, Base& ba
             agg::gradient_x shape;
             agg::span_gradient<agg::rgba8, Interpolator, agg::gradient_x, ColorTable> generator(
                 interpolator, shape, gradient.table, gradient.d1, gradient.d2);
-            agg::render_scanlines_aa(source, line, base, s.spans, generator);
+            if (constantAlongRows(gradient))
+                renderRowColours(source, line, solid, generator);
+            else
+                agg::render_scanlines_aa(source, line, base, s.spans, generator);
         }
         else
         {

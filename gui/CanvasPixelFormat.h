@@ -9,11 +9,15 @@
 #include <agg_color_rgba.h>
 #include <agg_rendering_buffer.h>
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
 namespace CanvasPixels
 {
+
+// The straight blender reads a pixel's four bytes as one little-endian word.
+static_assert(std::endian::native == std::endian::little);
 
 enum Byte
 {
@@ -39,13 +43,18 @@ struct StraightBlender
             p[kAlpha] = 255;
             return;
         }
-        auto channel = [alpha](unsigned d, unsigned s)
-        { return uint8_t(((int(s) - int(d)) * int(alpha) + int(d << 8)) >> 8); };
-        p[kBlue] = channel(p[kBlue], c.b);
-        p[kGreen] = channel(p[kGreen], c.g);
-        p[kRed] = channel(p[kRed], c.r);
-        const unsigned da = p[kAlpha];
-        p[kAlpha] = uint8_t(alpha + da - ((alpha * da + 255) >> 8));
+        // Each colour channel (s x alpha + d x (256 - alpha)) >> 8, which equals
+        // d + floor((s - d) x alpha / 256); red with blue and green alone share a multiply, as no
+        // lane exceeds 16 bits.
+        uint32_t d;
+        std::memcpy(&d, p, 4);
+        const uint32_t keep = 256u - alpha;
+        const uint32_t redBlue = ((uint32_t(c.r) << 16 | c.b) * alpha + (d & 0x00FF00FFu) * keep) >> 8;
+        const uint32_t green = (uint32_t(c.g) * alpha + ((d >> 8) & 0xFFu) * keep) >> 8;
+        const uint32_t da = d >> 24;
+        const uint32_t a = (alpha + da - ((alpha * da + 255u) >> 8)) & 0xFFu;
+        d = (redBlue & 0x00FF00FFu) | green << 8 | a << 24;
+        std::memcpy(p, &d, 4);
     }
 };
 

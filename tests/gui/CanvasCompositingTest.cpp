@@ -1,5 +1,6 @@
 #include "CanvasTestSupport.h"
 
+#include "gui/CanvasPixelFormat.h"
 #include "gui/CompositeOps.h"
 
 #include <gtest/gtest.h>
@@ -117,4 +118,24 @@ TEST(CompositingTest, CanvasBlendModePremultipliesStraightColours)
     f.canvas.fillColor(9, 9, 9, 255);
     f.canvas.rectangle(1, 0, 2, 1);
     EXPECT_EQ(f.at(1, 0), rgba(9, 9, 9, 255));
+}
+
+TEST(CompositingTest, StraightBlendingFollowsTheIntegerFormulaForEveryAlpha)
+{
+    // Each colour channel ((s - d) x alpha + d x 256) >> 8, the alpha a + da - (a x da + 255) >> 8.
+    auto channel = [](int d, int s, int alpha) { return ((s - d) * alpha + (d << 8)) >> 8; };
+    const CanvasPixels::StraightBlender blender;
+    for (int alpha = 1; alpha < 255; ++alpha)
+        for (int d = 0; d < 256; d += 15)
+            for (int s = 0; s < 256; s += 17)
+            {
+                uint8_t p[4] = {uint8_t(d), uint8_t(255 - d), uint8_t(d / 2), uint8_t(255 - s)};
+                const uint8_t before[4] = {p[0], p[1], p[2], p[3]};
+                blender.blend(p, agg::rgba8(s, 255 - s, s / 3, alpha), agg::cover_full);
+                ASSERT_EQ(p[CanvasPixels::kRed], channel(before[CanvasPixels::kRed], s, alpha)) << alpha;
+                ASSERT_EQ(p[CanvasPixels::kGreen], channel(before[CanvasPixels::kGreen], 255 - s, alpha)) << alpha;
+                ASSERT_EQ(p[CanvasPixels::kBlue], channel(before[CanvasPixels::kBlue], s / 3, alpha)) << alpha;
+                const int da = before[CanvasPixels::kAlpha];
+                ASSERT_EQ(p[CanvasPixels::kAlpha], uint8_t(alpha + da - ((alpha * da + 255) >> 8))) << alpha;
+            }
 }

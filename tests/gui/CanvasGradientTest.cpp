@@ -152,3 +152,20 @@ TEST(CanvasGradientTest, LineGradientsColourOutlines)
     three.canvas.line(2, 5, 38, 5);
     EXPECT_GT(three.at(20, 5).g, 200);
 }
+
+TEST(CanvasGradientTest, AVerticalGradientPaintsWhatTheSameHorizontalOneDoesTransposed)
+{
+    // A vertical gradient is painted a row at a time; each pixel, edges included, must be the
+    // one the per-pixel path gives the horizontal gradient at the mirrored place.
+    CanvasFixture across(64, 64, rgba(20, 30, 40, 255)), down(64, 64, rgba(20, 30, 40, 255));
+    across.canvas.fillLinearGradient3(3, 0, 61, 0, kRed, CColorRGBA{0, 255, 0, 120}, kBlue);
+    down.canvas.fillLinearGradient3(0, 3, 0, 61, kRed, CColorRGBA{0, 255, 0, 120}, kBlue);
+    // Straight edges inside pixels: partly covered pixels on all four sides.
+    across.canvas.noLine();
+    across.canvas.rectangle(3.25, 5.5, 60.75, 58.25);
+    down.canvas.noLine();
+    down.canvas.rectangle(5.5, 3.25, 58.25, 60.75);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            ASSERT_EQ(down.at(x, y), across.at(y, x)) << x << ", " << y;
+}
