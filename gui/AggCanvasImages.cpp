@@ -255,6 +255,46 @@ void forEachRow(const Placement& p, const PixelBufferDesc& img, agg::rendering_b
     }
 }
 
+// One row of premultiplied pixels blended at full coverage with plain blending: opaque runs are
+// copied and transparent runs skipped, which is what the blender does to each of their pixels.
+void blendRowOver(const uint8_t* source, uint8_t* target, int columns)
+{
+    const CanvasPixels::PremultipliedBlender blender;
+    int i = 0;
+    while (i < columns)
+    {
+        const uint8_t alpha = source[4 * i + CanvasPixels::kAlpha];
+        int end = i + 1;
+        while (end < columns && source[4 * end + CanvasPixels::kAlpha] == alpha &&
+               (alpha == 0 || alpha == 255))
+            ++end;
+        if (alpha == 255)
+            std::memcpy(target + 4 * i, source + 4 * i, size_t(end - i) * 4);
+        else if (alpha != 0)
+        {
+            const uint8_t* sp = source + 4 * i;
+            blender.blend(target + 4 * i,
+                          agg::rgba8(sp[CanvasPixels::kRed], sp[CanvasPixels::kGreen], sp[CanvasPixels::kBlue], alpha),
+                          agg::cover_full);
+        }
+        i = end;
+    }
+}
+
+// True when the placed source rows and the target rows share no byte.
+bool apart(const Placement& p, const PixelBufferDesc& img, agg::rendering_buffer& target)
+{
+    const uint8_t* sourceFirst = imageRow(img, p.srcY);
+    const uint8_t* sourceLast = imageRow(img, p.srcY + p.rows - 1);
+    const uint8_t* targetFirst = target.row_ptr(p.dstY);
+    const uint8_t* targetLast = target.row_ptr(p.dstY + p.rows - 1);
+    const uint8_t* sourceLow = std::min(sourceFirst, sourceLast);
+    const uint8_t* sourceHigh = std::max(sourceFirst, sourceLast) + std::abs(img.stride);
+    const uint8_t* targetLow = std::min(targetFirst, targetLast);
+    const uint8_t* targetHigh = std::max(targetFirst, targetLast) + std::abs(target.stride());
+    return sourceHigh <= targetLow || targetHigh <= sourceLow;
+}
+
 template <class Base> bool boxOf(const Base& base, int* x1, int* y1, int* x2, int* y2)
 {
     *x1 = base.xmin();
@@ -283,6 +323,14 @@ void AggCanvas::blendImage(const PixelBufferDesc* img, int srcX1, int srcY1, int
     if (p.rows == 0 || p.columns == 0)
         return;
     const bool plain = s.plainBlending();
+    if (plain && cover == 255 && apart(p, *img, s.buffer))
+    {
+        // Backgrounds and other opaque art: most rows are copies.
+        for (int row = 0; row < p.rows; ++row)
+            blendRowOver(imageRow(*img, p.srcY + row) + 4 * p.srcX, s.buffer.row_ptr(p.dstY + row) + 4 * p.dstX,
+                         p.columns);
+        return;
+    }
     const CanvasCompositing::Operation op = s.premultipliedCompositePixels.blender().op;
     forEachRow(p, *img, s.buffer,
                [&](const uint8_t* source, uint8_t* target, bool backwards)
