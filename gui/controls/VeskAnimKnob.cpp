@@ -98,6 +98,7 @@ void Vesk_AnimKnob::allocateBuffer()
     desc_.pixels = desc_.firstRow = pixels_.empty() ? nullptr : pixels_.data();
     if (desc_.pixels)
         canvas_->attach(&desc_);
+    rendered_ = RenderedFrames{};
 }
 
 void Vesk_AnimKnob::resize(const CRectangle* size)
@@ -403,15 +404,37 @@ void Vesk_AnimKnob::draw(CDrawContext* context)
         const float position = float(frames - 1) * shownValue_;
         const int index = std::clamp(int(std::floor(position)), 0, frames - 1);
         const float fraction = std::clamp((position - float(index)) * 255.0f, 0.0f, 255.0f);
+        // The buffer keeps its picture until what it shows changes: redrawing over it is a blit.
         if (background_ && background_->isValid() && frameHeight_ > 0)
         {
+            const PixelBufferDesc& strip = *background_->getPixelBuffer();
             const double y = double(index) * frameHeight_;
             const bool blend = index + 1 < frames && fraction != 0.0f;
-            renderFrames(*background_->getPixelBuffer(), y, unsigned(int(255.0f - fraction)),
-                         y + frameHeight_, blend ? unsigned(int(fraction)) : 0u);
+            RenderedFrames wanted;
+            wanted.valid = true;
+            wanted.strip = strip.firstRow;
+            wanted.top = y;
+            wanted.alpha = unsigned(int(255.0f - fraction));
+            wanted.nextAlpha = blend ? unsigned(int(fraction)) : 0u;
+            if (!(wanted == rendered_))
+            {
+                renderFrames(strip, y, wanted.alpha, y + frameHeight_, wanted.nextAlpha);
+                rendered_ = wanted;
+            }
         }
         else
-            renderFallback();
+        {
+            RenderedFrames wanted;
+            wanted.valid = true;
+            wanted.shownValue = shownValue_;
+            wanted.aCoef = aCoef_;
+            wanted.bCoef = bCoef_;
+            if (!(wanted == rendered_))
+            {
+                renderFallback();
+                rendered_ = wanted;
+            }
+        }
     }
     valueToPoint(&lastDrawnPoint_);
 

@@ -86,6 +86,21 @@ public:
     const PixelBufferDesc* getPixelBuffer() const { return &desc_; }
 
 private:
+    // What the buffer holds: the strip and its frames' rows and weights, or (without a strip)
+    // the shown value and the knob's angle coefficients.
+    struct RenderedFrames
+    {
+        bool valid = false;
+        const uint8_t* strip = nullptr;
+        double top = 0;
+        unsigned alpha = 0;
+        unsigned nextAlpha = 0;
+        float shownValue = 0;
+        float aCoef = 0;
+        float bCoef = 0;
+        bool operator==(const RenderedFrames&) const = default;
+    };
+
     void allocateBuffer();
     // The strip's frame at row top with the alpha, and the next one's added with nextAlpha.
     void renderFrames(const PixelBufferDesc& strip, double top, unsigned alpha, double nextTop,
@@ -110,6 +125,7 @@ private:
     std::vector<uint8_t> pixels_;
     PixelBufferDesc desc_;
     std::unique_ptr<AggCanvas> canvas_;
+    RenderedFrames rendered_;
     float shownValue_ = 0;
     bool stepped_ = false;
     int stepCount_ = 0;

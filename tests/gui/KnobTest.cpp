@@ -311,6 +311,29 @@ TEST_F(AnimKnobTest, DrawsTheFrameOfTheValueAndCrossFadesBetweenNeighbours)
     EXPECT_NEAR(redOf(fixture.pixel(120, 120)), 90 * 60 / 255, 2);
 }
 
+TEST_F(AnimKnobTest, ItsPictureFollowsANewSizeAndANewStripAtAnUnchangedValue)
+{
+    addKnob(&parameter);
+    parameter.setNormalizedValue(0.5f);
+    fixture.redraw();
+    const CRectangle smaller{100, 100, 120, 120};
+    knob->resize(&smaller);
+    fixture.redrawAll();
+    EXPECT_NEAR(redOf(fixture.pixel(110, 110)), 50, 2);
+    CBitmap* brighter = makeStrip(40, 40, kFrames);
+    const PixelBufferDesc* pixels = brighter->getPixelBuffer();
+    for (uint32_t y = 0; y < pixels->height; ++y)
+        for (uint32_t x = 0; x < pixels->width; ++x)
+            pixels->firstRow[y * uint32_t(pixels->stride) + 4 * x + 2] = 250; // red
+    knob->setBackground(brighter);
+    brighter->forget();
+    fixture.redrawAll();
+    EXPECT_EQ(redOf(fixture.pixel(110, 110)), 250);
+    parameter.setNormalizedValue(1.0f);
+    fixture.redraw();
+    EXPECT_EQ(greenOf(fixture.pixel(110, 110)), greenOf(stripColour(kFrames - 1)));
+}
+
 TEST_F(AnimKnobTest, AOneFrameStripAlwaysShowsItsFrame)
 {
     CBitmap* single = makeStrip(40, 40, 1);
