@@ -16,6 +16,7 @@
 #include <agg_renderer_base.h>
 #include <agg_renderer_scanline.h>
 #include <agg_rendering_buffer.h>
+#include <agg_scanline_p.h>
 #include <agg_scanline_u.h>
 #include <agg_span_allocator.h>
 #include <agg_span_gradient.h>
@@ -118,7 +119,8 @@ struct AggCanvas::Impl
     int blendMode = kBlendAlpha;
     int imageBlendMode = CanvasCompositing::kDestination;
     CColorRGBA imageBlendColour{0, 0, 0, 0};
-    agg::scanline_u8 scanline;
+    // Packed: runs of one coverage come as runs, which the renderers blend as lines.
+    agg::scanline_p8 scanline;
     agg::rasterizer_scanline_aa<> rasterizer;
     double masterAlpha = 1.0;
     double gamma = 1.0;

@@ -10,6 +10,9 @@
 #include <agg_rendering_buffer.h>
 
 #include <bit>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cstdint>
 #include <cstring>
 
@@ -55,6 +58,51 @@ struct StraightBlender
         const uint32_t a = (alpha + da - ((alpha * da + 255u) >> 8)) & 0xFFu;
         d = (redBlue & 0x00FF00FFu) | green << 8 | a << 24;
         std::memcpy(p, &d, 4);
+    }
+
+    // len pixels from p with one colour and coverage: the same arithmetic as blend, four
+    // pixels at a time where SSE2 is there.
+    void blendLine(uint8_t* p, unsigned len, const agg::rgba8& c, unsigned cover) const
+    {
+        const unsigned alpha = cover == agg::cover_full ? c.a : (c.a * (cover + 1)) >> 8;
+        if (alpha == 0)
+            return;
+        if (alpha == 255)
+        {
+            const uint32_t pixel = uint32_t(c.b) | uint32_t(c.g) << 8 | uint32_t(c.r) << 16 | 0xFF000000u;
+            for (unsigned i = 0; i < len; ++i, p += 4)
+                std::memcpy(p, &pixel, 4);
+            return;
+        }
+        unsigned i = 0;
+#if defined(__SSE2__)
+        // Per 16-bit lane: colour (d x (256 - alpha) + s x alpha) >> 8; alpha lanes take
+        // (d x alpha + 255) >> 8 =: q and become alpha + d - q.
+        const short keep = short(256 - alpha);
+        const short a = short(alpha);
+        const __m128i multiplier = _mm_setr_epi16(keep, keep, keep, a, keep, keep, keep, a);
+        const __m128i offset = _mm_setr_epi16(short(c.b * alpha), short(c.g * alpha), short(c.r * alpha), 255,
+                                              short(c.b * alpha), short(c.g * alpha), short(c.r * alpha), 255);
+        const __m128i alphaLanes = _mm_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1);
+        const __m128i alphaAdded = _mm_setr_epi16(0, 0, 0, a, 0, 0, 0, a);
+        const __m128i zero = _mm_setzero_si128();
+        auto lanes = [&](__m128i d)
+        {
+            const __m128i t = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(d, multiplier), offset), 8);
+            const __m128i alphaResult = _mm_sub_epi16(_mm_add_epi16(d, alphaAdded), t);
+            return _mm_or_si128(_mm_and_si128(alphaLanes, alphaResult), _mm_andnot_si128(alphaLanes, t));
+        };
+        for (; i + 4 <= len; i += 4, p += 16)
+        {
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const __m128i low = lanes(_mm_unpacklo_epi8(d, zero));
+            const __m128i high = lanes(_mm_unpackhi_epi8(d, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(low, high));
+        }
+#endif
+        const agg::rgba8 full(c.r, c.g, c.b, uint8_t(alpha));
+        for (; i < len; ++i, p += 4)
+            blend(p, full, agg::cover_full);
     }
 };
 
@@ -173,8 +221,11 @@ public:
     void blend_hline(int x, int y, unsigned len, const color_type& c, agg::cover_type cover)
     {
         agg::int8u* p = pix_ptr(x, y);
-        for (unsigned i = 0; i < len; ++i, p += pix_width)
-            blender_.blend(p, c, cover);
+        if constexpr (requires { blender_.blendLine(p, len, c, cover); })
+            blender_.blendLine(p, len, c, cover);
+        else
+            for (unsigned i = 0; i < len; ++i, p += pix_width)
+                blender_.blend(p, c, cover);
     }
     void blend_vline(int x, int y, unsigned len, const color_type& c, agg::cover_type cover)
     {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace
 {
 // Runs one operation on one premultiplied pixel (red, green, blue, alpha).
@@ -138,4 +140,24 @@ TEST(CompositingTest, StraightBlendingFollowsTheIntegerFormulaForEveryAlpha)
                 const int da = before[CanvasPixels::kAlpha];
                 ASSERT_EQ(p[CanvasPixels::kAlpha], uint8_t(alpha + da - ((alpha * da + 255) >> 8))) << alpha;
             }
+}
+
+TEST(CompositingTest, StraightLinesBlendAsTheirPixelsDoOneByOne)
+{
+    const CanvasPixels::StraightBlender blender;
+    uint32_t state = 99;
+    auto next = [&state] { return uint8_t((state = state * 1664525u + 1013904223u) >> 24); };
+    for (unsigned cover = 0; cover < 256; cover += 3)
+        for (unsigned len = 1; len < 12; len += 2)
+        {
+            const agg::rgba8 c(next(), next(), next(), uint8_t(cover % 5 == 0 ? 255 : next()));
+            uint8_t line[12 * 4], single[12 * 4];
+            for (uint8_t& b : line)
+                b = next();
+            std::memcpy(single, line, sizeof(line));
+            blender.blendLine(line, len, c, cover);
+            for (unsigned i = 0; i < len; ++i)
+                blender.blend(single + 4 * i, c, cover);
+            ASSERT_EQ(0, std::memcmp(line, single, sizeof(line))) << cover << ", " << len;
+        }
 }
