@@ -9,9 +9,11 @@
 #include "gui/controls/FFTRenderer.h"
 #include "gui/controls/ScopeRenderer.h"
 #include "gui/controls/VUBitmap.h"
+#include "tests/common/EditorScopeStyles.h"
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -117,20 +119,9 @@ void drawEditorScope(benchmark::State& state)
     Vesk::CMultiLayerScopeDataProvider provider;
     provider.setNumLayers(3);
     provider.setLengthMs(1000.0f);
-    const CColorRGBA faint{161, 163, 193, 40};
-    const CColorRGBA line{161, 163, 193, 120};
-    ScopeLayerStyle styles[3];
-    for (ScopeLayerStyle& style : styles)
-        style = kDefaultScopeLayerStyle;
-    styles[0].lineColor = styles[0].gradientTop = styles[0].gradientMiddle = styles[0].gradientBottom = faint;
-    styles[0].lineWidth = 0.0f;
-    styles[1].lineColor = styles[1].gradientTop = styles[1].gradientBottom = line;
-    styles[1].gradientMiddle = CColorRGBA{161, 163, 193, 30};
-    styles[1].lineWidth = 0.4f;
-    styles[2].lineColor = CColorRGBA{162, 152, 43, 90};
-    styles[2].lineWidth = 2.0f;
+    const std::array<ScopeLayerStyle, 3> styles = editorScopeStyles();
     Vesk::CNewScopeRenderer renderer;
-    renderer.setProvider(&provider, 550, styles);
+    renderer.setProvider(&provider, 550, styles.data());
     // A noisy input and a tone whose ducking releases across the window.
     std::vector<float> input = noise(44100);
     std::vector<float> ducked(input.size());

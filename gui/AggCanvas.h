@@ -105,6 +105,29 @@ public:
     void polygon(const double* xy, int count);
     void polyline(const double* xy, int count);
 
+    // ---- Coverage planes: what a path covers, kept as a byte a pixel to be painted again
+    //      without rasterizing it again
+
+    // bytes[row * stride + column] belongs to canvas pixel (x + column, y + row).
+    struct CoveragePlane
+    {
+        uint8_t* bytes = nullptr;
+        int width = 0;
+        int height = 0;
+        int stride = 0;
+        int x = 0;
+        int y = 0;
+    };
+    // Columns from .. to - 1 of the plane take the coverage of the current path's fill (part 0)
+    // or outline (part 1), as drawPath would blend it there, unclipped; the other columns stay.
+    // A path of only the edges near those columns covers them as the whole path does, once its
+    // other ends lie a line width and two pixels away. The path stays.
+    void pathCoverage(const CoveragePlane& plane, int part, int from, int to);
+    // The fill (part 0) or the line (part 1) colour or gradient blended through the plane inside
+    // the clip box: what drawPath blends for that coverage (with a gradient that varies along
+    // the rows, within its rounding).
+    void paintCoverage(const CoveragePlane& plane, int part);
+
     // ---- Gradients (fill until the next fillColor, line until the next lineColor)
 
     // Two colours along (x1, y1)-(x2, y2); profile 1 blends over the whole length, smaller

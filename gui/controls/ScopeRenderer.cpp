@@ -91,19 +91,44 @@ void CNewScopeRenderer::draw(CDrawContext* context, const CRectangle& rect)
 
 void CNewScopeRenderer::drawLayer(CDrawContext* context, const CRectangle& rect, int32_t layer)
 {
-    const LayerRecord& record = layers_[size_t(layer)];
+    LayerRecord& record = layers_[size_t(layer)];
     const ScopeLayerStyle& style = record.style;
     const int32_t n = std::min(pointCount_, int32_t(record.points.size()));
     const ScopePoint* p = record.points.data();
     context->setLineWidth(double(style.lineWidth));
     context->setFrameColor(&style.lineColor);
     context->setFillColor(&style.fillColor);
+    AggCanvas* canvas = context->getCanvas();
+    if (!canvas)
+        return;
+    const CPoint2D& offset = context->getOffset();
+    if (style.drawMode == kScopeGradient || style.drawMode == kScopeGradientAndOutline)
+        canvas->fillLinearGradient3(rect.left + offset.x, rect.top + offset.y, rect.left + offset.x,
+                                    rect.bottom + offset.y, style.gradientTop, style.gradientMiddle,
+                                    style.gradientBottom);
 
+    ScopeLayerCoverage::Placement placement;
+    placement.left = float(rect.left);
+    placement.centre = float((rect.top + rect.bottom) / 2.0);
+    placement.half = float((rect.bottom - rect.top) * 0.5);
+    placement.originX = offset.x;
+    placement.originY = offset.y;
+    placement.points = n;
+    placement.lineWidth = style.lineWidth;
+    placement.fill = style.drawMode != kScopeOutline;
+    placement.outline = style.drawMode != kScopeGradient && style.lineWidth > 0.0f;
+    if (record.coverage.update(*canvas, placement, p))
+    {
+        record.coverage.paint(*canvas);
+        return;
+    }
+
+    // Nothing kept: the band's path, drawn at once.
     CPathBuilder path;
     path.init(context);
-    const float centre = float((rect.top + rect.bottom) / 2.0);
-    const float half = float((rect.bottom - rect.top) * 0.5);
-    const float left = float(rect.left);
+    const float centre = placement.centre;
+    const float half = placement.half;
+    const float left = placement.left;
     auto rowOf = [&](float v) { return float(int(centre - std::clamp(v, -1.0f, 1.0f) * half)) + 0.5f; };
     for (int32_t i = 0; i < n; ++i)
     {
@@ -112,31 +137,13 @@ void CNewScopeRenderer::drawLayer(CDrawContext* context, const CRectangle& rect,
             path.moveTo(left, y);
         path.lineTo(left + float(i), y);
     }
-    if (style.drawMode == kScopeGradient || style.drawMode == kScopeGradientAndOutline)
-    {
-        const CPoint2D& offset = context->getOffset();
-        if (AggCanvas* canvas = context->getCanvas())
-            canvas->fillLinearGradient3(rect.left + offset.x, rect.top + offset.y, rect.left + offset.x,
-                                        rect.bottom + offset.y, style.gradientTop, style.gradientMiddle,
-                                        style.gradientBottom);
-    }
     for (int32_t i = n - 1; i >= 0; --i)
         path.lineTo(left + float(i), rowOf(p[i].minimum));
     path.closePath();
-    switch (style.drawMode)
-    {
-    case kScopeOutline:
-        path.draw(kDrawStroked);
-        break;
-    case kScopeGradient:
-        path.draw(kDrawFilled);
-        break;
-    default:
-        path.draw(kDrawFilledAndStroked);
-        break;
-    }
-    if (AggCanvas* canvas = path.canvas)
-        canvas->resetPath();
+    path.draw(style.drawMode == kScopeOutline ? kDrawStroked
+              : style.drawMode == kScopeGradient ? kDrawFilled
+                                                 : kDrawFilledAndStroked);
+    canvas->resetPath();
 }
 
 } // namespace Vesk

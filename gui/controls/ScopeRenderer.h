@@ -6,6 +6,7 @@
 // provider's lock, and a busy lock repeats the previous picture. User-interface thread only.
 
 #include "gui/Color.h"
+#include "gui/controls/ScopeLayerCoverage.h"
 #include "gui/controls/scope/ScopeDataProvider.h"
 
 #include "framework/EditorRecords.h"
@@ -62,6 +63,8 @@ public:
     // layer in order.
     void draw(CDrawContext* context, const CRectangle& rect);
     // One layer from its copy: +1 at the top of rect, -1 at the bottom, values beyond held there.
+    // What the band covers is kept between draws, and only the columns whose points changed are
+    // rasterized again.
     virtual void drawLayer(CDrawContext* context, const CRectangle& rect, int32_t layer);
 
     IScopeDataProvider* getProvider() const { return provider_; }
@@ -78,6 +81,7 @@ protected:
         std::vector<ScopePoint> points;
         ScopeLayerStyle style = kDefaultScopeLayerStyle;
         bool visible = true;
+        ScopeLayerCoverage coverage;
     };
 
     int32_t layerCount_ = 0;

@@ -1,11 +1,21 @@
 #include "gui/controls/ScopeRenderer.h"
 
 #include "DisplayTestSupport.h"
+#include "gui/AggCanvas.h"
 #include "gui/HeadlessFrame.h"
+#include "gui/OSBitmap.h"
+#include "gui/PathBuilder.h"
+#include "tests/common/EditorScopeStyles.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -164,4 +174,188 @@ TEST(ScopeRenderer, NoProviderMeansNoLayersAndOutOfRangeIndicesChangeNothing)
     renderer.setLayerVisible(3, false);
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE(renderer.isLayerVisible(i));
+}
+
+namespace
+{
+// A provider whose layers are whatever the test puts there.
+class SetPoints : public Vesk::IScopeDataProvider
+{
+public:
+    explicit SetPoints(int layers, int points) : layers_(size_t(layers), std::vector<ScopePoint>(size_t(points))) {}
+    int32_t getNumLayers() const override { return int32_t(layers_.size()); }
+    bool tryLock() override { return true; }
+    void unlock() override {}
+    void lock() override {}
+    void setNumPoints(int32_t) override {}
+    bool copyLayer(int32_t layer, ScopePoint* out, int32_t count) override
+    {
+        const std::vector<ScopePoint>& points = layers_[size_t(layer)];
+        std::copy_n(points.begin(), std::min<size_t>(size_t(count), points.size()), out);
+        return true;
+    }
+    void reset() override {}
+    void setLengthMs(float) override {}
+    void setSampleRate(float) override {}
+    void setNumLayers(int32_t) override {}
+    void pushSamples(ScopeLayerInput**, int32_t) override {}
+    void storePoint() override {}
+
+    std::vector<std::vector<ScopePoint>> layers_;
+};
+
+// A frame's back buffer to draw into, cleared to a dark grey.
+struct Target
+{
+    Target()
+    {
+        const CRectangle size{0, 0, 160, 120};
+        frame = new Vesk::CFrame(&size, nullptr, nullptr);
+        context = frame->createDrawContext();
+        context->getCanvas()->clearAll(CColorRGBA{35, 37, 48, 255});
+    }
+    ~Target()
+    {
+        context->forget();
+        frame->forget();
+    }
+    std::vector<uint8_t> pixels() const
+    {
+        const PixelBufferDesc d = frame->getBackBuffer()->describe();
+        std::vector<uint8_t> out;
+        for (uint32_t y = 0; y < d.height; ++y)
+            out.insert(out.end(), d.firstRow + y * uint32_t(d.stride), d.firstRow + y * uint32_t(d.stride) + 4 * d.width);
+        return out;
+    }
+    Vesk::CFrame* frame;
+    Vesk::CDrawContext* context;
+};
+
+// Where two targets differ: the count and the first pixel.
+std::string differences(const Target& a, const Target& b)
+{
+    const std::vector<uint8_t> pa = a.pixels(), pb = b.pixels();
+    int count = 0, first = -1;
+    for (size_t i = 0; i < pa.size(); i += 4)
+        if (std::memcmp(&pa[i], &pb[i], 4) != 0 && count++ == 0)
+            first = int(i / 4);
+    if (count == 0)
+        return "";
+    return std::to_string(count) + " pixels, first at (" + std::to_string(first % 160) + ", " +
+           std::to_string(first / 160) + ")";
+}
+
+// Each layer's band as one path, as the renderer drew it before it kept coverage.
+void drawAsPaths(Vesk::CDrawContext* context, const CRectangle& rect, const SetPoints& provider,
+                 const ScopeLayerStyle* styles, const std::vector<bool>& visible)
+{
+    for (size_t layer = 0; layer < provider.layers_.size(); ++layer)
+    {
+        if (!visible[layer])
+            continue;
+        const ScopeLayerStyle& style = styles[layer];
+        const std::vector<ScopePoint>& p = provider.layers_[layer];
+        context->setLineWidth(double(style.lineWidth));
+        context->setFrameColor(&style.lineColor);
+        context->setFillColor(&style.fillColor);
+        Vesk::CPathBuilder path;
+        path.init(context);
+        const float centre = float((rect.top + rect.bottom) / 2.0), half = float((rect.bottom - rect.top) * 0.5);
+        auto rowOf = [&](float v) { return float(int(centre - std::clamp(v, -1.0f, 1.0f) * half)) + 0.5f; };
+        path.moveTo(float(rect.left), rowOf(p[0].maximum));
+        for (size_t i = 1; i < p.size(); ++i)
+            path.lineTo(float(rect.left) + float(i), rowOf(p[i].maximum));
+        for (size_t i = p.size(); i-- > 0;)
+            path.lineTo(float(rect.left) + float(i), rowOf(p[i].minimum));
+        path.closePath();
+        if (style.drawMode != kScopeOutline)
+            context->getCanvas()->fillLinearGradient3(rect.left, rect.top, rect.left, rect.bottom, style.gradientTop,
+                                                      style.gradientMiddle, style.gradientBottom);
+        path.draw(style.drawMode == kScopeOutline ? Vesk::kDrawStroked : Vesk::kDrawFilledAndStroked);
+    }
+}
+} // namespace
+
+TEST(ScopeRendererCoverage, AKeptPictureFollowsEveryChangeAsAFreshDrawingShowsIt)
+{
+    constexpr int kPoints = 120;
+    const CRectangle rect{20.5, 10.5, 140.5, 100.5};
+    SetPoints provider(3, kPoints);
+    std::array<ScopeLayerStyle, 3> styles = editorScopeStyles();
+    styles[2].drawMode = kScopeOutline;
+    std::vector<bool> visible{true, true, true};
+
+    uint32_t state = 3;
+    auto random = [&state] { return float((state = state * 1664525u + 1013904223u) >> 8) / float(1 << 24); };
+    auto fresh = [&](size_t layer) -> ScopePoint
+    {
+        if (layer == 2) // a smooth curve, as the gain is
+            return ScopePoint{-0.3f - 0.2f * random() * 0.1f, -0.3f};
+        const float a = random() * 1.3f, b = random() * a;
+        return ScopePoint{-b, a};
+    };
+    auto scroll = [&](int places)
+    {
+        for (size_t layer = 0; layer < 3; ++layer)
+        {
+            std::vector<ScopePoint>& p = provider.layers_[layer];
+            p.erase(p.begin(), p.begin() + places);
+            for (int i = 0; i < places; ++i)
+                p.push_back(fresh(layer));
+        }
+    };
+    auto write = [&](int first, int last)
+    {
+        for (size_t layer = 0; layer < 3; ++layer)
+            for (int i = first; i <= last; ++i)
+                provider.layers_[layer][size_t(i)] = fresh(layer);
+    };
+
+    Vesk::CNewScopeRenderer kept;
+    kept.setProvider(&provider, kPoints, styles.data());
+    CRectangle where = rect;
+    const struct
+    {
+        const char* name;
+        std::function<void()> change;
+    } steps[] = {
+        {"first picture", [&] { write(0, kPoints - 1); }},
+        {"nothing new", [] {}},
+        {"scrolled by 7", [&] { scroll(7); }},
+        {"scrolled by 7 again", [&] { scroll(7); }},
+        {"scrolled by 1", [&] { scroll(1); }},
+        {"written in place", [&] { write(40, 52); }},
+        {"written across the end", [&] { write(110, kPoints - 1), write(0, 5); }},
+        {"all new", [&] { write(0, kPoints - 1); }},
+        {"a broader outline", [&] {
+             styles[1].lineWidth = 1.0f;
+             kept.setLayerStyle(1, styles[1]);
+             scroll(3);
+         }},
+        {"hidden while scrolling", [&] {
+             visible[1] = false;
+             kept.setLayerVisible(1, false);
+         }},
+        {"scrolled while hidden", [&] { scroll(9); }},
+        {"shown again", [&] {
+             visible[1] = true;
+             kept.setLayerVisible(1, true);
+             scroll(2);
+         }},
+        {"moved", [&] { where = CRectangle{10.5, 20.5, 130.5, 110.5}; }},
+    };
+    for (const auto& step : steps)
+    {
+        step.change();
+        Target viaKept, viaFresh, viaPaths;
+        kept.draw(viaKept.context, where);
+        Vesk::CNewScopeRenderer fresh;
+        fresh.setProvider(&provider, kPoints, styles.data());
+        for (int layer = 0; layer < 3; ++layer)
+            fresh.setLayerVisible(layer, visible[size_t(layer)]);
+        fresh.draw(viaFresh.context, where);
+        drawAsPaths(viaPaths.context, where, provider, styles.data(), visible);
+        ASSERT_EQ(differences(viaKept, viaFresh), "") << step.name << " (kept, fresh)";
+        ASSERT_EQ(differences(viaKept, viaPaths), "") << step.name << " (kept, paths)";
+    }
 }

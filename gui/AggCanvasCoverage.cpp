@@ -1,0 +1,152 @@
+// Canvas coverage planes: a path's coverage swept from the rasterizer into bytes, and bytes fed
+// back to the renderers as scanlines, so that a picture built from paths can be painted again,
+// or in part rebuilt, without rasterizing every path each time.
+
+#include "gui/AggCanvasImpl.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+using namespace CanvasDetail;
+
+namespace
+{
+// The plane's rows as the scanlines of a rasterizer: runs of one coverage as runs, others as
+// cells, rows and columns outside [x1, x2] x [y1, y2] (canvas pixels, inclusive) left out.
+class PlaneScanlines
+{
+public:
+    PlaneScanlines(const AggCanvas::CoveragePlane& plane, int x1, int y1, int x2, int y2)
+        : plane_(plane), from_(std::max(0, x1 - plane.x)), to_(std::min(plane.width, x2 - plane.x + 1)),
+          firstRow_(std::max(0, y1 - plane.y)), endRow_(std::min(plane.height, y2 - plane.y + 1))
+    {
+    }
+
+    bool rewind_scanlines()
+    {
+        row_ = firstRow_;
+        return from_ < to_ && row_ < endRow_;
+    }
+    int min_x() const { return plane_.x + from_; }
+    int max_x() const { return plane_.x + to_ - 1; }
+
+    template <class Scanline> bool sweep_scanline(Scanline& line)
+    {
+        for (; row_ < endRow_; ++row_)
+        {
+            line.reset_spans();
+            const uint8_t* bytes = plane_.bytes + std::ptrdiff_t(row_) * plane_.stride;
+            int column = from_;
+            while (column < to_)
+            {
+                // Empty stretches go eight bytes at a time.
+                while (column + 8 <= to_)
+                {
+                    uint64_t eight;
+                    std::memcpy(&eight, bytes + column, 8);
+                    if (eight != 0)
+                        break;
+                    column += 8;
+                }
+                while (column < to_ && bytes[column] == 0)
+                    ++column;
+                if (column >= to_)
+                    break;
+                const uint8_t cover = bytes[column];
+                int end = column + 1;
+                while (end < to_ && bytes[end] == cover)
+                    ++end;
+                if (end - column > 1)
+                    line.add_span(plane_.x + column, unsigned(end - column), cover);
+                else
+                    line.add_cell(plane_.x + column, cover);
+                column = end;
+            }
+            if (line.num_spans())
+            {
+                line.finalize(plane_.y + row_);
+                ++row_;
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    const AggCanvas::CoveragePlane& plane_;
+    int from_, to_, firstRow_, endRow_;
+    int row_ = 0;
+};
+
+bool usablePlane(const AggCanvas::CoveragePlane& plane)
+{
+    return plane.bytes && plane.width > 0 && plane.height > 0 && plane.stride >= plane.width;
+}
+} // namespace
+
+void AggCanvas::pathCoverage(const CoveragePlane& plane, int part, int from, int to)
+{
+    Impl& s = *impl_;
+    from = std::max(from, 0);
+    to = std::min(to, plane.width);
+    if (!usablePlane(plane) || from >= to || (part != 0 && part != 1))
+        return;
+    for (int row = 0; row < plane.height; ++row)
+        std::memset(plane.bytes + std::ptrdiff_t(row) * plane.stride + from, 0, size_t(to - from));
+    if (part == 1 && !(s.lineWidth > 0))
+        return;
+    // Clipped to the plane alone: a clip through the path would move the rasterizer's rounding
+    // along the edges it cuts, so the columns kept would no longer match a path drawn whole.
+    s.rasterizer.reset();
+    s.rasterizer.clip_box(double(plane.x), double(plane.y), double(plane.x + plane.width),
+                          double(plane.y + plane.height));
+    if (part == 0)
+        s.rasterizer.add_path(s.fillChain);
+    else
+        s.rasterizer.add_path(s.strokeChain);
+    if (s.rasterizer.rewind_scanlines())
+    {
+        s.scanline.reset(s.rasterizer.min_x(), s.rasterizer.max_x());
+        while (s.rasterizer.sweep_scanline(s.scanline))
+        {
+            const int row = s.scanline.y() - plane.y;
+            if (row < 0 || row >= plane.height)
+                continue;
+            uint8_t* bytes = plane.bytes + std::ptrdiff_t(row) * plane.stride;
+            auto span = s.scanline.begin();
+            for (unsigned n = s.scanline.num_spans(); n > 0; --n, ++span)
+            {
+                const int length = span->len < 0 ? -span->len : span->len;
+                for (int i = 0; i < length; ++i)
+                {
+                    const int column = span->x + i - plane.x;
+                    if (column >= from && column < to)
+                        bytes[column] = span->len < 0 ? *span->covers : span->covers[i];
+                }
+            }
+        }
+    }
+    s.rasterizer.reset();
+    s.setClipBox(s.clip[0], s.clip[1], s.clip[2], s.clip[3]);
+}
+
+void AggCanvas::paintCoverage(const CoveragePlane& plane, int part)
+{
+    Impl& s = *impl_;
+    if (!usablePlane(plane) || (part != 0 && part != 1))
+        return;
+    const CColorRGBA& colour = part == 0 ? s.fill : s.line;
+    if (colour.alpha == 0 || (part == 1 && !(s.lineWidth > 0)))
+        return;
+    // The pixels the clip box reaches into: where drawPath's clipped geometry could land.
+    auto within = [](double v) { return std::clamp(v, -1e9, 1e9); };
+    const int x1 = std::max(s.plainBase.xmin(), int(std::floor(within(s.clip[0]))));
+    const int y1 = std::max(s.plainBase.ymin(), int(std::floor(within(s.clip[1]))));
+    const int x2 = std::min(s.plainBase.xmax(), int(std::ceil(within(s.clip[2]))) - 1);
+    const int y2 = std::min(s.plainBase.ymax(), int(std::ceil(within(s.clip[3]))) - 1);
+    if (x1 > x2 || y1 > y2)
+        return;
+    PlaneScanlines source(plane, x1, y1, x2, y2);
+    renderCoverage(s, source, s.scanline, part == 0 ? s.fillGradient : s.lineGradient, colour);
+}

@@ -1,0 +1,149 @@
+#include "gui/controls/ScopeLayerCoverage.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace Vesk
+{
+namespace
+{
+// A kept plane larger than this is not kept: the band is drawn directly instead.
+constexpr size_t kLargestPlane = size_t(1) << 24;
+
+bool samePoints(const ScopePoint* a, const ScopePoint* b, int32_t count)
+{
+    return count <= 0 || std::memcmp(a, b, size_t(count) * sizeof(ScopePoint)) == 0;
+}
+} // namespace
+
+double ScopeLayerCoverage::x(int32_t i) const
+{
+    return double(placement_.left + float(i)) + placement_.originX;
+}
+
+double ScopeLayerCoverage::row(float value) const
+{
+    // Truncated to a row and placed on its centre, in single precision as always.
+    const float y = float(int(placement_.centre - std::clamp(value, -1.0f, 1.0f) * placement_.half)) + 0.5f;
+    return double(y) + placement_.originY;
+}
+
+AggCanvas::CoveragePlane ScopeLayerCoverage::plane(std::vector<uint8_t>& bytes)
+{
+    return AggCanvas::CoveragePlane{bytes.data(), width_, height_, width_, planeX_, planeY_};
+}
+
+bool ScopeLayerCoverage::update(AggCanvas& canvas, const Placement& placement, const ScopePoint* points)
+{
+    const int32_t n = placement.points;
+    if (n <= 0 || !points)
+    {
+        valid_ = false;
+        return false;
+    }
+    if (!valid_ || !(placement == placement_))
+    {
+        placement_ = placement;
+        drawn_.assign(points, points + n);
+        return rebuild(canvas);
+    }
+    if (samePoints(points, drawn_.data(), n))
+        return true;
+    // The points differ somewhere: first and last are where.
+    int32_t first = 0;
+    while (samePoints(points + first, drawn_.data() + first, 1))
+        ++first;
+    int32_t last = n - 1;
+    while (samePoints(points + last, drawn_.data() + last, 1))
+        --last;
+    // Points that scrolled: the kept columns move along and only the new points are drawn.
+    const int32_t changed = last - first + 1;
+    for (int32_t places = 1; places < changed && 2 * places < n; ++places)
+    {
+        if (samePoints(points, drawn_.data() + places, n - places))
+        {
+            scroll(places);
+            drawn_.assign(points, points + n);
+            // The band now begins where it went on before: its left end is drawn anew too.
+            redraw(canvas, 0, 0);
+            redraw(canvas, n - places, n - 1);
+            return true;
+        }
+    }
+    drawn_.assign(points, points + n);
+    redraw(canvas, first, last);
+    return true;
+}
+
+bool ScopeLayerCoverage::rebuild(AggCanvas& canvas)
+{
+    const Placement& p = placement_;
+    // The outline reaches half its width past the points, anti-aliasing a pixel more.
+    const double reach = double(p.lineWidth) * 0.5 + 2.0;
+    const double left = x(0) - reach, right = x(p.points - 1) + reach;
+    const double top = row(1.0f) - reach, bottom = row(-1.0f) + reach;
+    if (!(std::fabs(left) < 1e7 && std::fabs(right) < 1e7 && std::fabs(top) < 1e7 && std::fabs(bottom) < 1e7))
+        return false;
+    planeX_ = int(std::floor(left));
+    planeY_ = int(std::floor(top));
+    width_ = int(std::ceil(right)) - planeX_ + 1;
+    height_ = int(std::ceil(bottom)) - planeY_ + 1;
+    const size_t size = size_t(width_) * size_t(height_);
+    if (size > kLargestPlane)
+        return false;
+    fill_.assign(p.fill ? size : 0, 0);
+    outline_.assign(p.outline ? size : 0, 0);
+    valid_ = true;
+    redraw(canvas, 0, p.points - 1);
+    return true;
+}
+
+void ScopeLayerCoverage::redraw(AggCanvas& canvas, int32_t first, int32_t last)
+{
+    const int32_t n = placement_.points;
+    const double reach = double(placement_.lineWidth) * 0.5 + 2.0;
+    // The columns the points' edges reach...
+    const int from = int(std::floor(x(std::max(first - 1, 0)) - reach)) - planeX_;
+    const int to = int(std::ceil(x(std::min(last + 1, n - 1)) + reach)) - planeX_ + 1;
+    // ... drawn from a band whose own ends, and their outline, lie beyond them.
+    const int32_t margin = int32_t(std::ceil(placement_.lineWidth)) + 6;
+    const int32_t a = std::max(0, first - margin), b = std::min(n - 1, last + margin);
+    const ScopePoint* p = drawn_.data();
+    canvas.resetPath();
+    canvas.moveTo(x(a), row(p[a].maximum));
+    for (int32_t i = a + 1; i <= b; ++i)
+        canvas.lineTo(x(i), row(p[i].maximum));
+    for (int32_t i = b; i >= a; --i)
+        canvas.lineTo(x(i), row(p[i].minimum));
+    canvas.closePolygon();
+    if (placement_.fill)
+        canvas.pathCoverage(plane(fill_), 0, from, to);
+    if (placement_.outline)
+        canvas.pathCoverage(plane(outline_), 1, from, to);
+    canvas.resetPath();
+}
+
+void ScopeLayerCoverage::scroll(int32_t places)
+{
+    const int keep = width_ - places;
+    for (std::vector<uint8_t>* bytes : {&fill_, &outline_})
+        if (!bytes->empty() && keep > 0)
+            for (int y = 0; y < height_; ++y)
+            {
+                uint8_t* rowBytes = bytes->data() + size_t(y) * size_t(width_);
+                std::memmove(rowBytes, rowBytes + places, size_t(keep));
+            }
+}
+
+void ScopeLayerCoverage::paint(AggCanvas& canvas)
+{
+    if (!valid_)
+        return;
+    if (placement_.fill)
+        canvas.paintCoverage(plane(fill_), 0);
+    if (placement_.outline)
+        canvas.paintCoverage(plane(outline_), 1);
+}
+
+} // namespace Vesk

@@ -1,0 +1,68 @@
+#pragma once
+// One scope layer's picture kept as coverage: what the band between its minima and maxima
+// covers with its fill and with its outline, a byte a pixel. A new copy of the points rebuilds
+// only the columns whose points changed; points that scrolled by a few places move the kept
+// columns along and add the new ones. Painting blends the layer's colours through the kept
+// coverage, as drawing the band's path would, without rasterizing it again. User-interface
+// thread only.
+
+#include "gui/AggCanvas.h"
+#include "gui/controls/scope/ScopeDataProvider.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace Vesk
+{
+
+class ScopeLayerCoverage
+{
+public:
+    // Where and how the band lies on the canvas: point i at x = left + i, values +1 .. -1 on
+    // the rows of centre - half .. centre + half, each on a pixel centre.
+    struct Placement
+    {
+        float left = 0;
+        float centre = 0;
+        float half = 0;
+        double originX = 0;
+        double originY = 0;
+        int32_t points = 0;
+        float lineWidth = 0;
+        bool fill = false;
+        bool outline = false;
+        bool operator==(const Placement&) const = default;
+    };
+
+    // Brings the kept coverage up to the points (placement.points of them), rebuilding what
+    // changed; false when there is nothing it can keep (no points, a band too large), and the
+    // band is then to be drawn directly. Uses the canvas's path and line width.
+    bool update(AggCanvas& canvas, const Placement& placement, const ScopePoint* points);
+    // Blends the canvas's fill colour or gradient through the fill's coverage, then its line
+    // colour through the outline's.
+    void paint(AggCanvas& canvas);
+    // The next update rebuilds everything.
+    void forget() { valid_ = false; }
+
+private:
+    bool rebuild(AggCanvas& canvas);
+    // Points first .. last (inclusive) drawn again: the columns they reach.
+    void redraw(AggCanvas& canvas, int32_t first, int32_t last);
+    // The kept columns moved left by `places` points.
+    void scroll(int32_t places);
+    double x(int32_t i) const;
+    double row(float value) const;
+    AggCanvas::CoveragePlane plane(std::vector<uint8_t>& bytes);
+
+    Placement placement_;
+    bool valid_ = false;
+    std::vector<ScopePoint> drawn_; // what the coverage shows
+    int planeX_ = 0;
+    int planeY_ = 0;
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<uint8_t> fill_;
+    std::vector<uint8_t> outline_;
+};
+
+} // namespace Vesk
