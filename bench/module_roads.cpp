@@ -12,14 +12,13 @@
 // YUF_BENCH_MODULE and YUF_BENCH_VST3_BUNDLE point it at another build, to compare two builds.
 
 #include "DuckbandPlayer.h"
-#include "PluginModule.h"
+#include "ModuleRoadSessions.h"
 
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -29,6 +28,7 @@ namespace
 {
 
 using namespace benchsignals;
+using namespace benchroads;
 
 // What a headless editor opens on: never an X window, and DISPLAY is unset for the whole run.
 void* const kHeadlessParent = reinterpret_cast<void*>(uintptr_t(0xE0000000u));
@@ -42,26 +42,6 @@ enum class Road
     Vst2,
     Vst3,
 };
-
-// A parameter as each road takes it: the in-house and VST 3 roads by identifier and plain value,
-// the VST 2 road by number and normalised value.
-struct Setting
-{
-    const char* identifier;
-    int32_t number;
-    double plain;
-    double normalised;
-};
-
-struct Split
-{
-    const char* name;
-    Setting setting;
-};
-
-const Split kSplits[] = {{"Digital", {"FILTERTYPE", 9, 0.0, 0.0}},
-                         {"Notch", {"FILTERTYPE", 9, 1.0, 0.5}},
-                         {"Steep", {"FILTERTYPE", 9, 2.0, 1.0}}};
 
 struct Case
 {
@@ -81,48 +61,9 @@ const char* triggerName(Trigger trigger)
     return trigger == Trigger::HostSync ? "HostSync" : trigger == Trigger::Midi ? "Midi" : "SideChain";
 }
 
-Setting triggerSetting(Trigger trigger)
+const Setting& triggerSetting(Trigger trigger)
 {
-    switch (trigger)
-    {
-    case Trigger::HostSync:
-        return {"TRIGGERMODE", 25, 2.0, 1.0};
-    case Trigger::Midi:
-        return {"TRIGGERMODE", 25, 1.0, 0.5};
-    default:
-        return {"TRIGGERMODE", 25, 0.0, 0.0};
-    }
-}
-
-// The module once per process, as hosts load it: the VST 3 road from the bundle's binary.
-host::IPluginRoad* openRoad(Road road, std::string* error)
-{
-    static std::map<Road, std::pair<std::unique_ptr<host::PluginModule>, std::unique_ptr<host::IPluginRoad>>> opened;
-    auto found = opened.find(road);
-    if (found != opened.end())
-        return found->second.second.get();
-    auto module = std::make_unique<host::PluginModule>();
-    // Another build's module and bundle can stand in, to compare two builds with one bench.
-    const char* moduleOverride = std::getenv("YUF_BENCH_MODULE");
-    const char* bundleOverride = std::getenv("YUF_BENCH_VST3_BUNDLE");
-    const std::string bundle = bundleOverride ? bundleOverride : YUF_VST3_BUNDLE;
-    const std::string path = road == Road::Vst3 ? bundle + "/Contents/x86_64-linux/YUF_Duckband.so"
-                                                : std::string(moduleOverride ? moduleOverride : YUF_MODULE_PATH);
-    if (!module->open(path, error))
-        return nullptr;
-    std::unique_ptr<host::IPluginRoad> hostRoad = host::openRoad(roadName(road), *module, error);
-    if (!hostRoad)
-        return nullptr;
-    host::IPluginRoad* result = hostRoad.get();
-    opened[road] = {std::move(module), std::move(hostRoad)};
-    return result;
-}
-
-bool apply(host::IHostedPlugin& plugin, Road road, const Setting& setting, std::string* error)
-{
-    if (road == Road::Vst2)
-        return plugin.setParameter(std::to_string(setting.number), setting.normalised, error);
-    return plugin.setParameter(setting.identifier, setting.plain, error);
+    return trigger == Trigger::HostSync ? kHostSyncTriggers : trigger == Trigger::Midi ? kMidiTriggers : kAudioTriggers;
 }
 
 // The editor open and drawing on a thread of its own, as a host's user-interface thread keeps it.
@@ -194,7 +135,7 @@ void runCase(benchmark::State& state, const Case& c)
 {
     const int32_t frames = int32_t(state.range(0));
     std::string error;
-    host::IPluginRoad* road = openRoad(c.road, &error);
+    host::IPluginRoad* road = openModuleRoad(roadName(c.road), &error);
     std::unique_ptr<host::IHostedPlugin> plugin = road ? road->create("YUF Duckband", &error) : nullptr;
     if (!plugin)
     {
@@ -202,8 +143,8 @@ void runCase(benchmark::State& state, const Case& c)
         return;
     }
     plugin->prepare(kRate, frames);
-    if (!apply(*plugin, c.road, triggerSetting(c.trigger), &error) ||
-        !apply(*plugin, c.road, c.split.setting, &error) ||
+    if (!applySetting(*plugin, roadName(c.road), triggerSetting(c.trigger), &error) ||
+        !applySetting(*plugin, roadName(c.road), c.split.setting, &error) ||
         (c.trigger == Trigger::SideChain && !plugin->useSideChainTriggers(&error)))
     {
         state.SkipWithError(error.c_str());

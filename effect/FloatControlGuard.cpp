@@ -7,8 +7,9 @@
 
 namespace
 {
-// Exception masks, rounding and flush-to-zero; the status flags and denormals-are-zero below.
-constexpr uint32_t kControlMask = 0xFF80;
+// Exception masks, rounding, flush-to-zero and denormals-are-zero; the status flags below them
+// are left out, so a host's own denormals-are-zero comes back with its word.
+constexpr uint32_t kControlMask = 0xFFC0;
 } // namespace
 
 uint32_t CFloatControlGuard::readControlBits()

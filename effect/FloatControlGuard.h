@@ -7,8 +7,10 @@
 class CFloatControlGuard
 {
 public:
-    // All exceptions masked, round to nearest, no flush-to-zero, no denormals-are-zero.
-    static constexpr uint32_t kProcessControlWord = 0x1F80;
+    // All exceptions masked, round to nearest, flush-to-zero and denormals-are-zero: filters and
+    // envelopes that decay in silence, or a host's subnormal input, would otherwise cost many
+    // times the work of signal.
+    static constexpr uint32_t kProcessControlWord = 0x9FC0;
     static constexpr int kMaxDepth = 8;
 
     // Keeps the current control bits and loads word when they differ from it. Pushes beyond
@@ -21,7 +23,8 @@ public:
 
     int depth() const { return count; }
 
-    // The control bits (exception masks, rounding, flush-to-zero) of the calling thread.
+    // The control bits (exception masks, rounding, flush-to-zero, denormals-are-zero) of the
+    // calling thread.
     static uint32_t readControlBits();
     static void loadControlWord(uint32_t word);
 

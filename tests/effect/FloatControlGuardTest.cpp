@@ -8,22 +8,29 @@
 TEST(FloatControlGuard, SetsTheProcessWordAndRestoresTheHostsOnEveryLevel)
 {
     const unsigned original = _mm_getcsr();
-    // A host word: flush-to-zero, round toward zero, divide-by-zero unmasked.
-    const unsigned hostWord = (0x1F80 & ~0x0200u) | 0x8000u | 0x6000u;
-    _mm_setcsr(hostWord);
+    // Host words, round toward zero with divide-by-zero unmasked and flush-to-zero or
+    // denormals-are-zero alone; neither flush; and the process word itself.
+    constexpr unsigned kControlBits = 0xFFC0u;
+    const unsigned unusual = (0x1F80 & ~0x0200u) | 0x6000u;
+    for (const unsigned hostWord : {unusual | 0x8000u, unusual | 0x0040u, 0x1F80u, 0x9FC0u})
     {
+        SCOPED_TRACE(hostWord);
+        _mm_setcsr(hostWord);
         CFloatControlGuard guard;
         guard.push(CFloatControlGuard::kProcessControlWord);
-        EXPECT_EQ(_mm_getcsr() & 0xFF80u, 0x1F80u);
-        guard.push(0x9F80); // nested: flush-to-zero on
-        EXPECT_EQ(_mm_getcsr() & 0xFF80u, 0x9F80u);
+        // Every exception masked, round to nearest, flush-to-zero and denormals-are-zero.
+        EXPECT_EQ(_mm_getcsr() & kControlBits, 0x9FC0u);
+        guard.push(0x1F80); // nested: neither flush
+        EXPECT_EQ(_mm_getcsr() & kControlBits, 0x1F80u);
         guard.pop();
-        EXPECT_EQ(_mm_getcsr() & 0xFF80u, 0x1F80u);
+        EXPECT_EQ(_mm_getcsr() & kControlBits, 0x9FC0u);
         guard.pop();
-        EXPECT_EQ(_mm_getcsr() & 0xFF80u, hostWord & 0xFF80u);
+        EXPECT_EQ(_mm_getcsr() & kControlBits, hostWord);
         guard.pop(); // an unmatched pop changes nothing
-        EXPECT_EQ(_mm_getcsr() & 0xFF80u, hostWord & 0xFF80u);
+        EXPECT_EQ(_mm_getcsr() & kControlBits, hostWord);
     }
+    const unsigned hostWord = unusual | 0x8000u;
+    _mm_setcsr(hostWord);
     {
         // Beyond eight pushes the extra pushes and their pops are ignored.
         CFloatControlGuard guard;
@@ -33,7 +40,7 @@ TEST(FloatControlGuard, SetsTheProcessWordAndRestoresTheHostsOnEveryLevel)
         for (int i = 0; i < 10; ++i)
             guard.pop();
         EXPECT_EQ(guard.depth(), 0);
-        EXPECT_EQ(_mm_getcsr() & 0xFF80u, hostWord & 0xFF80u);
+        EXPECT_EQ(_mm_getcsr() & kControlBits, hostWord);
     }
     _mm_setcsr(original);
 }

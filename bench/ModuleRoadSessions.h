@@ -1,0 +1,77 @@
+#pragma once
+// What the benchmarks that drive the built module share: the module opened once per road as hosts
+// load it, and the ducking effect's settings as each road takes them.
+//
+// YUF_BENCH_MODULE and YUF_BENCH_VST3_BUNDLE point them at another build, to compare two builds.
+
+#include "HostedPlugin.h"
+#include "PluginModule.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace benchroads
+{
+
+// A parameter as each road takes it: the in-house and VST 3 roads by identifier and plain value,
+// the VST 2 road by number and normalised value, the AAX road by identifier and normalised value.
+struct Setting
+{
+    const char* identifier;
+    int32_t number;
+    double plain;
+    double normalised;
+};
+
+struct Split
+{
+    const char* name;
+    Setting setting;
+};
+
+inline const Split kSplits[] = {{"Digital", {"FILTERTYPE", 9, 0.0, 0.0}},
+                                {"Notch", {"FILTERTYPE", 9, 1.0, 0.5}},
+                                {"Steep", {"FILTERTYPE", 9, 2.0, 1.0}}};
+
+inline const Setting kHostSyncTriggers = {"TRIGGERMODE", 25, 2.0, 1.0};
+inline const Setting kMidiTriggers = {"TRIGGERMODE", 25, 1.0, 0.5};
+inline const Setting kAudioTriggers = {"TRIGGERMODE", 25, 0.0, 0.0};
+
+// The road of that name ("inhouse", "vst2", "vst3", "aax") over the module, opened on first use
+// and kept for the whole run; the VST 3 road from the bundle's binary. Null with a message.
+inline host::IPluginRoad* openModuleRoad(const std::string& name, std::string* error)
+{
+    static std::map<std::string, std::pair<std::unique_ptr<host::PluginModule>, std::unique_ptr<host::IPluginRoad>>>
+        opened;
+    auto found = opened.find(name);
+    if (found != opened.end())
+        return found->second.second.get();
+    auto module = std::make_unique<host::PluginModule>();
+    const char* moduleOverride = std::getenv("YUF_BENCH_MODULE");
+    const char* bundleOverride = std::getenv("YUF_BENCH_VST3_BUNDLE");
+    const std::string bundle = bundleOverride ? bundleOverride : YUF_VST3_BUNDLE;
+    const std::string path = name == "vst3" ? bundle + "/Contents/x86_64-linux/YUF_Duckband.so"
+                                            : std::string(moduleOverride ? moduleOverride : YUF_MODULE_PATH);
+    if (!module->open(path, error))
+        return nullptr;
+    std::unique_ptr<host::IPluginRoad> road = host::openRoad(name, *module, error);
+    if (!road)
+        return nullptr;
+    host::IPluginRoad* result = road.get();
+    opened[name] = {std::move(module), std::move(road)};
+    return result;
+}
+
+inline bool applySetting(host::IHostedPlugin& plugin, const std::string& road, const Setting& setting,
+                         std::string* error)
+{
+    const bool plain = road == "inhouse" || road == "vst3";
+    const std::string id = road == "vst2" ? std::to_string(setting.number) : setting.identifier;
+    return plugin.setParameter(id, plain ? setting.plain : setting.normalised, error);
+}
+
+} // namespace benchroads

@@ -1,0 +1,217 @@
+// What "YUF Duckband" costs in a silent passage, against what it costs with signal, through the
+// built module's entry points as hosts drive them (in-house, VST 2, VST 3, AAX): per crossover
+// (Digital, Notch, Steep) and trigger mode (Host Sync; MIDI with a note on every beat; Audio
+// from the side chain; Audio from a Transmitter on a track of its own, whose block is timed with
+// the effect's). 48 kHz, blocks of 128 samples, the transport playing at 120 BPM. One second of
+// signal first; then 40 s of the signal are timed; and, each on a fresh instance after the same
+// second, 40 s of digital silence (the transport and the notes go on) and 40 s of a host's
+// subnormal noise on every input. Filters and envelopes that decay into subnormal numbers, or
+// that take them in, would make those blocks the dearer ones.
+//
+// Counters per case (wall time per block): signal_ns, silence_ns, subnormal_ns, and
+// silence_to_signal and subnormal_to_signal; the reported time is the silent block's.
+
+#include "DuckbandSignals.h"
+#include "ModuleRoadSessions.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using namespace benchsignals;
+using namespace benchroads;
+
+constexpr int32_t kBlockFrames = 128;
+constexpr int64_t kLeadInFrames = int64_t(kRate);
+constexpr int64_t kTimedFrames = 40 * int64_t(kRate);
+
+enum class Passage
+{
+    Signal,
+    Silence,
+    Subnormal,
+};
+
+enum class Trigger
+{
+    HostSync,
+    Midi,
+    SideChain,
+    Transmitter,
+};
+
+const char* const kRoads[] = {"inhouse", "vst2", "vst3", "aax"};
+
+const char* triggerName(Trigger trigger)
+{
+    switch (trigger)
+    {
+    case Trigger::HostSync:
+        return "HostSync";
+    case Trigger::Midi:
+        return "Midi";
+    case Trigger::SideChain:
+        return "SideChain";
+    default:
+        return "Transmitter";
+    }
+}
+
+const Setting& triggerSetting(Trigger trigger)
+{
+    return trigger == Trigger::HostSync ? kHostSyncTriggers : trigger == Trigger::Midi ? kMidiTriggers : kAudioTriggers;
+}
+
+// The effect (and the Transmitter it hears, in that trigger mode), played block by block.
+class Session
+{
+public:
+    Session(const std::string& road, Trigger trigger, const Split& split, std::string* error) : trigger(trigger)
+    {
+        host::IPluginRoad* opened = openModuleRoad(road, error);
+        if (!opened)
+            return;
+        if (trigger == Trigger::Transmitter)
+        {
+            transmitter = opened->create("YUF Transmitter", error);
+            if (!transmitter)
+                return;
+            transmitter->prepare(kRate, kBlockFrames);
+        }
+        std::unique_ptr<host::IHostedPlugin> made = opened->create("YUF Duckband", error);
+        if (!made)
+            return;
+        made->prepare(kRate, kBlockFrames);
+        if (!applySetting(*made, road, triggerSetting(trigger), error) ||
+            !applySetting(*made, road, split.setting, error) ||
+            (trigger == Trigger::SideChain && !made->useSideChainTriggers(error)))
+            return;
+        effect = std::move(made);
+        silence.assign(kBlockFrames, 0.0f);
+        // Noise between -1e-39 and 1e-39, all of it subnormal.
+        subnormal.resize(kBlockFrames);
+        uint32_t seed = 1;
+        for (float& sample : subnormal)
+        {
+            seed = seed * 1664525u + 1013904223u;
+            sample = float(int32_t(seed >> 8) - (1 << 23)) / float(1 << 23) * 1e-39f;
+        }
+        for (auto& channel : outputs)
+            channel.assign(kBlockFrames, 0.0f);
+        midi.reserve(1);
+    }
+
+    bool ready() const { return effect != nullptr; }
+
+    void play(Passage passage)
+    {
+        if (!blockFitsLoop(position, kBlockFrames))
+            position += kLoop - position % kLoop;
+        const Signals& s = signals();
+        const size_t at = size_t(position % kLoop);
+        auto source = [&](const std::vector<float>& channel)
+        {
+            if (passage == Passage::Silence)
+                return silence.data();
+            return passage == Passage::Subnormal ? subnormal.data() : const_cast<float*>(channel.data()) + at;
+        };
+        float* kick = source(s.kick);
+        float* main[4] = {source(s.mainLeft), source(s.mainRight), kick, kick};
+        float* out[2] = {outputs[0].data(), outputs[1].data()};
+        transport.samplePosition = double(position);
+        transport.ppqPosition = double(position) / double(kBeat);
+        if (transmitter)
+        {
+            float* sent[2] = {kick, kick};
+            float* heard[2] = {outputs[2].data(), outputs[3].data()};
+            transmitter->process(sent, 1, heard, kBlockFrames, transport, {});
+        }
+        midi.clear();
+        const int32_t beat = trigger == Trigger::Midi ? beatOffsetIn(position, kBlockFrames) : -1;
+        if (beat >= 0)
+            midi.push_back({beat, {0x90, 36, 110}});
+        effect->process(main, trigger == Trigger::SideChain ? 2 : 1, out, kBlockFrames, transport, midi);
+        benchmark::DoNotOptimize(outputs[0].data());
+        position += kBlockFrames;
+    }
+
+private:
+    Trigger trigger;
+    std::unique_ptr<host::IHostedPlugin> transmitter;
+    std::unique_ptr<host::IHostedPlugin> effect;
+    int64_t position = 0;
+    host::Transport transport{0.0, 0.0, double(kTempo), double(kRate), true};
+    std::vector<host::BlockMidiMessage> midi;
+    std::vector<float> silence;
+    std::vector<float> subnormal;
+    std::vector<float> outputs[4];
+};
+
+// Nanoseconds per block over the timed stretch after the lead-in of signal; 0 when the session
+// could not be made.
+double costPerBlock(const std::string& road, Trigger trigger, const Split& split, Passage passage,
+                    std::string* error)
+{
+    Session session(road, trigger, split, error);
+    if (!session.ready())
+        return 0.0;
+    for (int64_t played = 0; played < kLeadInFrames; played += kBlockFrames)
+        session.play(Passage::Signal);
+    const int64_t blocks = kTimedFrames / kBlockFrames;
+    const auto start = std::chrono::steady_clock::now();
+    for (int64_t b = 0; b < blocks; ++b)
+        session.play(passage);
+    const std::chrono::duration<double, std::nano> elapsed = std::chrono::steady_clock::now() - start;
+    return elapsed.count() / double(blocks);
+}
+
+void runCase(benchmark::State& state, const std::string& road, Trigger trigger, const Split& split)
+{
+    std::string error;
+    for (auto _ : state)
+    {
+        const double signal = costPerBlock(road, trigger, split, Passage::Signal, &error);
+        const double silence = signal > 0.0 ? costPerBlock(road, trigger, split, Passage::Silence, &error) : 0.0;
+        const double subnormal =
+            silence > 0.0 ? costPerBlock(road, trigger, split, Passage::Subnormal, &error) : 0.0;
+        if (subnormal <= 0.0)
+        {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        state.SetIterationTime(silence * 1e-9);
+        state.counters["signal_ns"] = signal;
+        state.counters["silence_ns"] = silence;
+        state.counters["subnormal_ns"] = subnormal;
+        state.counters["silence_to_signal"] = silence / signal;
+        state.counters["subnormal_to_signal"] = subnormal / signal;
+    }
+}
+
+int registerCases()
+{
+    for (const char* road : kRoads)
+        for (Trigger trigger : {Trigger::HostSync, Trigger::Midi, Trigger::SideChain, Trigger::Transmitter})
+            for (const Split& split : kSplits)
+            {
+                const std::string name = std::string("Silence/") + road + "/" + triggerName(trigger) + "/" + split.name;
+                const std::string roadName = road;
+                benchmark::RegisterBenchmark(name.c_str(), [roadName, trigger, split](benchmark::State& state)
+                                             { runCase(state, roadName, trigger, split); })
+                    ->Iterations(1)
+                    ->UseManualTime()
+                    ->Unit(benchmark::kMicrosecond);
+            }
+    return 0;
+}
+
+[[maybe_unused]] const int kRegistered = registerCases();
+
+} // namespace
