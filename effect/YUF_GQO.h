@@ -123,7 +123,9 @@ public:
     void setTimeMultiplier(float multiplier);
     float getTimeMultiplier() const { return timeMultiplier.load(std::memory_order_relaxed); }
     // The look-ahead in samples at 44.1 kHz; the delay and both envelopes follow at the
-    // current rate, cut to what the delay line holds (at least CLICKFILTER's longest).
+    // current rate, cut to what the delay line holds (at least CLICKFILTER's longest), and the
+    // host is told the delay as the effect's latency.
+    // called on any thread (VST 3 automation: the audio thread); no allocation
     void setLookAheadSamples(int32_t samplesAt44100);
     // The delay of the output behind the input, in samples at the current rate, from the next
     // block on.

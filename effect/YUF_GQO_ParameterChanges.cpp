@@ -399,6 +399,10 @@ void CYUF_GQO::setLookAheadSamples(int32_t samplesAt44100)
     const int32_t d = std::max(int32_t(float(sampleRate) / 44100.0f * float(samplesAt44100)), 0);
     // The line has room for the longest look-ahead at this rate (setSampleRate sees to it), so
     // the audio thread never grows it: a longer request is cut to what fits.
-    lookAhead.store(std::min(d, std::max(delay.getCapacity() - 2, 0)));
+    const int32_t length = std::min(d, std::max(delay.getCapacity() - 2, 0));
+    lookAhead.store(length);
     recordChange(kChangeLookAhead);
+    // The whole output comes this much late: hosts compensate it as the effect's latency.
+    if (length != getLatency())
+        setLatency(length);
 }

@@ -75,8 +75,11 @@ public:
     virtual void setProgram(int32_t program);
     virtual int32_t getProgram();
 
-    // Stores the latency and reports it to the host (0 without one).
+    // Stores the latency and reports it to the host (0 without one). Each adapter tells its host
+    // from the thread its format allows, so a plug-in may call this on any thread.
+    // called on any thread, the audio thread included; no allocation
     virtual int32_t setLatency(int32_t samples);
+    // called on any thread; no allocation
     virtual int32_t getLatency();
 
     virtual void resume();
@@ -134,7 +137,7 @@ public:
     TarselCallback* getHost() const { return host; }
 
 protected:
-    int32_t latency = 0;
+    std::atomic<int32_t> latency{0};
     int32_t blockSize = 0;
     float sampleRate = 44100.0f;
     // Created by the derived plug-in's constructor; owned.

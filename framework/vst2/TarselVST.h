@@ -66,6 +66,11 @@ public:
     int32_t ioChanged() override;
     int32_t setNumInputs(int32_t channels) override;
     int32_t setNumOutputs(int32_t channels) override;
+    // The effect record's initial delay, then audioMasterIOChanged. A change made inside
+    // processReplacing or setParameter (threads a host may run its audio on) waits for the next
+    // effEditIdle or effMainsChanged; one made while the adapter is being built goes into the
+    // record the host is about to get.
+    // called on any thread, the audio thread included; no allocation
     int32_t setLatency(int32_t samples) override;
     int32_t beginEdit(int32_t index) override;
     int32_t endEdit(int32_t index) override;
@@ -146,6 +151,22 @@ private:
         std::atomic<bool>& inUse;
         bool taken;
     };
+    // Marks the calling thread, for one scope, as one the host may run its audio on.
+    class AudioThreadScope
+    {
+    public:
+        explicit AudioThreadScope(const TarselVST* adapter);
+        ~AudioThreadScope();
+        AudioThreadScope(const AudioThreadScope&) = delete;
+        AudioThreadScope& operator=(const AudioThreadScope&) = delete;
+        // Whether the calling thread is inside such a scope of that adapter.
+        static bool isInside(const TarselVST* adapter);
+
+    private:
+        const TarselVST* previous;
+    };
+    // A latency the host has not been told yet goes into the record, with audioMasterIOChanged.
+    void reportLatencyChange();
     // Sets a flag for one scope, also when the scope is left by an exception.
     class FlagScope
     {
@@ -168,6 +189,10 @@ private:
     std::atomic<bool> automateInProgress{false};
     std::atomic<bool> queueInUse{false};
     Tarsel::HostEditReporter edits{*this};
+    // The plug-in's latest latency; the record's initial delay is what the host was told.
+    std::atomic<int32_t> latestLatency{0};
+    // Until the constructor is done the host has no record to hear about.
+    bool built = false;
     Vst2::TimeInfo defaultTimeInfo{};
     bool bypassed = false;
     int32_t inputPairs = 1;

@@ -137,10 +137,12 @@ intptr_t TarselVST::editorRequest(int32_t opcode, int32_t index, intptr_t value,
 {
     using namespace Vst2;
     // Linux hosts drive their user-interface thread through the editor's idle calls: they run
-    // the module's interface timers (the idle list that redraws editors, the X event pump).
+    // the module's interface timers (the idle list that redraws editors, the X event pump), and
+    // the host hears of a latency that processing or automation changed.
     if (opcode == effEditIdle)
     {
         Os::pumpUiTimers();
+        reportLatencyChange();
         return 0;
     }
     if (!editorWindow)

@@ -72,8 +72,48 @@ int32_t TarselVST::setNumOutputs(int32_t channels)
 
 int32_t TarselVST::setLatency(int32_t samples)
 {
+    latestLatency.store(samples);
+    if (!built)
+    {
+        record.initialDelay = samples;
+        return 1;
+    }
+    // The host's I/O change is no call for its audio thread.
+    if (AudioThreadScope::isInside(this))
+        return 1;
     record.initialDelay = samples;
     return ioChanged();
+}
+
+void TarselVST::reportLatencyChange()
+{
+    const int32_t latest = latestLatency.load();
+    if (latest == record.initialDelay)
+        return;
+    record.initialDelay = latest;
+    ioChanged();
+}
+
+namespace
+{
+
+thread_local const TarselVST* audioThreadOf = nullptr;
+
+} // namespace
+
+TarselVST::AudioThreadScope::AudioThreadScope(const TarselVST* adapter) : previous(audioThreadOf)
+{
+    audioThreadOf = adapter;
+}
+
+TarselVST::AudioThreadScope::~AudioThreadScope()
+{
+    audioThreadOf = previous;
+}
+
+bool TarselVST::AudioThreadScope::isInside(const TarselVST* adapter)
+{
+    return audioThreadOf == adapter;
 }
 
 int32_t TarselVST::beginEdit(int32_t index)

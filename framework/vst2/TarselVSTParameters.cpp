@@ -21,6 +21,7 @@ constexpr size_t kScratchTextSize = Tarsel::kValueTextSize;
 
 void TarselVST::setParameter(int32_t index, float normalized)
 {
+    AudioThreadScope audioThread(this);
     if (!plugin || index > plugin->getPropertyCount())
         return;
     if (automateInProgress.load())

@@ -105,6 +105,8 @@ void TarselVST::mainsChanged(bool on)
 {
     if (plugin)
         plugin->reset();
+    // Hosts read the initial delay as they resume.
+    reportLatencyChange();
     if (on && ((record.flags & Vst2::effFlagsIsSynth) || canDo(Vst2::PlugCanDo::kReceiveVstMidiEvent) == 1))
         callHost(Vst2::audioMasterWantMidi, 0, 1);
 }
@@ -153,6 +155,7 @@ intptr_t TarselVST::setSpeakerArrangement(const Vst2::SpeakerArrangement* input,
 
 void TarselVST::processReplacing(float** inputs, float** outputs, int32_t sampleFrames)
 {
+    AudioThreadScope audioThread(this);
     sampleFrames = std::max(sampleFrames, 0);
     if (!plugin)
     {

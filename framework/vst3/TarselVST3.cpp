@@ -264,12 +264,16 @@ Vst3::tresult Tarsel_VST3::setupProcessing(Vst3::ProcessSetup& setup)
             plugin->setBlockSize(setup.maxSamplesPerBlock);
     }
     processSetup = setup;
-    return SingleComponentEffect::setupProcessing(setup);
+    const Vst3::tresult result = SingleComponentEffect::setupProcessing(setup);
+    reportLatencyChange();
+    return result;
 }
 
 uint32_t Tarsel_VST3::getLatencySamples()
 {
-    return uint32_t(latency.load(std::memory_order_relaxed));
+    const int32_t now = latency.load();
+    latencyKnown.store(now);
+    return uint32_t(now);
 }
 
 uint32_t Tarsel_VST3::getTailSamples()

@@ -84,6 +84,8 @@ public:
     Vst3::tresult getState(Vst3::IBStream* state) override;
     Vst3::tresult setComponentState(Vst3::IBStream* state) override { return setState(state); }
 
+    // The plug-in's latency, which the host then knows.
+    // called on any thread; no allocation
     uint32_t getLatencySamples() override;
     Vst3::tresult setupProcessing(Vst3::ProcessSetup& setup) override;
     // called on the audio thread; no allocation (unless more MIDI arrives than ever before)
@@ -97,12 +99,16 @@ public:
     // Stores the value as the controller's, to be read back by getParamNormalized; the host is
     // not told. The plug-in's parameters change only through processing. The program list
     // also selects the program and tells the host that values moved. kResultFalse for an
-    // unknown identifier.
+    // unknown identifier. A latency the processing changed is told to the host here.
     Vst3::tresult setParamNormalized(Vst3::ParamID id, Vst3::ParamValue value) override;
 
     // Tarsel::TarselCallback
     int32_t programListChanged() override;
     int32_t ioChanged() override;
+    // Answered by getLatencySamples at once; restartComponent with kLatencyChanged follows on the
+    // user-interface thread: now, or for a change made inside process at the next setupProcessing,
+    // setState or setParamNormalized.
+    // called on any thread, the audio thread included; no allocation
     int32_t setLatency(int32_t samples) override;
     int32_t beginEdit(int32_t index) override;
     int32_t endEdit(int32_t index) override;
@@ -221,6 +227,10 @@ private:
     void takeRestoredBypass(bool on);
     // Every plug-in parameter's controller value becomes its framework parameter's.
     void takeControllerValuesFromPlugin();
+    // restartComponent(kLatencyChanged) when the latency is not the one the host last read or
+    // heard of; nothing on the thread inside process, whose changes wait for the next
+    // user-interface-thread call. Without a handler the host reads the latency itself.
+    void reportLatencyChange();
 
     std::vector<Tarsel_VST3_EditorView*> editorViews;
     Tarsel::TarselOS* plugin = nullptr;
@@ -232,6 +242,8 @@ private:
     std::vector<Vst3::Unit> units;
     Vst3::UnitID selectedUnit = Vst3::kRootUnitId;
     std::atomic<int32_t> latency{0};
+    // The latency the host last read or was told of.
+    std::atomic<int32_t> latencyKnown{0};
     std::array<int32_t, kControllerCount> midiControllerIds{};
     // The plug-in's parameters by identifier, the program list and the adapter's own bypass.
     std::vector<TarselVST3Parameter*> pluginParameters;

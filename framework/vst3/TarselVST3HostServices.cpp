@@ -27,8 +27,21 @@ int32_t Tarsel_VST3::ioChanged()
 
 int32_t Tarsel_VST3::setLatency(int32_t samples)
 {
-    latency.store(samples, std::memory_order_relaxed);
+    latency.store(samples);
+    reportLatencyChange();
     return 1;
+}
+
+void Tarsel_VST3::reportLatencyChange()
+{
+    // restartComponent belongs to the user-interface thread, never to process.
+    if (processingThread.load(std::memory_order_relaxed) == std::this_thread::get_id())
+        return;
+    const int32_t now = latency.load();
+    if (latencyKnown.exchange(now) == now)
+        return;
+    if (Vst3::IComponentHandler* handler = getComponentHandler())
+        handler->restartComponent(Vst3::kLatencyChanged);
 }
 
 int32_t Tarsel_VST3::beginEdit(int32_t index)

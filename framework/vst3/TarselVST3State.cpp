@@ -126,6 +126,7 @@ Vst3::tresult Tarsel_VST3::setState(Vst3::IBStream* state)
             bypass->setNormalized(bypassOn ? 1.0 : 0.0);
     }
     takeControllerValuesFromPlugin();
+    reportLatencyChange();
     return Vst3::kResultOk;
 }
 

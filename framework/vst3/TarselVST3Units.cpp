@@ -18,7 +18,9 @@ constexpr int32_t kProgramNameSize = 256;
 
 Vst3::tresult Tarsel_VST3::setParamNormalized(Vst3::ParamID id, Vst3::ParamValue value)
 {
-    // The controller keeps the value; the plug-in hears of host values through processing.
+    // The controller keeps the value; the plug-in hears of host values through processing. A
+    // host that automates a parameter sets it here too, after the block that changed it.
+    reportLatencyChange();
     const Vst3::tresult stored = SingleComponentEffect::setParamNormalized(id, value);
     if (stored != Vst3::kResultOk || id != kProgramListId || !programChangeParameter)
         return stored;

@@ -5,9 +5,7 @@
 // side chain, leave the effect triggered as before; and whatever sample rate a host sets, every
 // plug-in's output is finite.
 
-#include "HostRun.h"
-#include "HostedPlugin.h"
-#include "PluginModule.h"
+#include "RoadPlayer.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +19,10 @@
 namespace
 {
 
+using roadplayer::Road;
+using roadplayer::Setting;
+using roadplayer::Stereo;
+
 constexpr int32_t kBlock = 512;
 constexpr double kRate = 44100.0;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
@@ -28,15 +30,6 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr float kLargest = std::numeric_limits<float>::max();
 constexpr double kNotANumber = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInfinite = std::numeric_limits<double>::infinity();
-
-// Left and right of a stereo signal.
-struct Stereo
-{
-    std::vector<float> left, right;
-
-    explicit Stereo(size_t frames = 0) : left(frames), right(frames) {}
-    size_t size() const { return left.size(); }
-};
 
 // Noise at about -12 dB, each channel its own.
 Stereo makeNoise(size_t frames)
@@ -64,53 +57,6 @@ Stereo makeClicks(size_t frames)
         clicks.left[i] = clicks.right[i] = i % 4410 < 20 ? 0.9f : 0.0f;
     return clicks;
 }
-
-// A parameter setting as each road takes it: the VST 2 road by number, the others by identifier;
-// the in-house and VST 3 roads a plain value, the VST 2 and AAX roads a normalised one.
-struct Setting
-{
-    const char* identifier;
-    int32_t number;
-    double plain;
-    double normalised;
-};
-
-// Plug-ins of one road over the built module, made and started as a host does.
-class Road
-{
-public:
-    explicit Road(const std::string& name) : name(name)
-    {
-        std::string error;
-        EXPECT_TRUE(module.open(modulePath(), &error)) << error;
-        road = host::openRoad(name, module, &error);
-        EXPECT_NE(road, nullptr) << error;
-    }
-
-    // The plug-in with the settings made, prepared for the rate and kBlock.
-    std::unique_ptr<host::IHostedPlugin> start(const std::string& code, const std::vector<Setting>& settings,
-                                               double rate)
-    {
-        std::string error;
-        std::unique_ptr<host::IHostedPlugin> plugin = road ? road->create(code, &error) : nullptr;
-        EXPECT_NE(plugin, nullptr) << error;
-        if (plugin == nullptr)
-            return nullptr;
-        const bool plain = name == "inhouse" || name == "vst3";
-        for (const Setting& s : settings)
-        {
-            const std::string id = name == "vst2" ? std::to_string(s.number) : s.identifier;
-            EXPECT_TRUE(plugin->setParameter(id, plain ? s.plain : s.normalised, &error)) << error;
-        }
-        plugin->prepare(rate, kBlock);
-        return plugin;
-    }
-
-private:
-    std::string name;
-    host::PluginModule module;
-    std::unique_ptr<host::IPluginRoad> road;
-};
 
 // One block of a track: its input (and side chain, when given) from position on, its output
 // appended.
@@ -224,7 +170,7 @@ TEST(BadSamples, TheEffectCarriesTheSignalAgainSoonAfterBadSamplesOnItsMainInput
     const Stereo clean = makeNoise(32768);
     for (const Crossover& crossover : kCrossovers)
     {
-        auto reference = road.start("OKDL", {crossover.filterType}, kRate);
+        auto reference = road.start("OKDL", {crossover.filterType}, kRate, kBlock);
         ASSERT_NE(reference, nullptr);
         const Stereo expected = play(*reference, clean);
         for (const BadStretch& bad : kBadStretches)
@@ -238,7 +184,7 @@ TEST(BadSamples, TheEffectCarriesTheSignalAgainSoonAfterBadSamplesOnItsMainInput
                 if (bad.bothSides)
                     input.right[bad.start + i] = value;
             }
-            auto plugin = road.start("OKDL", {crossover.filterType}, kRate);
+            auto plugin = road.start("OKDL", {crossover.filterType}, kRate, kBlock);
             ASSERT_NE(plugin, nullptr);
             const Stereo output = play(*plugin, input);
             const size_t recovered = bad.start + bad.length + kRecovery;
@@ -265,8 +211,8 @@ TEST(BadSamples, TheEffectRecoversAtTheLowestSplitFrequency)
     {
         SCOPED_TRACE(crossover.name);
         const std::vector<Setting> parameters = {crossover.filterType, kLowestSplitFrequency};
-        auto reference = road.start("OKDL", parameters, kRate);
-        auto plugin = road.start("OKDL", parameters, kRate);
+        auto reference = road.start("OKDL", parameters, kRate, kBlock);
+        auto plugin = road.start("OKDL", parameters, kRate, kBlock);
         ASSERT_NE(reference, nullptr);
         ASSERT_NE(plugin, nullptr);
         const Stereo expected = play(*reference, clean);
@@ -296,8 +242,8 @@ TEST(BadSamples, BadSamplesInTheTriggerAudioLeaveTheEffectListening)
         // The effect's output for this trigger audio.
         auto render = [&](const Stereo& trigger)
         {
-            auto transmitter = fromTransmitter ? road.start("OHpw", {}, kRate) : nullptr;
-            auto effect = road.start("OKDL", {kAudioTriggers}, kRate);
+            auto transmitter = fromTransmitter ? road.start("OHpw", {}, kRate, kBlock) : nullptr;
+            auto effect = road.start("OKDL", {kAudioTriggers}, kRate, kBlock);
             std::string error;
             if (!fromTransmitter)
             {
@@ -361,7 +307,7 @@ TEST(BadRates, EachCrossoverGivesFiniteOutputAtAnyRate)
         for (const Crossover& crossover : kCrossovers)
         {
             SCOPED_TRACE(std::string(crossover.name) + " at " + std::to_string(rate));
-            auto effect = road.start("OKDL", {crossover.filterType}, rate);
+            auto effect = road.start("OKDL", {crossover.filterType}, rate, kBlock);
             ASSERT_NE(effect, nullptr);
             expectFinite(play(*effect, input, transportRateFor(rate)));
         }
@@ -380,7 +326,7 @@ TEST(BadRates, EveryPluginGivesFiniteOutputAtAnAbsurdRateThroughEachRoad)
             for (const char* code : {"OKDL", "OHpw", "Ognq"})
             {
                 SCOPED_TRACE(std::string(roadName) + ", " + code + " at " + std::to_string(rate));
-                auto plugin = road.start(code, {}, rate);
+                auto plugin = road.start(code, {}, rate, kBlock);
                 ASSERT_NE(plugin, nullptr);
                 expectFinite(play(*plugin, input, transportRateFor(rate)));
             }

@@ -577,7 +577,8 @@ TEST(Vst3Bundle, LatencyAndTail)
     {
         Plugin effect(module, "OKDL");
         EXPECT_EQ(effect.processor->getTailSamples(), 44100u);
-        EXPECT_EQ(effect.processor->getLatencySamples(), 0u);
+        // The look-ahead of the default CLICKFILTER (0.25): 500 x 0.25 + 5 samples at 44.1 kHz.
+        EXPECT_EQ(effect.processor->getLatencySamples(), 130u);
     }
     // The Transmitter hands its audio on two blocks late.
     Plugin transmitter(module, "OHpw", 48000.0, 256);

@@ -1,0 +1,113 @@
+#pragma once
+// The built module's plug-ins made on one road (in-house, VST 2, VST 3, AAX) as the test host
+// makes them, parameters set in each road's own terms, and signals played through them block by
+// block with a running transport.
+
+#include "HostRun.h"
+#include "HostedPlugin.h"
+#include "PluginModule.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace roadplayer
+{
+
+inline const char* const kRoads[] = {"inhouse", "vst2", "vst3", "aax"};
+
+// A parameter as each road takes it: the VST 2 road by number, the others by identifier; the
+// in-house and VST 3 roads a plain value, the VST 2 and AAX roads a normalised one.
+struct Setting
+{
+    const char* identifier;
+    int32_t number;
+    double plain;
+    double normalised;
+};
+
+// CLICKFILTER, whose range is 0 to 1, at a value.
+inline Setting clickFilter(double value)
+{
+    return {"CLICKFILTER", 30, value, value};
+}
+
+struct Stereo
+{
+    std::vector<float> left, right;
+
+    explicit Stereo(size_t frames = 0) : left(frames), right(frames) {}
+    size_t size() const { return left.size(); }
+};
+
+class Road
+{
+public:
+    explicit Road(const std::string& name) : name(name)
+    {
+        std::string error;
+        EXPECT_TRUE(module.open(modulePath(), &error)) << error;
+        road = host::openRoad(name, module, &error);
+        EXPECT_NE(road, nullptr) << error;
+    }
+
+    // The plug-in ("OKDL", "OHpw", ...) with the settings made, prepared for the rate and block.
+    std::unique_ptr<host::IHostedPlugin> start(const std::string& code, const std::vector<Setting>& settings,
+                                               double rate, int32_t block)
+    {
+        std::string error;
+        std::unique_ptr<host::IHostedPlugin> plugin = road ? road->create(code, &error) : nullptr;
+        EXPECT_NE(plugin, nullptr) << error;
+        if (plugin == nullptr)
+            return nullptr;
+        const bool plain = name == "inhouse" || name == "vst3";
+        for (const Setting& s : settings)
+        {
+            const std::string id = name == "vst2" ? std::to_string(s.number) : s.identifier;
+            EXPECT_TRUE(plugin->setParameter(id, plain ? s.plain : s.normalised, &error)) << error;
+        }
+        plugin->prepare(rate, block);
+        return plugin;
+    }
+
+private:
+    std::string name;
+    host::PluginModule module;
+    std::unique_ptr<host::IPluginRoad> road;
+};
+
+// The input through the plug-in in blocks of `block` (the last one shorter), on input pair 0,
+// with the transport playing at 120 BPM from position 0; afterBlock, when given, runs after each.
+inline Stereo play(host::IHostedPlugin& plugin, const Stereo& input, double rate, int32_t block,
+                   const std::function<void()>& afterBlock = nullptr)
+{
+    Stereo output(input.size());
+    std::vector<float> in[2], out[2];
+    for (size_t position = 0; position < input.size(); position += size_t(block))
+    {
+        const size_t n = std::min(size_t(block), input.size() - position);
+        in[0].assign(input.left.begin() + long(position), input.left.begin() + long(position + n));
+        in[1].assign(input.right.begin() + long(position), input.right.begin() + long(position + n));
+        out[0].assign(n, 0.0f);
+        out[1].assign(n, 0.0f);
+        float* inputs[] = {in[0].data(), in[1].data()};
+        float* outputs[] = {out[0].data(), out[1].data()};
+        host::Transport transport;
+        transport.samplePosition = double(position);
+        transport.ppqPosition = double(position) / (rate * 60.0 / transport.tempo);
+        transport.sampleRate = rate;
+        plugin.process(inputs, 1, outputs, int32_t(n), transport, {});
+        if (afterBlock)
+            afterBlock();
+        std::copy(out[0].begin(), out[0].end(), output.left.begin() + long(position));
+        std::copy(out[1].begin(), out[1].end(), output.right.begin() + long(position));
+    }
+    return output;
+}
+
+} // namespace roadplayer
