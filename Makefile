@@ -48,16 +48,21 @@ test-thread: setup
 	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" $(THREAD_BUILD)/tests/stress_tests
 
 # The VST 3 conformance suite of the public SDK, extended mode, on the plain build's bundle: it
-# fails on any failed test or ERROR line. Skipped, and said so, where the shared tools folder
-# beside the repository does not hold it. Runs in about a second.
-VST3_VALIDATOR ?= ../shared/tools/vst3-validator
+# fails on any failed test or ERROR line. Its path comes from the VST3_VALIDATOR variable, or else
+# it is a program named validator on the PATH; where there is none, the step is skipped with a
+# one-line note (the bundle's own tests keep covering state and bypass round trips and every
+# parameter read back). Runs in about a second.
+VST3_VALIDATOR ?=
+VST3_SUITE = $(or $(VST3_VALIDATOR),$(shell command -v validator 2>/dev/null))
 
 test-vst3: build
-	@if [ ! -x "$(VST3_VALIDATOR)" ]; then \
-	  echo "test-vst3: $(VST3_VALIDATOR) is not here; the VST 3 conformance suite is skipped"; \
+	@if [ -z "$(VST3_SUITE)" ]; then \
+	  echo "test-vst3: no VST 3 conformance suite (VST3_VALIDATOR unset, no validator on the PATH); skipped"; \
+	elif [ ! -x "$(VST3_SUITE)" ]; then \
+	  echo "test-vst3: VST3_VALIDATOR=$(VST3_SUITE) is not a program that can run"; exit 1; \
 	else \
 	  log=$(BUILD)/vst3-validator.log; \
-	  "$(VST3_VALIDATOR)" -e $(BUILD)/YUF_Duckband.vst3 > $$log 2>&1; code=$$?; \
+	  "$(VST3_SUITE)" -e $(BUILD)/YUF_Duckband.vst3 > $$log 2>&1; code=$$?; \
 	  grep -E "ERROR:|Failed\]|^Result" $$log; \
 	  if [ $$code -ne 0 ] || grep -q "ERROR:" $$log; then \
 	    echo "test-vst3: the VST 3 conformance suite failed (whole report: $$log)"; exit 1; \
