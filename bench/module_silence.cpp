@@ -2,13 +2,13 @@
 // built module's entry points as hosts drive them (in-house, VST 2, VST 3, AAX): per crossover
 // (Digital, Notch, Steep) and trigger mode (Host Sync; MIDI with a note on every beat; Audio
 // from the side chain; Audio from a Transmitter on a track of its own, whose block is timed with
-// the effect's). 48 kHz, blocks of 128 samples, the transport playing at 120 BPM. One second of
-// signal first; then 40 s of the signal are timed; and, each on a fresh instance after the same
-// second, 40 s of digital silence (the transport and the notes go on) and 40 s of a host's
-// subnormal noise on every input. Filters and envelopes that decay into subnormal numbers, or
+// the effect's). 48 kHz, blocks of 128 samples, the transport playing at 120 BPM. Three
+// instances play one second of signal; then 40 s are timed: of the signal on the first, of
+// digital silence on the second (the transport and the notes go on) and of a host's subnormal
+// noise on every input of the third. Filters and envelopes that decay into subnormal numbers, or
 // that take them in, would make those blocks the dearer ones.
 //
-// Counters per case (wall time per block): signal_ns, silence_ns, subnormal_ns, and
+// Counters per case (the thread's CPU time per block): signal_ns, silence_ns, subnormal_ns, and
 // silence_to_signal and subnormal_to_signal; the reported time is the silent block's.
 
 #include "DuckbandSignals.h"
@@ -16,11 +16,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <time.h>
 
 namespace
 {
@@ -154,22 +156,59 @@ private:
     std::vector<float> outputs[4];
 };
 
-// Nanoseconds per block over the timed stretch after the lead-in of signal; 0 when the session
-// could not be made.
-double costPerBlock(const std::string& road, Trigger trigger, const Split& split, Passage passage,
-                    std::string* error)
+// The CPU time of the calling thread: other processes on a busy machine do not count.
+double threadNanoseconds()
 {
-    Session session(road, trigger, split, error);
-    if (!session.ready())
-        return 0.0;
-    for (int64_t played = 0; played < kLeadInFrames; played += kBlockFrames)
-        session.play(Passage::Signal);
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e9 + double(now.tv_nsec);
+}
+
+// The three passages, each on an instance of its own after the same lead-in of signal, are timed
+// in turns of a few blocks, so that whatever else the machine does weighs on all three alike. In
+// Transmitter mode every effect listens to "Transmitter 1", so there each instance plays alone
+// with its Transmitter, one after another. Nanoseconds per block of each; false when a session
+// could not be made.
+bool costsPerBlock(const std::string& road, Trigger trigger, const Split& split, double (&costs)[3],
+                   std::string* error)
+{
+    constexpr Passage kPassages[3] = {Passage::Signal, Passage::Silence, Passage::Subnormal};
+    constexpr int64_t kTurn = 25;
     const int64_t blocks = kTimedFrames / kBlockFrames;
-    const auto start = std::chrono::steady_clock::now();
-    for (int64_t b = 0; b < blocks; ++b)
-        session.play(passage);
-    const std::chrono::duration<double, std::nano> elapsed = std::chrono::steady_clock::now() - start;
-    return elapsed.count() / double(blocks);
+    const bool oneAtATime = trigger == Trigger::Transmitter;
+    std::unique_ptr<Session> sessions[3];
+    auto begin = [&](int p)
+    {
+        sessions[p] = std::make_unique<Session>(road, trigger, split, error);
+        for (int64_t played = 0; sessions[p]->ready() && played < kLeadInFrames; played += kBlockFrames)
+            sessions[p]->play(Passage::Signal);
+        return sessions[p]->ready();
+    };
+    double elapsed[3] = {};
+    auto turn = [&](int p, int64_t done)
+    {
+        const double start = threadNanoseconds();
+        for (int64_t b = done; b < std::min(done + kTurn, blocks); ++b)
+            sessions[p]->play(kPassages[p]);
+        elapsed[p] += threadNanoseconds() - start;
+    };
+    for (int p = 0; p < 3 && !oneAtATime; ++p)
+        if (!begin(p))
+            return false;
+    for (int p = 0; p < 3 && oneAtATime; ++p)
+    {
+        if (!begin(p))
+            return false;
+        for (int64_t done = 0; done < blocks; done += kTurn)
+            turn(p, done);
+        sessions[p].reset();
+    }
+    for (int64_t done = 0; done < blocks && !oneAtATime; done += kTurn)
+        for (int p = 0; p < 3; ++p)
+            turn(p, done);
+    for (int p = 0; p < 3; ++p)
+        costs[p] = elapsed[p] / double(blocks);
+    return true;
 }
 
 void runCase(benchmark::State& state, const std::string& road, Trigger trigger, const Split& split)
@@ -177,15 +216,13 @@ void runCase(benchmark::State& state, const std::string& road, Trigger trigger, 
     std::string error;
     for (auto _ : state)
     {
-        const double signal = costPerBlock(road, trigger, split, Passage::Signal, &error);
-        const double silence = signal > 0.0 ? costPerBlock(road, trigger, split, Passage::Silence, &error) : 0.0;
-        const double subnormal =
-            silence > 0.0 ? costPerBlock(road, trigger, split, Passage::Subnormal, &error) : 0.0;
-        if (subnormal <= 0.0)
+        double costs[3] = {};
+        if (!costsPerBlock(road, trigger, split, costs, &error))
         {
             state.SkipWithError(error.c_str());
             return;
         }
+        const auto [signal, silence, subnormal] = costs;
         state.SetIterationTime(silence * 1e-9);
         state.counters["signal_ns"] = signal;
         state.counters["silence_ns"] = silence;
