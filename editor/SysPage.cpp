@@ -49,7 +49,7 @@ CSysPageDisplay::CSysPageDisplay(const CInfo* info)
 }
 
 CSysPageDisplay::CSysPageDisplay(const CSysPageDisplay& other)
-    : CView(other), Tarsel::ParameterChangeListener(), manager_(other.manager_),
+    : CView(other), Tarsel::ParameterViewListener(), manager_(other.manager_),
       hintParameter_(other.hintParameter_), visibilityParameter_(other.visibilityParameter_),
       effect_(other.effect_)
 {

@@ -168,7 +168,7 @@ private:
     std::string version_;
 };
 
-class CSysPageDisplay : public Vesk::CView, public Tarsel::ParameterChangeListener
+class CSysPageDisplay : public Vesk::CView, public Tarsel::ParameterViewListener
 {
 public:
     static constexpr int32_t kHintTextLength = 99;

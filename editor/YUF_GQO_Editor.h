@@ -72,7 +72,7 @@ private:
 };
 
 class YUF_GQO_Editor : public Vesk::CVeskaneEditor,
-                       public Tarsel::ParameterChangeListener,
+                       public Tarsel::ParameterViewListener,
                        public ITOVALiveCallback,
                        public Vesk::CControlListener,
                        public IYUF_GQO_EditorLink

@@ -1,5 +1,7 @@
 #include "framework/ParameterProperty.h"
 
+#include "framework/ParameterViewRelay.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -34,6 +36,14 @@ const char* unitTextOf(int32_t kind)
 ParameterProperty::ParameterProperty()
 {
     unit.setText(unitTextOf(unitKind));
+}
+
+ParameterProperty::~ParameterProperty()
+{
+    // A view that outlives its parameter is its own fault; the relay at least forgets the parameter.
+    std::lock_guard<std::recursive_mutex> hold(ParameterViewRelay::viewLock());
+    if (!viewListeners.empty())
+        ParameterViewRelay::unwatch(this);
 }
 
 ParameterProperty& ParameterProperty::operator=(const ParameterProperty& other)
@@ -251,28 +261,84 @@ void ParameterProperty::addListener(ParameterChangeListener* listener, bool noti
 {
     if (listener == nullptr)
         return;
-    if (std::find(listeners.begin(), listeners.end(), listener) == listeners.end())
-        listeners.push_back(listener);
+    if (listener->hearsAtIdle())
+    {
+        std::lock_guard<std::recursive_mutex> hold(ParameterViewRelay::viewLock());
+        viewThread.store(ParameterViewRelay::thisThread());
+        if (std::find(viewListeners.begin(), viewListeners.end(), listener) == viewListeners.end())
+        {
+            viewListeners.push_back(listener);
+            if (viewListeners.size() == 1)
+                ParameterViewRelay::watch(this);
+        }
+    }
+    else
+    {
+        listeners.add(listener);
+    }
     if (notifyNow)
         listener->parameterChanged(this);
 }
 
 void ParameterProperty::removeListener(ParameterChangeListener* listener)
 {
-    listeners.erase(std::remove(listeners.begin(), listeners.end(), listener), listeners.end());
+    if (listener == nullptr)
+        return;
+    {
+        // The pointer alone decides: a listener on its way out is not asked what it is.
+        std::lock_guard<std::recursive_mutex> hold(ParameterViewRelay::viewLock());
+        const auto end = std::remove(viewListeners.begin(), viewListeners.end(), listener);
+        if (end != viewListeners.end())
+        {
+            viewListeners.erase(end, viewListeners.end());
+            if (viewListeners.empty())
+                ParameterViewRelay::unwatch(this);
+            return;
+        }
+    }
+    if (listeners.contains(listener))
+        listeners.remove(listener);
+}
+
+int32_t ParameterProperty::getListenerCount() const
+{
+    std::lock_guard<std::recursive_mutex> hold(ParameterViewRelay::viewLock());
+    return listeners.size() + int32_t(viewListeners.size());
+}
+
+bool ParameterProperty::hasListener(ParameterChangeListener* listener) const
+{
+    std::lock_guard<std::recursive_mutex> hold(ParameterViewRelay::viewLock());
+    return listeners.contains(listener) ||
+           std::find(viewListeners.begin(), viewListeners.end(), listener) != viewListeners.end();
 }
 
 void ParameterProperty::notifyListeners(ParameterChangeListener* except)
 {
     if (!notify.load(std::memory_order_relaxed))
         return;
-    // The count is fixed at the start and the list read again after every call, so a listener
-    // may remove itself (or add others, who hear only of later changes) while it is told.
-    for (size_t position = listeners.size(); position-- > 0;)
+    // A listener may remove itself (or add others, who hear only of later changes) while told.
+    listeners.forEachLastFirst(except, [this](ParameterChangeListener* listener) { listener->parameterChanged(this); });
+    if (viewThread.load(std::memory_order_relaxed) == ParameterViewRelay::thisThread())
     {
-        if (position >= listeners.size())
+        std::lock_guard<std::recursive_mutex> hold(ParameterViewRelay::viewLock());
+        tellViews(except);
+    }
+    else if (!viewsDue.exchange(true))
+    {
+        ParameterViewRelay::noteChange();
+    }
+}
+
+void ParameterProperty::tellViews(ParameterChangeListener* except)
+{
+    // The count is fixed at the start and the list read again after every call, so a view may
+    // remove itself (or add others, who hear only of later changes) while it is told.
+    for (size_t position = viewListeners.size(); position-- > 0;)
+    {
+        if (position >= viewListeners.size())
             continue;
-        ParameterChangeListener* listener = listeners[position];
+        ParameterChangeListener* listener = viewListeners[position];
         if (listener != except)
             listener->parameterChanged(this);
     }

@@ -5,6 +5,7 @@
 
 #include "CORE/CString.h"
 #include "framework/ParameterDescription.h"
+#include "framework/ParameterListenerList.h"
 
 #include <atomic>
 #include <cstdint>
@@ -35,12 +36,23 @@ enum UnitKind : int32_t
     kUnitRatio = 14,
 };
 
-// Told of every change of a parameter's value or curve.
+// Told of every change of a parameter's value or curve, at once and on the thread that made it.
 class ParameterChangeListener
 {
 public:
     virtual ~ParameterChangeListener() = default;
     virtual void parameterChanged(ParameterProperty* property) = 0;
+    // Views hear on the user-interface thread only (see ParameterViewRelay).
+    virtual bool hearsAtIdle() const { return false; }
+};
+
+// A view or editor. It adds and removes itself on the user-interface thread, and hears there
+// only: at once of changes made on that thread, at the next editor idle of changes made on any
+// other (the audio thread's among them).
+class ParameterViewListener : public ParameterChangeListener
+{
+public:
+    bool hearsAtIdle() const final { return true; }
 };
 
 // The host-facing view of a parameter; values in double precision.
@@ -93,7 +105,7 @@ public:
     static constexpr int32_t kDefaultTextCapacity = kValueTextSize;
 
     ParameterProperty();
-    ~ParameterProperty() override = default; // listeners are not told
+    ~ParameterProperty() override; // listeners are not told
     ParameterProperty(const ParameterProperty&) = delete;
     // Copies the description and the value (telling this property's listeners); listeners,
     // hooks, user data, index and the notify flag stay.
@@ -134,13 +146,16 @@ public:
     virtual void setMin(float value);
     virtual void setMax(float value);
 
-    // Appends the listener unless present; with notifyNow it is called at once either way.
+    // Appends the listener unless present; with notifyNow it is called at once either way. Not on
+    // the audio thread.
     virtual void addListener(ParameterChangeListener* listener, bool notifyNow);
-    // Removes every registration; an unknown listener is ignored.
+    // Removes every registration; an unknown listener is ignored. When it returns, no thread calls
+    // the listener for this parameter any more. Not on the audio thread.
     virtual void removeListener(ParameterChangeListener* listener);
 
     // Setters clamp, store and tell every listener (last added first) while notify is set; the
-    // Except forms skip the given listener. Listeners are told even when nothing changed.
+    // Except forms skip the given listener. Listeners are told even when nothing changed. Views
+    // hear of a change made on another thread than theirs at the next idle instead.
     // called on the audio thread (VST 3 queued changes); no allocation
     virtual void setNormalizedExcept(ParameterChangeListener* except, float normalized);
     // called on the audio thread (VST 3 queued changes); no allocation
@@ -191,8 +206,11 @@ public:
 
     bool getNotify() const { return notify.load(std::memory_order_relaxed); }
     void setNotify(bool on) { notify.store(on, std::memory_order_relaxed); }
-    const std::vector<ParameterChangeListener*>& getListeners() const { return listeners; }
-    // Tells every listener but except (null: all), last added first, when notify is set.
+    // Listeners of both kinds.
+    int32_t getListenerCount() const;
+    bool hasListener(ParameterChangeListener* listener) const;
+    // Tells every listener but except (null: all), last added first, when notify is set; views of
+    // another thread are marked for their next idle instead.
     // called on the audio thread (VST 3 queued changes); no allocation
     void notifyListeners(ParameterChangeListener* except = nullptr);
 
@@ -204,6 +222,10 @@ public:
     void* userData = nullptr;
 
 private:
+    friend class ParameterViewRelay;
+    // The views (but except); under the relay's lock, on their thread.
+    void tellViews(ParameterChangeListener* except);
+
     float clamp(float candidate) const;
     // Stores a new range end; a value outside the new range is set again (listeners told).
     void moveBound(float& bound, float newBound);
@@ -225,7 +247,11 @@ private:
     // Written on whichever thread sets the parameter, read on any.
     std::atomic<float> value{0.0f};
     float curve = 0.0f;
-    std::vector<ParameterChangeListener*> listeners;
+    ParameterListenerList listeners;
+    // Under the relay's lock, on the thread that added the last of them.
+    std::vector<ParameterChangeListener*> viewListeners;
+    std::atomic<uint64_t> viewThread{0};
+    std::atomic<bool> viewsDue{false};
     bool automatable = true;
     std::atomic<bool> notify{true};
     // The size setTextBuffer gave, valid while userData still points at that buffer.

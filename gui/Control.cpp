@@ -49,7 +49,7 @@ CControl::CControl(const Vesk_ObjectConstructorInfoBase* info)
 }
 
 CControl::CControl(const CControl& other)
-    : CView(other), Tarsel::ParameterChangeListener(), listener_(other.listener_), tag_(other.tag_),
+    : CView(other), Tarsel::ParameterViewListener(), listener_(other.listener_), tag_(other.tag_),
       oldValue_(other.oldValue_), defaultValue_(other.defaultValue_), value_(other.value_), min_(other.min_),
       max_(other.max_), wheelIncrement_(other.wheelIncrement_)
 {

@@ -28,7 +28,7 @@ public:
     virtual void editFinished(CControl* control);
 };
 
-class CControl : public CView, public Tarsel::ParameterChangeListener
+class CControl : public CView, public Tarsel::ParameterViewListener
 {
 public:
     static constexpr int kHintTextSize = 128;

@@ -2,6 +2,7 @@
 
 #include "CORE/CoreMessageBox.h"
 #include "framework/IdleList.h"
+#include "framework/ParameterViewRelay.h"
 #include "framework/TarselOS.h"
 #include "gui/DrawContext.h"
 #include "gui/Frame.h"
@@ -96,6 +97,8 @@ void CVeskaneEditor::idle()
     // A tick that meets a closing editor is skipped, never blocked.
     if (!CoreMutexTryLock(&lock_))
         return;
+    // Parameter changes made on any thread since the last idle reach the views first.
+    Tarsel::ParameterViewRelay::tellViews();
     if (frame_)
         frame_->idle();
     if (pendingMessage_ && std::uint32_t(Os::tickCount() - openTime_) > kPendingMessageDelayMs)

@@ -199,7 +199,7 @@ TEST(ParameterProperty, AddingAndRemovingListeners)
     property.addListener(&l1, false);
     property.addListener(&l1, true); // present already: not added again, but called at once
     EXPECT_EQ(log, (std::vector<std::string>{"L1"}));
-    EXPECT_EQ(property.getListeners().size(), 1u);
+    EXPECT_EQ(property.getListenerCount(), 1);
 
     property.removeListener(&l2); // not registered: ignored
     property.removeListener(&l1);
@@ -207,7 +207,7 @@ TEST(ParameterProperty, AddingAndRemovingListeners)
     property.setValue(0.5f);
     EXPECT_TRUE(log.empty());
     property.addListener(nullptr, true);
-    EXPECT_TRUE(property.getListeners().empty());
+    EXPECT_TRUE(property.getListenerCount() == 0);
 }
 
 TEST(ParameterProperty, ListenersMayChangeTheListWhileTold)

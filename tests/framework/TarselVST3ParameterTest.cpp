@@ -139,8 +139,8 @@ TEST(TarselVST3Parameter, LeavesThePropertyWhenDestroyed)
     LinearProperty property;
     {
         TarselVST3Parameter parameter(&property, 0, false, 0, false);
-        EXPECT_EQ(property.getListeners().size(), 1u);
+        EXPECT_EQ(property.getListenerCount(), 1);
     }
-    EXPECT_TRUE(property.getListeners().empty());
+    EXPECT_TRUE(property.getListenerCount() == 0);
     property.setValue(10.0f); // would reach a freed listener otherwise
 }

@@ -109,8 +109,8 @@ TEST_F(EnvelopeGeometry, AddPointPutsACurveHandleBeforeEachCurvedPointAndLinksTh
     EXPECT_EQ(display->getPoint(6), nullptr);
     EXPECT_EQ(display->indexOfPoint(display->getPoint(3)), 3);
     // Every parameter listens: a change anywhere moves the points.
-    EXPECT_EQ(p.attack.getListeners().size(), 1u);
-    EXPECT_EQ(p.level.getListeners().size(), 1u);
+    EXPECT_EQ(p.attack.getListenerCount(), 1);
+    EXPECT_EQ(p.level.getListenerCount(), 1);
 }
 
 TEST_F(EnvelopeGeometry, PointsTakeTheirPlaceFromTimesAndNormalisedLevels)
@@ -281,8 +281,8 @@ TEST_F(EnvelopeGeometry, RemovingPointsStopsListening)
 {
     display->removeAllPoints();
     EXPECT_EQ(display->getPointCount(), 0);
-    EXPECT_TRUE(p.attack.getListeners().empty());
-    EXPECT_TRUE(p.attackCurve.getListeners().empty());
+    EXPECT_TRUE(p.attack.getListenerCount() == 0);
+    EXPECT_TRUE(p.attackCurve.getListenerCount() == 0);
     p.attack.setValue(300.0f); // nobody to tell
 }
 
@@ -292,9 +292,9 @@ TEST_F(EnvelopeGeometry, ACopyListensToNothingAndTheOriginalStopsOnDestruction)
     EXPECT_EQ(copy->getPointCount(), 6);
     EXPECT_STREQ(copy->getClassName(), "Vesk_EnvelopeDisplay");
     EXPECT_TRUE(copy->isTypeOf("CControl"));
-    EXPECT_EQ(p.level.getListeners().size(), 1u);
+    EXPECT_EQ(p.level.getListenerCount(), 1);
     copy->forget();
-    EXPECT_EQ(p.level.getListeners().size(), 1u);
+    EXPECT_EQ(p.level.getListenerCount(), 1);
 }
 
 TEST(EnvelopeDisplay, ParametersStopListeningWhenTheDisplayGoes)
@@ -303,9 +303,9 @@ TEST(EnvelopeDisplay, ParametersStopListeningWhenTheDisplayGoes)
     Vesk_EnvelopeDisplay* display = makeEnvelopeDisplay();
     addAttackHoldRelease(*display, p);
     display->forget();
-    EXPECT_TRUE(p.attack.getListeners().empty());
-    EXPECT_TRUE(p.level.getListeners().empty());
-    EXPECT_TRUE(p.releaseCurve.getListeners().empty());
+    EXPECT_TRUE(p.attack.getListenerCount() == 0);
+    EXPECT_TRUE(p.level.getListenerCount() == 0);
+    EXPECT_TRUE(p.releaseCurve.getListenerCount() == 0);
 }
 
 TEST_F(EnvelopeGeometry, HandleBoxesAreHitEdgesIncludedAndTheStartPointNever)

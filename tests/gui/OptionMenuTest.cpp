@@ -539,5 +539,5 @@ TEST(OptionMenuTest, ATableOfTitlesMakesEntriesAndBindsTheParameter)
         EXPECT_EQ(menu.getCurrentIndex(true), 0);
     }
     parameter.setValue(2.0f); // the menu has stopped listening
-    EXPECT_EQ(parameter.getListeners().size(), 0u);
+    EXPECT_EQ(parameter.getListenerCount(), 0);
 }
