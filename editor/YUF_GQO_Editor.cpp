@@ -7,6 +7,7 @@
 #include "editor/EditorBitmaps.h"
 #include "editor/TimeBase.h"
 #include "effect/YUF_GQO.h"
+#include "framework/ParameterViewRelay.h"
 #include "gui/AggCanvas.h"
 #include "gui/Bitmap.h"
 #include "gui/DrawContext.h"
@@ -161,20 +162,21 @@ void YUF_GQO_Editor::openInParent(void* parentWindow)
         open(parentWindow);
 }
 
-bool YUF_GQO_Editor::enterViews()
+bool YUF_GQO_Editor::enterFeed()
 {
-    viewsInUse_.fetch_add(1);
+    feedsRunning_.fetch_add(1);
     if (viewsOpen_.load())
         return true;
-    viewsInUse_.fetch_sub(1);
+    feedsRunning_.fetch_sub(1);
     return false;
 }
 
 void YUF_GQO_Editor::close()
 {
-    // Audio-thread feeds that are inside the views finish first; later ones find them closed.
+    // Audio-thread feeds under way finish first; later ones find the window closed.
     viewsOpen_.store(false);
-    while (viewsInUse_.load() != 0)
+    spectrumShown_.store(false);
+    while (feedsRunning_.load() != 0)
         std::this_thread::yield();
     const KeptViews kept = kept_;
     kept_.eqDisplay = nullptr;
@@ -201,7 +203,7 @@ void YUF_GQO_Editor::close()
 
 // --- tempo and time base
 
-void YUF_GQO_Editor::applyTempoAndMultiplier(float bpm, float multiplier)
+void YUF_GQO_Editor::setScopeLengths(float bpm, float multiplier)
 {
     const float lengthMs = 2.0f * noteValueToMilliseconds(bpm, kNoteValueQuarter) * multiplier;
     for (int32_t band = 0; band < 2; ++band)
@@ -209,12 +211,16 @@ void YUF_GQO_Editor::applyTempoAndMultiplier(float bpm, float multiplier)
         if (auto* provider = effect_->getScopeDataProvider(band))
             provider->setLengthMs(lengthMs);
     }
-    if (!enterViews())
-        return;
+}
+
+void YUF_GQO_Editor::showTempoAndMultiplier(float bpm, float multiplier)
+{
     for (CEnvelopeDisplay* display : kept_.envelopes)
     {
-        if (display)
-            display->setTempo(bpm);
+        if (!display)
+            continue;
+        display->setTimeMultiplier(multiplier);
+        display->setTempo(bpm);
     }
     for (Vesk::Vesk_AnimKnob* knob : kept_.timeKnobs)
     {
@@ -225,33 +231,30 @@ void YUF_GQO_Editor::applyTempoAndMultiplier(float bpm, float multiplier)
         if (range > 0.0f)
             knob->setWheelIncrement(5.0f / (range / bpm * 128.0f));
     }
-    leaveViews();
 }
 
 void YUF_GQO_Editor::setTempo(float bpm)
 {
     tempo_.store(bpm);
-    applyTempoAndMultiplier(bpm, timeMultiplier_.load());
+    setScopeLengths(bpm, timeMultiplier_.load());
+    timesDue_.store(true, std::memory_order_release);
+    showStateUpdatesOnViewThread();
 }
 
 void YUF_GQO_Editor::setTimeMultiplier(float multiplier)
 {
     timeMultiplier_.store(multiplier);
-    giveEnvelopesMultiplier(multiplier);
-    applyTempoAndMultiplier(tempo_.load(), multiplier);
-    showTimeBase(multiplier);
+    setScopeLengths(tempo_.load(), multiplier);
+    timeBaseDue_.store(true, std::memory_order_release);
+    timesDue_.store(true, std::memory_order_release);
+    showStateUpdatesOnViewThread();
 }
 
-void YUF_GQO_Editor::giveEnvelopesMultiplier(float multiplier)
+void YUF_GQO_Editor::showStateUpdatesOnViewThread()
 {
-    if (!enterViews())
-        return;
-    for (CEnvelopeDisplay* display : kept_.envelopes)
-    {
-        if (display)
-            display->setTimeMultiplier(multiplier);
-    }
-    leaveViews();
+    // Made on the views' own thread, a change shows at once, as a parameter's does.
+    if (viewsOpen_.load() && viewThread_.load() == Tarsel::ParameterViewRelay::thisThread())
+        takeStateUpdates();
 }
 
 int32_t YUF_GQO_Editor::timeBaseEntryOf(float multiplier)
@@ -275,16 +278,15 @@ void YUF_GQO_Editor::valueChanged(Vesk::CControl* control)
     const float multiplier = kTimeBaseMultipliers[index];
     effect_->setTimeMultiplier(multiplier);
     timeMultiplier_.store(multiplier);
-    giveEnvelopesMultiplier(multiplier);
-    applyTempoAndMultiplier(tempo_.load(), multiplier);
+    setScopeLengths(tempo_.load(), multiplier);
+    showTempoAndMultiplier(tempo_.load(), multiplier);
 }
 
 void YUF_GQO_Editor::setAudioTriggerMode(int32_t mode)
 {
-    lock();
-    if (isOpen())
-        showAudioTriggerMode(mode);
-    unlock();
+    audioTriggerMode_.store(mode);
+    audioTriggerModeDue_.store(true, std::memory_order_release);
+    showStateUpdatesOnViewThread();
 }
 
 void YUF_GQO_Editor::showAudioTriggerMode(int32_t mode)
@@ -319,11 +321,11 @@ void raisePending(std::atomic<float>& pending, float peak)
 
 void YUF_GQO_Editor::onAudioBlock(int32_t)
 {
-    if (!enterViews())
+    if (!enterFeed())
         return;
     int32_t n = 0;
     const CYUF_GQO::DisplayBuffer block = effect_->getDisplayBuffer(0, &n);
-    if (kept_.eqDisplay && Vesk::isViewShown(kept_.eqDisplay) && block.left && spectrum_)
+    if (spectrumShown_.load(std::memory_order_acquire) && block.left && spectrum_)
         spectrum_->feed(block.left, block.right, n, 0, nullptr);
 
     // A rate below 40 Hz would make the period empty: one sample is the shortest.
@@ -331,7 +333,7 @@ void YUF_GQO_Editor::onAudioBlock(int32_t)
     if (feedCounter_ + n <= period)
     {
         feedCounter_ += n;
-        leaveViews();
+        leaveFeed();
         return;
     }
     feedCounter_ = (feedCounter_ + n) % period;
@@ -345,7 +347,7 @@ void YUF_GQO_Editor::onAudioBlock(int32_t)
     pendingBandGains_[0].store(low, std::memory_order_relaxed);
     pendingBandGains_[1].store(high, std::memory_order_relaxed);
     metersDue_.store(true, std::memory_order_release);
-    leaveViews();
+    leaveFeed();
 }
 
 void YUF_GQO_Editor::idle()
@@ -354,13 +356,34 @@ void YUF_GQO_Editor::idle()
     if (!CoreMutexTryLock(&lock_))
         return;
     if (isOpen())
+    {
+        takeStateUpdates();
         takeAudioUpdates();
+    }
     Vesk::CVeskaneEditor::idle();
     CoreMutexUnlock(&lock_);
 }
 
+void YUF_GQO_Editor::takeStateUpdates()
+{
+    if (audioTriggerModeDue_.exchange(false, std::memory_order_acquire))
+        showAudioTriggerMode(audioTriggerMode_.load());
+    if (timeBaseDue_.exchange(false, std::memory_order_acquire))
+        showTimeBase(timeMultiplier_.load());
+    if (timesDue_.exchange(false, std::memory_order_acquire))
+        showTempoAndMultiplier(tempo_.load(), timeMultiplier_.load());
+}
+
+void YUF_GQO_Editor::noteSpectrumShown()
+{
+    spectrumShown_.store(kept_.eqDisplay && Vesk::isViewShown(kept_.eqDisplay), std::memory_order_release);
+}
+
 void YUF_GQO_Editor::takeAudioUpdates()
 {
+    // Layouts, positions and full-screen views change what shows; the audio thread reads the
+    // answer, never the views.
+    noteSpectrumShown();
     const bool meters = metersDue_.exchange(false, std::memory_order_acquire);
     if (envelopesDue_.exchange(false, std::memory_order_acquire) || meters)
     {

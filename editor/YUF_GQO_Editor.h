@@ -6,12 +6,12 @@
 // settings page, the preset name and browser, the channel choosers, the time base and the update
 // notice. The editor then follows the layout, trigger mode and overlay parameters.
 //
-// Threads: construction, open, close, destruction and the views' reactions on the user-interface
-// thread; onAudioBlock, setTempo and invalidateEnvelopeDisplays also on the audio thread, where
-// they never wait: they enter the views only while the window is open, and close waits for the
-// ones inside before the views go (a short spin on the user-interface thread). What the audio
-// thread has for the meters and displays it leaves in atomics; the next idle hands it to the
-// views, which only the user-interface thread marks for drawing.
+// Threads: construction, open, close, destruction and everything that touches a view on the
+// user-interface thread. What the effect tells from the audio thread (onAudioBlock, setTempo,
+// invalidateEnvelopeDisplays) or from whichever thread loads its state (setTimeMultiplier,
+// setAudioTriggerMode) never enters a view: it is left in atomics, and the next idle hands it to
+// the views. The audio thread feeds the spectrum renderer only while the window is open; close
+// waits for a feed under way (a short spin on the user-interface thread).
 
 #include "editor/TOVALiveCallback.h"
 #include "effect/YUF_GQO_EditorLink.h"
@@ -104,13 +104,14 @@ public:
     // --- what the effect calls
     void openInParent(void* parentWindow);
     void closeFromHost() { close(); }
-    // Scope lengths, envelope displays and the time knobs' wheel steps follow the tempo.
-    // called on the audio thread; no allocation
+    // Scope lengths follow the tempo at once; envelope displays and the time knobs' wheel steps
+    // at the next idle. called on the audio thread; no allocation
     void setTempo(float bpm) override;
     void setSampleRate(float rate) override { sampleRate_.store(rate); }
-    // The restored time base: displays and scopes follow, the effect is not told.
+    // The restored time base: scopes follow at once, the displays and the time base menu at the
+    // next idle; the effect is not told. Any thread; no allocation
     void setTimeMultiplier(float multiplier) override;
-    // Under the editor lock, while open: the sensitivity knob snaps in level mode.
+    // At the next idle, while open: the sensitivity knob snaps in level mode. Any thread.
     void setAudioTriggerMode(int32_t mode) override;
     // While the views are open. called on the audio thread; no allocation
     bool isShowing() const override { return viewsOpen_.load(std::memory_order_acquire); }
@@ -186,18 +187,22 @@ private:
     // The sensitivity knob's snap and the envelopes' threshold bands for the detection mode.
     void showAudioTriggerMode(int32_t mode);
 
-    // The scope lengths, envelope displays and time knobs' wheel steps for the tempo and
-    // multiplier.
-    void applyTempoAndMultiplier(float bpm, float multiplier);
-    void giveEnvelopesMultiplier(float multiplier);
+    // The scope lengths for the tempo and multiplier. Any thread; no allocation
+    void setScopeLengths(float bpm, float multiplier);
+    // The envelope displays and time knobs' wheel steps for the tempo and multiplier.
+    void showTempoAndMultiplier(float bpm, float multiplier);
     // The time base menu's entry for the multiplier (none when it matches no entry exactly).
     void showTimeBase(float multiplier);
     Tarsel::ParameterProperty* parameter(int32_t index) const;
 
-    // Audio-thread entry into the views: false (nothing entered) while the window is not open.
-    bool enterViews();
-    void leaveViews() { viewsInUse_.fetch_sub(1); }
-    // What the audio thread left for the views since the last idle; under the editor lock.
+    // An audio-thread feed of the spectrum: false (nothing fed) while the window is not open.
+    bool enterFeed();
+    void leaveFeed() { feedsRunning_.fetch_sub(1); }
+    // Whether the spectrum shows, for the audio thread's feed.
+    void noteSpectrumShown();
+    // What other threads left for the views since the last idle; under the editor lock.
+    void takeStateUpdates();
+    void showStateUpdatesOnViewThread();
     void takeAudioUpdates();
 
     CYUF_GQO* effect_;
@@ -221,10 +226,18 @@ private:
     std::atomic<float> pendingBandGains_[2] = {1.0f, 1.0f};
     std::atomic<bool> metersDue_{false};
     std::atomic<bool> envelopesDue_{false};
+    // Left by any thread for the next idle: tempo or multiplier, the time base, the detection mode.
+    std::atomic<bool> timesDue_{false};
+    std::atomic<bool> timeBaseDue_{false};
+    std::atomic<int32_t> audioTriggerMode_{0};
+    std::atomic<bool> audioTriggerModeDue_{false};
 
     KeptViews kept_;
     std::atomic<bool> viewsOpen_{false};
-    std::atomic<int32_t> viewsInUse_{0};
+    std::atomic<bool> spectrumShown_{false};
+    // The thread that opened the window (see ParameterViewRelay::thisThread).
+    std::atomic<uint64_t> viewThread_{0};
+    std::atomic<int32_t> feedsRunning_{0};
 };
 
 // Installs the editor's maker in the effect: effects made afterwards have an editor.

@@ -17,6 +17,7 @@
 #include "editor/YUF_GQO_Editor.h"
 #include "effect/YUF_GQO.h"
 #include "effect/YUF_GQO_Parameters.h"
+#include "framework/ParameterViewRelay.h"
 #include "gui/Bitmap.h"
 #include "gui/FontDesc.h"
 #include "gui/controls/ButtonBar.h"
@@ -460,12 +461,9 @@ void YUF_GQO_Editor::buildTimeControls(Vesk::CFrame* frame)
 
 void YUF_GQO_Editor::showTimeBase(float multiplier)
 {
-    if (!enterViews())
-        return;
     // An entry past the list leaves the menu's current entry as it is.
     if (kept_.timeBaseMenu)
         kept_.timeBaseMenu->setValue(float(timeBaseEntryOf(multiplier)));
-    leaveViews();
 }
 
 void YUF_GQO_Editor::openHook(Vesk::CFrame* frame)
@@ -490,6 +488,7 @@ void YUF_GQO_Editor::openHook(Vesk::CFrame* frame)
     buildPresetControls(frame);
     buildTriggerControls(frame);
     // A mode restored while the window was closed shows at once.
+    audioTriggerModeDue_.store(false);
     showAudioTriggerMode(effect_->getAudioTriggerMode());
     timeMultiplier_.store(effect_->getTimeMultiplier());
     buildTimeControls(frame);
@@ -501,11 +500,16 @@ void YUF_GQO_Editor::openHook(Vesk::CFrame* frame)
     for (std::atomic<float>& peak : pendingPeaks_)
         peak.store(0.0f);
     metersDue_.store(false);
+    viewThread_.store(Tarsel::ParameterViewRelay::thisThread());
     viewsOpen_.store(true);
     listenToParameters();
     sampleRate_.store(effect_->getSampleRate());
     tempo_.store(effect_->getTempo());
-    applyTempoAndMultiplier(tempo_.load(), timeMultiplier_.load());
+    timesDue_.store(false);
+    timeBaseDue_.store(false);
+    setScopeLengths(tempo_.load(), timeMultiplier_.load());
+    showTempoAndMultiplier(tempo_.load(), timeMultiplier_.load());
+    noteSpectrumShown();
     Loriv::openUpdateNotifier(updateSession_.get(), frame);
     idle();
 }
@@ -557,6 +561,7 @@ void YUF_GQO_Editor::applyLayout(int32_t layout)
         }
     }
     applyTriggerMode(triggerMode_.load());
+    noteSpectrumShown();
     if (frame_)
         frame_->setDirty(true);
 }
@@ -607,9 +612,8 @@ void YUF_GQO_Editor::parameterChanged(Tarsel::ParameterProperty* changed)
         layout_.store(changed->getIntValue());
     else if (id == kParamTriggerMode)
         triggerMode_.store(changed->getIntValue());
-    // A host may set these on its audio thread while the window closes: the views are entered
-    // only while they exist.
-    if (!enterViews())
+    // Told on the user-interface thread only; the views exist while the window is open.
+    if (!viewsOpen_.load())
         return;
     switch (id)
     {
@@ -636,5 +640,4 @@ void YUF_GQO_Editor::parameterChanged(Tarsel::ParameterProperty* changed)
     default:
         break;
     }
-    leaveViews();
 }
