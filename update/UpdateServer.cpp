@@ -107,9 +107,14 @@ bool parseUpdateUrl(const char* url, UpdateUrl* out)
     return true;
 }
 
-bool isOnServer(const UpdateUrl& url, const ServerAddress& server)
+bool namesServerHost(const UpdateUrl& url, const ServerAddress& server)
 {
     return strcasecmp(url.server.host.c_str(), server.host.c_str()) == 0;
+}
+
+bool isOnServer(const UpdateUrl& url, const ServerAddress& server)
+{
+    return namesServerHost(url, server) && url.server.port == server.port;
 }
 
 } // namespace Loriv

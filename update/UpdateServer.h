@@ -42,7 +42,10 @@ struct UpdateUrl
 // characters.
 bool parseUpdateUrl(const char* url, UpdateUrl* out);
 
-// The address names the server's host (ASCII case ignored); the port may differ.
+// The address names the server's host (ASCII case ignored); the port may differ, as a page the
+// browser opens over TLS does.
+bool namesServerHost(const UpdateUrl& url, const ServerAddress& server);
+// The address names the server itself: its host and its port. Only such addresses are fetched.
 bool isOnServer(const UpdateUrl& url, const ServerAddress& server);
 
 } // namespace Loriv

@@ -159,7 +159,7 @@ std::string CUpdateSession::getUpdatePageAddress() const
         server = server_;
     }
     UpdateUrl parsed;
-    if (url.empty() || !parseUpdateUrl(url.c_str(), &parsed) || !isOnServer(parsed, server))
+    if (url.empty() || !parseUpdateUrl(url.c_str(), &parsed) || !namesServerHost(parsed, server))
         return {};
     // The reply's "http://" was taken off; an address without a scheme is a plain-HTTP one.
     if (url.compare(0, 8, "https://") == 0)

@@ -87,10 +87,32 @@ TEST(UpdateAddressTest, UpdateUrlsSplitIntoSchemeHostPortAndPath)
         EXPECT_EQ(url.server.port, c.port) << c.url;
         EXPECT_EQ(url.path, c.path) << c.url;
     }
-    UpdateUrl url;
-    ASSERT_TRUE(Loriv::parseUpdateUrl("HOST.example.com:81/x", &url));
-    EXPECT_TRUE(Loriv::isOnServer(url, ServerAddress{"host.EXAMPLE.com", 80}));
-    EXPECT_FALSE(Loriv::isOnServer(url, ServerAddress{"other.example.com", 81}));
+}
+
+TEST(UpdateAddressTest, OnlyTheServersHostAndPortAreTheServer)
+{
+    struct Case
+    {
+        const char* url;
+        ServerAddress server;
+        bool host; // names the server's host
+        bool on;   // is the server itself
+    };
+    const Case cases[] = {
+        {"HOST.example.com:81/x", {"host.EXAMPLE.com", 81}, true, true},
+        {"HOST.example.com:81/x", {"host.EXAMPLE.com", 80}, true, false},
+        {"host.example.com/x", {"host.example.com", 80}, true, true},
+        {"http://host.example.com:8080/x", {"host.example.com", 80}, true, false},
+        {"https://host.example.com/x", {"host.example.com", 80}, true, false},
+        {"host.example.com:81/x", {"other.example.com", 81}, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        UpdateUrl url;
+        ASSERT_TRUE(Loriv::parseUpdateUrl(c.url, &url)) << c.url;
+        EXPECT_EQ(Loriv::namesServerHost(url, c.server), c.host) << c.url;
+        EXPECT_EQ(Loriv::isOnServer(url, c.server), c.on) << c.url << " on port " << c.server.port;
+    }
 }
 
 TEST(DownloadFileTest, NamesFromAnAddressBecomeOnePlainFileName)

@@ -326,6 +326,26 @@ TEST_F(UpdateSessionTest, DownloadsThatCannotBeMadeFailAndKeepTheTimeStamp)
     }
 }
 
+// Another server on the support server's host, on a port of its own, is not the support server:
+// its installer is neither fetched nor saved.
+TEST_F(UpdateSessionTest, AnOfferOnAnotherPortOfTheServersHostIsNotFetched)
+{
+    LocalHttpServer other;
+    other.server().Get("/dl/a.exe", [](const httplib::Request&, httplib::Response& response)
+                       { response.set_content("other", "application/octet-stream"); });
+    other.start();
+    serveReply(200, "UPDATE=1\nURL=http://" + other.address() + "/dl/a.exe\n");
+    startServer();
+    RecordingListener listener;
+    CUpdateSession session(1);
+    ASSERT_EQ(runCheck(session, &listener), Loriv::kUpdateStateOffered);
+    session.answerUpdateQuestion(true, &listener);
+    ASSERT_TRUE(waitFor([&] { return listener.finished + listener.failed > 0; }));
+    EXPECT_EQ(listener.failed, 1);
+    EXPECT_TRUE(other.requests().empty());
+    EXPECT_FALSE(std::filesystem::exists(desktop()) && !std::filesystem::is_empty(desktop()));
+}
+
 TEST_F(UpdateSessionTest, OnlyOneSessionPerProcessEverActs)
 {
     auto acted = [](CUpdateSession& session) { return session.getState() != Loriv::kUpdateStateCheckDue; };
