@@ -338,9 +338,13 @@ TEST_F(UpdateNotificationTest, InTheOpenPageKindOKOpensTheUpdateAddress)
 
 TEST_F(UpdateNotificationTest, ClosingTheEditorDuringADownloadDetachesTheNotification)
 {
-    ScriptedSocketServer files([&](int connection) { files.stallAfterFirstBytes(connection); });
-    serveReply(200, "UPDATE=1\nURL=http://127.0.0.1:" + std::to_string(files.port()) + "/dl/setup.exe\n");
-    startServer();
+    ScriptedSocketServer files(
+        [&](int connection)
+        {
+            if (!offerOwnInstaller(files, connection))
+                files.stallAfterFirstBytes(connection);
+        });
+    nameScriptedServer(files);
     CUpdateSession& session = makeSession(1);
     ASSERT_EQ(runCheck(session, nullptr), Loriv::kUpdateStateOffered);
     place(&session);

@@ -33,11 +33,8 @@ protected:
         EXPECT_EQ(lastUpdateCheck(), "0");
     }
     // The update server offers an installer that a server on another local port sends.
-    void offerInstallerOn(int port)
-    {
-        serveReply(200, "UPDATE=1\nURL=http://127.0.0.1:" + std::to_string(port) + "/dl/setup.exe\n");
-        startServer();
-    }
+    // The support server offers its own installer, which the download script serves.
+    void offerInstallerOn(ScriptedSocketServer& files) { nameScriptedServer(files); }
 };
 
 const std::string kInstaller = std::string(100000, 'i') + "end";
@@ -455,8 +452,13 @@ TEST_F(UpdateSessionTest, ClosingDuringACheckDoesNotWaitForTheServer)
 
 TEST_F(UpdateSessionTest, ClosingDuringADownloadEndsIt)
 {
-    ScriptedSocketServer files([&](int connection) { files.stallAfterFirstBytes(connection); });
-    offerInstallerOn(files.port());
+    ScriptedSocketServer files(
+        [&](int connection)
+        {
+            if (!offerOwnInstaller(files, connection))
+                files.stallAfterFirstBytes(connection);
+        });
+    offerInstallerOn(files);
     RecordingListener listener;
     {
         CUpdateSession session(1);
@@ -473,8 +475,11 @@ TEST_F(UpdateSessionTest, ADownloadServerThatNeverEndsItsHeadFailsTheDownload)
 {
     ScriptedSocketServer files(
         [&](int connection)
-        { files.sendWithoutEnd(connection, "HTTP/1.1 200 OK\r\n", "X-Filler: " + std::string(100, 'f') + "\r\n"); });
-    offerInstallerOn(files.port());
+        {
+            if (!offerOwnInstaller(files, connection))
+                files.sendWithoutEnd(connection, "HTTP/1.1 200 OK\r\n", "X-Filler: " + std::string(100, 'f') + "\r\n");
+        });
+    offerInstallerOn(files);
     RecordingListener listener;
     CUpdateSession session(1);
     ASSERT_EQ(runCheck(session, &listener), Loriv::kUpdateStateOffered);
@@ -483,6 +488,8 @@ TEST_F(UpdateSessionTest, ADownloadServerThatNeverEndsItsHeadFailsTheDownload)
     EXPECT_EQ(listener.failed, 1);
     EXPECT_EQ(listener.finished, 0);
     EXPECT_EQ(listener.progressCalls, 0);
+    ASSERT_EQ(files.requests().size(), 2u);
+    EXPECT_EQ(files.requests()[1].rfind("GET /dl/setup.exe", 0), 0u);
     EXPECT_FALSE(std::filesystem::exists(desktop("setup.exe")));
     EXPECT_EQ(lastUpdateCheck(), "0");
 }

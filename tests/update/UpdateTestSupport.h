@@ -87,6 +87,23 @@ protected:
         clock.advance(Loriv::CUpdateSession::kStartDelayMs + 1);
     }
     // From a new session to the end of its check: the state it ends in (2 offered, -1 not).
+    // A scripted support server: the settings name it, and its script answers the update request
+    // with an offer of its own "/dl/setup.exe" through this, handing on every other request.
+    void nameScriptedServer(const ScriptedSocketServer& files)
+    {
+        Loriv::writeProductSetting(kProduct, Loriv::kUpdateServerValue,
+                                   ("127.0.0.1:" + std::to_string(files.port())).c_str());
+    }
+    static bool offerOwnInstaller(ScriptedSocketServer& files, int connection)
+    {
+        const std::vector<std::string> requests = files.requests();
+        if (requests.empty() || requests.back().rfind("GET /update_available.php", 0) != 0)
+            return false;
+        ScriptedSocketServer::sendText(connection, "HTTP/1.0 200 OK\r\n\r\nUPDATE=1\nURL=http://127.0.0.1:" +
+                                                       std::to_string(files.port()) + "/dl/setup.exe\n");
+        return true;
+    }
+
     int32_t runCheck(Loriv::CUpdateSession& session, Loriv::ILorivSessionListener* listener)
     {
         session.init(kProduct, kWebId, kVersion, nullptr);
