@@ -30,7 +30,7 @@ bool copyHostText(void* ptr, const std::string& text)
 } // namespace
 
 Vst2Instance::Vst2Instance(int32_t currentId, const Vst2HostIdentity& identity)
-    : currentId(currentId), identity(identity), callCounts(64, 0)
+    : currentId(currentId), identity(identity), callCounts(new std::atomic<int32_t>[kCountedOpcodes]())
 {
     time.sampleRate = sampleRate;
     time.tempo = 120.0;
@@ -74,8 +74,8 @@ intptr_t Vst2Instance::callback(Vst2::Effect* effect, int32_t opcode, int32_t in
 
 intptr_t Vst2Instance::answer(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt)
 {
-    if (opcode >= 0 && size_t(opcode) < callCounts.size())
-        ++callCounts[size_t(opcode)];
+    if (opcode >= 0 && opcode < kCountedOpcodes)
+        callCounts[size_t(opcode)].fetch_add(1);
     switch (opcode)
     {
     case Vst2::audioMasterCurrentId:
@@ -104,14 +104,14 @@ intptr_t Vst2Instance::answer(int32_t opcode, int32_t index, intptr_t value, voi
     case Vst2::audioMasterGetBlockSize:
         return blockSize;
     case Vst2::audioMasterAutomate:
-        notices.push_back({opcode, index, opt});
+        record({opcode, index, opt});
         if (onAutomate)
             onAutomate(this, index, opt);
         return 1;
     case Vst2::audioMasterBeginEdit:
     case Vst2::audioMasterEndEdit:
     case Vst2::audioMasterIOChanged:
-        notices.push_back({opcode, index, float(value)});
+        record({opcode, index, float(value)});
         return 1;
     case Vst2::audioMasterUpdateDisplay:
     case Vst2::audioMasterWantMidi:
@@ -123,7 +123,13 @@ intptr_t Vst2Instance::answer(int32_t opcode, int32_t index, intptr_t value, voi
 
 int Vst2Instance::countCalls(int32_t opcode) const
 {
-    return opcode >= 0 && size_t(opcode) < callCounts.size() ? callCounts[size_t(opcode)] : 0;
+    return opcode >= 0 && opcode < kCountedOpcodes ? callCounts[size_t(opcode)].load() : 0;
+}
+
+void Vst2Instance::record(const Notice& notice)
+{
+    std::lock_guard<std::mutex> hold(noticeLock);
+    notices.push_back(notice);
 }
 
 intptr_t Vst2Instance::dispatch(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt)

@@ -10,8 +10,10 @@
 #include "platform/vst2/Vst2Opcodes.h"
 #include "platform/vst2/Vst2Structures.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -69,8 +71,14 @@ public:
     intptr_t setChunk(const std::vector<uint8_t>& chunk, bool program);
 
     // Automation, gestures and I/O changes the effect reported, in order.
+    // Effects call back from the audio thread and the user-interface thread alike: read the
+    // notices while neither runs.
     const std::vector<Notice>& getNotices() const { return notices; }
-    void clearNotices() { notices.clear(); }
+    void clearNotices()
+    {
+        std::lock_guard<std::mutex> hold(noticeLock);
+        notices.clear();
+    }
     // How often the effect asked for each opcode.
     int countCalls(int32_t opcode) const;
     // What audioMasterGetTime answers; suppliesTime false answers no time info.
@@ -80,7 +88,10 @@ public:
     void (*onAutomate)(Vst2Instance* instance, int32_t index, float value) = nullptr;
 
 private:
+    static constexpr int32_t kCountedOpcodes = 64;
+
     Vst2Instance(int32_t currentId, const Vst2HostIdentity& identity);
+    void record(const Notice& notice);
     static intptr_t callback(Vst2::Effect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr,
                              float opt);
     intptr_t answer(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);
@@ -92,8 +103,9 @@ private:
     double sampleRate = 44100.0;
     int32_t blockSize = 0;
     bool running = false;
+    std::mutex noticeLock;
     std::vector<Notice> notices;
-    std::vector<int32_t> callCounts;
+    std::unique_ptr<std::atomic<int32_t>[]> callCounts;
     // Processing scratch: silent inputs, discarded outputs, the channel tables and the events.
     std::vector<float> silence;
     std::vector<std::vector<float>> extraOutputs;
