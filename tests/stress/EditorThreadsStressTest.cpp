@@ -9,10 +9,12 @@
 // Checked: no thread is stuck, every state set is taken, the audio stays finite, and once the
 // tracks stop a state set with the editors open reads back as it was set.
 
+#include "StressSignals.h"
 #include "common/TrackProgress.h"
 #include "common/XvfbDisplay.h"
 #include "host/Vst3Bundle.h"
 
+#include "HiddenDisplay.h"
 #include "Vst2Instance.h"
 
 #include "framework/ByteOrder.h"
@@ -49,21 +51,6 @@ void* const kHeadlessParent = reinterpret_cast<void*>(uintptr_t(0xE0000000u));
 constexpr const char* kEffect = "OKDL";
 constexpr const char* kTransmitter = "OHpw";
 constexpr const char* kKeyrelay = "Ognq";
-
-int32_t vst2Id(const char* code)
-{
-    return Vst2::fourCharCode(code[0], code[1], code[2], code[3]);
-}
-
-bool allFinite(const std::vector<float>& samples)
-{
-    for (float sample : samples)
-    {
-        if (!std::isfinite(sample))
-            return false;
-    }
-    return true;
-}
 
 // A host tempo that moves every block.
 double tempoOfBlock(int64_t index)
@@ -348,28 +335,6 @@ bool waitForEveryTrack(const Tracks& tracks)
         tracks.size(), [&](size_t i) { return tracks[i]->blocks() > before[i]; }, kStuckAfter);
 }
 
-// DISPLAY hidden while it lives, so that the editors draw into memory.
-class HiddenDisplay
-{
-public:
-    HiddenDisplay()
-    {
-        if (const char* value = std::getenv("DISPLAY"))
-            saved = value;
-        unsetenv("DISPLAY");
-    }
-    ~HiddenDisplay()
-    {
-        if (saved)
-            setenv("DISPLAY", saved->c_str(), 1);
-    }
-    HiddenDisplay(const HiddenDisplay&) = delete;
-    HiddenDisplay& operator=(const HiddenDisplay&) = delete;
-
-private:
-    std::optional<std::string> saved;
-};
-
 // The user-interface thread's part: editors opened, idled and closed, states set, while every
 // track processes. parentOf gives each track's parent window.
 template <typename ParentOf> void openIdleAndClose(Tracks& tracks, ParentOf parentOf, int& refused)
@@ -430,7 +395,7 @@ TEST(EditorThreads, EditorsOpenIdleAndCloseWhileEveryInstanceProcessesAndIsAutom
 
     int refused = 0;
     {
-        HiddenDisplay hidden;
+        host::HiddenDisplay hidden;
         openIdleAndClose(tracks, [](size_t) { return kHeadlessParent; }, refused);
     }
     XvfbDisplay x;
@@ -457,7 +422,7 @@ TEST(EditorThreads, EditorsOpenIdleAndCloseWhileEveryInstanceProcessesAndIsAutom
     // instance reads it.
     Vst2Track vst2Reference(entry, kEffect, linked);
     Vst3Track vst3Reference(module, kEffect, vst3StateOf(linked));
-    HiddenDisplay hidden;
+    host::HiddenDisplay hidden;
     ASSERT_TRUE(vst2Effect->openEditor(kHeadlessParent));
     ASSERT_TRUE(vst3Effect->openEditor(kHeadlessParent));
     ASSERT_GT(vst2Effect->get().setChunk(linked, true), 0);

@@ -9,6 +9,7 @@
 // back and renders finite audio, and an effect made during the churn starts from the same state
 // as one made alone. The tracks are waited for by progress, never by time.
 
+#include "StressSignals.h"
 #include "common/TrackProgress.h"
 #include "host/Vst3Bundle.h"
 
@@ -40,21 +41,6 @@ constexpr int kRounds = 40;
 constexpr std::chrono::seconds kStuckAfter{120};
 
 const char* const kCodes[] = {"OKDL", "OHpw", "Ognq"};
-
-int32_t vst2Id(const char* code)
-{
-    return Vst2::fourCharCode(code[0], code[1], code[2], code[3]);
-}
-
-bool allFinite(const std::vector<float>& samples)
-{
-    for (float sample : samples)
-    {
-        if (!std::isfinite(sample))
-            return false;
-    }
-    return true;
-}
 
 // A click on the side chain every few blocks and tones on the main input.
 struct Block

@@ -1,5 +1,6 @@
 #include "EditorRender.h"
 
+#include "HiddenDisplay.h"
 #include "PngWriter.h"
 #include "X11HostWindow.h"
 
@@ -30,28 +31,6 @@ constexpr auto kWindowDeadline = std::chrono::seconds(5);
 constexpr auto kWindowTurnTime = std::chrono::milliseconds(5);
 // The host window's side before a road tells the editor's size.
 constexpr int kProvisionalSize = 64;
-
-// DISPLAY hidden for one scope, so that nothing the module opens reaches an X server.
-class HiddenDisplay
-{
-public:
-    HiddenDisplay()
-    {
-        if (const char* value = std::getenv("DISPLAY"))
-            saved = value;
-        unsetenv("DISPLAY");
-    }
-    ~HiddenDisplay()
-    {
-        if (saved)
-            setenv("DISPLAY", saved->c_str(), 1);
-    }
-    HiddenDisplay(const HiddenDisplay&) = delete;
-    HiddenDisplay& operator=(const HiddenDisplay&) = delete;
-
-private:
-    std::optional<std::string> saved;
-};
 
 // The back buffer of the editor object; the host is built from the module's sources.
 PixelBufferDesc backBufferOf(IHostedEditor& editor)

@@ -1,0 +1,33 @@
+#pragma once
+// DISPLAY hidden while it lives, so that nothing the module opens reaches an X server: editors
+// draw into memory.
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+namespace host
+{
+
+class HiddenDisplay
+{
+public:
+    HiddenDisplay()
+    {
+        if (const char* value = std::getenv("DISPLAY"))
+            saved = value;
+        unsetenv("DISPLAY");
+    }
+    ~HiddenDisplay()
+    {
+        if (saved)
+            setenv("DISPLAY", saved->c_str(), 1);
+    }
+    HiddenDisplay(const HiddenDisplay&) = delete;
+    HiddenDisplay& operator=(const HiddenDisplay&) = delete;
+
+private:
+    std::optional<std::string> saved;
+};
+
+} // namespace host
