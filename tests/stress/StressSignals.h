@@ -2,7 +2,7 @@
 // What the stress tests of the built module share: plug-in codes as VST 2 ids, and whether a
 // rendered block stayed finite.
 
-#include "platform/vst2/Vst2Opcodes.h"
+#include "platform/vst2/Vst2Effect.h"
 
 #include <cmath>
 #include <cstdint>
