@@ -160,6 +160,8 @@ TEST(ParameterThreads, ListenersComeAndGoWhileAnotherThreadNotifies)
         for (int i = 0; !stop.load(); ++i)
             property.setValue(float(i % 100) / 100.0f);
     });
+    while (plugin.calls.load() == 0)
+        std::this_thread::yield();
     for (int round = 0; round < 2000; ++round)
     {
         auto host = std::make_unique<HostRecorder>();
@@ -173,6 +175,5 @@ TEST(ParameterThreads, ListenersComeAndGoWhileAnotherThreadNotifies)
     }
     stop.store(true);
     audio.join();
-    EXPECT_GT(plugin.calls.load(), 0);
     EXPECT_EQ(property.getListenerCount(), 1);
 }
