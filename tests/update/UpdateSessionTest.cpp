@@ -316,7 +316,15 @@ TEST_F(UpdateSessionTest, DownloadsThatCannotBeMadeFailAndKeepTheTimeStamp)
         ASSERT_TRUE(waitFor([&] { return listener.finished + listener.failed > 0; }));
         EXPECT_EQ(listener.failed, 1);
         EXPECT_EQ(listener.finished, 0);
-        EXPECT_EQ(server.requests().size() > before, c.fetched);
+        // The server records a request once it has answered it, maybe after the client saw it.
+        if (c.fetched)
+        {
+            EXPECT_TRUE(waitFor([&] { return server.requests().size() > before; }));
+        }
+        else
+        {
+            EXPECT_EQ(server.requests().size(), before);
+        }
         EXPECT_EQ(lastUpdateCheck(), "0");
         EXPECT_FALSE(std::filesystem::exists(desktop()) && !std::filesystem::is_empty(desktop()));
         ++index;
