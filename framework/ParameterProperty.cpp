@@ -40,7 +40,10 @@ ParameterProperty::ParameterProperty()
 
 ParameterProperty::~ParameterProperty()
 {
-    // A view that outlives its parameter is its own fault; the relay at least forgets the parameter.
+    // A view that outlives its parameter is its own fault; the relay at least forgets the
+    // parameter. One that never had a view leaves the relay alone (it may be gone already).
+    if (viewThread.load() == 0)
+        return;
     std::lock_guard<std::recursive_mutex> hold(ParameterViewRelay::viewLock());
     if (!viewListeners.empty())
         ParameterViewRelay::unwatch(this);

@@ -26,9 +26,9 @@ thread_local uint64_t tThreadNumber = 0;
 
 Relay& relay()
 {
-    // Never destroyed: parameters of objects that outlive static destruction may still go.
-    static Relay* const instance = new Relay;
-    return *instance;
+    // Goes with the module; parameters that ever had views are gone by then.
+    static Relay instance;
+    return instance;
 }
 } // namespace
 
