@@ -1,6 +1,7 @@
 #include "framework/IdleList.h"
 
 #include "framework/PluginEditor.h"
+#include "platform/os/TickClock.h"
 
 namespace Tarsel
 {
@@ -24,9 +25,9 @@ IdleList& IdleList::instance()
 void IdleList::add(IPluginEditor* editor)
 {
     CoreMutexHold hold(&lock_);
-    nodes_.push_back({editor, false});
+    nodes_.push_back({editor, false, 0});
     if (timerId_ == 0)
-        timerId_ = Os::startUiTimer(kPeriodMs, &IdleList::timerProc, this);
+        restartTimer(kPeriodMs);
 }
 
 void IdleList::remove(IPluginEditor* editor)
@@ -45,7 +46,16 @@ void IdleList::stop()
     if (timerId_ != 0)
         Os::killUiTimer(timerId_);
     timerId_ = 0;
+    turnOpen_ = false;
     nodes_.clear();
+}
+
+void IdleList::restartTimer(std::uint32_t periodMs)
+{
+    if (timerId_ != 0)
+        Os::killUiTimer(timerId_);
+    timerId_ = Os::startUiTimer(periodMs, &IdleList::timerProc, this);
+    timerPeriod_ = periodMs;
 }
 
 bool IdleList::isTimerRunning()
@@ -75,17 +85,38 @@ void IdleList::tick()
         if (timerId_ != 0)
             Os::killUiTimer(timerId_);
         timerId_ = 0;
+        turnOpen_ = false;
     }
     else
     {
         nodes_.remove_if([](const Node& node) { return node.removed; });
+        if (!turnOpen_ && ++turn_ == 0)
+            ++turn_;
+        const std::uint32_t start = Os::tickCount();
+        bool left = false;
+        bool idled = false;
         // An idle call may add or remove editors: adding appends (list iterators stay valid),
         // removing only marks.
         for (Node& node : nodes_)
         {
-            if (!node.removed && node.editor && node.editor->isOpen())
+            if (node.removed || node.turn == turn_)
+                continue;
+            if (idled && Os::tickCount() - start >= kTickBudgetMs)
+            {
+                left = true;
+                break;
+            }
+            node.turn = turn_;
+            if (node.editor && node.editor->isOpen())
+            {
                 node.editor->idle();
+                idled = true;
+            }
         }
+        turnOpen_ = left;
+        const std::uint32_t period = left ? kResumePauseMs : kPeriodMs;
+        if (timerId_ != 0 && period != timerPeriod_)
+            restartTimer(period);
     }
     CoreMutexUnlock(&lock_);
 }

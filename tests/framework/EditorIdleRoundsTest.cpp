@@ -1,8 +1,10 @@
 // However many editors a host idles in one round of its user-interface loop, on each road (VST 2
 // idle calls, VST 3 run-loop timers of every view, AAX timer wake-ups), the module's interface
-// timers run one pass in that round: a pass that draws for longer than the idle list's period is
-// not started again by the next editor's call. Headless windows; the test's clock stands still
-// except where the editors' drawing moves it.
+// timers run one pass in that round and each editor is drawn at most once in it: a pass that
+// draws for longer than the idle list's period is not started again by the next editor's call,
+// and a turn over editors that draw slowly is spread over the rounds, so that no single call
+// draws them all. Headless windows; the test's clock stands still except where the editors'
+// drawing moves it.
 
 #include "AaxHostEditor.h"
 #include "AaxHostInstance.h"
@@ -28,7 +30,7 @@ namespace
 
 constexpr int kEditors = 4;
 constexpr std::uint32_t kHostRoundMs = 20;
-// Each editor's drawing: four of them take 120 ms, nearly five idle-list periods.
+// Each editor's drawing: four of them would take 120 ms, nearly five idle-list periods.
 constexpr std::uint32_t kDrawMs = 30;
 void* const kParent = reinterpret_cast<void*>(uintptr_t(0x2C00005));
 
@@ -184,7 +186,7 @@ protected:
 
 } // namespace
 
-TEST_F(EditorIdleRounds, EveryRoadRunsOnePassARoundHoweverLongTheDrawingTakes)
+TEST_F(EditorIdleRounds, EveryRoadDrawsEachEditorOnceARoundAtMostAndNoCallDrawsThemAll)
 {
     struct Case
     {
@@ -207,7 +209,9 @@ TEST_F(EditorIdleRounds, EveryRoadRunsOnePassARoundHoweverLongTheDrawingTakes)
             ASSERT_NE(editors.back(), nullptr);
             ASSERT_TRUE(editors.back()->isOpen());
         }
-        int roundsDrawn = 0;
+        std::vector<int> opened;
+        for (SlowEditor* editor : editors)
+            opened.push_back(editor->idles);
         for (int round = 0; round < 12; ++round)
         {
             clock.advance(kHostRoundMs);
@@ -215,15 +219,18 @@ TEST_F(EditorIdleRounds, EveryRoadRunsOnePassARoundHoweverLongTheDrawingTakes)
             for (SlowEditor* editor : editors)
                 before.push_back(editor->idles);
             for (size_t i = 0; i < editors.size(); ++i)
+            {
+                const std::uint32_t callStart = clock.now();
                 road->idle(i);
+                EXPECT_LE(clock.now() - callStart, kDrawMs)
+                    << "round " << round << ", call " << i << " drew more than one editor";
+            }
             for (size_t i = 0; i < editors.size(); ++i)
                 EXPECT_LE(editors[i]->idles - before[i], 1) << "round " << round << ", editor " << i;
-            roundsDrawn += editors[0]->idles > before[0] ? 1 : 0;
         }
-        // A pass ends 120 ms after it starts; the next comes a period after that, at the second
-        // round from then on.
-        EXPECT_GE(roundsDrawn, 5);
-        EXPECT_LE(roundsDrawn, 6);
+        // Every editor still has its turns: one editor a round, then the period.
+        for (size_t i = 0; i < editors.size(); ++i)
+            EXPECT_GE(editors[i]->idles - opened[i], 2) << "editor " << i;
         road.reset();
         Tarsel::IdleList::instance().stop();
     }

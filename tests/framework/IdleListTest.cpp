@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 using Tarsel::IdleList;
 
@@ -137,6 +138,43 @@ TEST_F(IdleListTest, IdleMayRemoveEditorsDuringTheWalk)
     EXPECT_EQ(first.idles, 1);
     EXPECT_EQ(third.idles, 2);
     EXPECT_EQ(list.nodeCount(), 1u);
+}
+
+TEST_F(IdleListTest, ATurnLongerThanHalfAPeriodGoesOnAShortPauseLaterWhereItStopped)
+{
+    // Five editors that draw for 4 ms each: 20 ms in all, more than half a period.
+    FakeEditor editors[5];
+    for (FakeEditor& editor : editors)
+    {
+        editor.onIdle = [this] { clock.advance(4); };
+        list.add(&editor);
+    }
+    auto idles = [&]
+    {
+        std::vector<int> counts;
+        for (const FakeEditor& editor : editors)
+            counts.push_back(editor.idles);
+        return counts;
+    };
+    const std::uint32_t start = clock.now();
+    const struct
+    {
+        std::uint32_t at;
+        std::vector<int> idled;
+    } steps[] = {
+        {start + 25, {1, 1, 1, 0, 0}}, // 12 ms drawn: the fourth waits
+        {start + 37, {1, 1, 1, 0, 0}}, // the pause counts from the end of that tick
+        {start + 42, {1, 1, 1, 1, 1}}, // the turn ends at +50
+        {start + 74, {1, 1, 1, 1, 1}},
+        {start + 75, {2, 2, 2, 1, 1}}, // a period after the turn, the next begins
+    };
+    for (const auto& step : steps)
+    {
+        clock.set(step.at);
+        Os::pumpUiTimers();
+        EXPECT_EQ(idles(), step.idled) << "at +" << step.at - start;
+    }
+    EXPECT_EQ(Os::runningUiTimerCount(), 1u);
 }
 
 TEST_F(IdleListTest, StopKillsTheTimerAndForgetsEveryEditor)
