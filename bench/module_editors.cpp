@@ -6,8 +6,9 @@
 // windows, and in windows side by side on a private X server where Xvfb is installed.
 //
 // Counters: ui_cpu_pct, the CPU time of the user-interface thread per second, in percent of a
-// core; longest_idle_ms, the longest single effEditIdle call; rounds_per_s, how often the host
-// got round its editors. The time is the measured wall time.
+// core; longest_idle_ms, the longest single effEditIdle call, and longest_idle_cpu_ms, the
+// longest in the thread's CPU time (what a busy machine's other work does not lengthen);
+// rounds_per_s, how often the host got round its editors. The time is the measured wall time.
 //
 // YUF_BENCH_SECONDS sets the measured time of each case (default 5, after 1 s of warming up);
 // YUF_BENCH_MODULE points it at another build's module.
@@ -114,6 +115,7 @@ struct Measurement
     double seconds = 0.0;
     double cpuSeconds = 0.0;
     double longestIdle = 0.0;
+    double longestIdleCpu = 0.0;
     int64_t rounds = 0;
 };
 
@@ -130,7 +132,9 @@ Measurement runRounds(std::vector<std::unique_ptr<host::IHostedEditor>>& editors
         for (auto& editor : editors)
         {
             const auto before = Clock::now();
+            const double cpuBefore = threadCpuSeconds();
             editor->idle();
+            m.longestIdleCpu = std::max(m.longestIdleCpu, threadCpuSeconds() - cpuBefore);
             m.longestIdle =
                 std::max(m.longestIdle, std::chrono::duration<double>(Clock::now() - before).count());
         }
@@ -211,6 +215,7 @@ void runCase(benchmark::State& state, bool inWindows, bool audio)
         editor->close();
     state.counters["ui_cpu_pct"] = 100.0 * m.cpuSeconds / m.seconds;
     state.counters["longest_idle_ms"] = 1000.0 * m.longestIdle;
+    state.counters["longest_idle_cpu_ms"] = 1000.0 * m.longestIdleCpu;
     state.counters["rounds_per_s"] = double(m.rounds) / m.seconds;
 }
 
