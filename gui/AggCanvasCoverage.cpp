@@ -79,6 +79,66 @@ private:
     int row_ = 0;
 };
 
+// Paints the plane's rows straight onto the plain renderer's pixels with one colour a row:
+// runs of full coverage blended as lines, empty stretches skipped eight bytes at a time. The
+// same blends the scanline renderers make, without building scanlines.
+template <class RowColour>
+void paintRows(AggCanvas::Impl& s, const AggCanvas::CoveragePlane& plane, int x1, int y1, int x2, int y2,
+               const RowColour& colourOf)
+{
+    CanvasPixels::StraightPixels& pixels = s.plainPixels;
+    const CanvasPixels::StraightBlender& blender = pixels.blender();
+    const int from = std::max(0, x1 - plane.x), to = std::min(plane.width, x2 - plane.x + 1);
+    const int firstRow = std::max(0, y1 - plane.y), endRow = std::min(plane.height, y2 - plane.y + 1);
+    for (int row = firstRow; row < endRow && from < to; ++row)
+    {
+        const uint8_t* covers = plane.bytes + std::ptrdiff_t(row) * plane.stride;
+        const int y = plane.y + row;
+        uint8_t* line = pixels.pix_ptr(plane.x, y);
+        bool coloured = false;
+        agg::rgba8 colour;
+        int column = from;
+        while (column < to)
+        {
+            while (column + 8 <= to)
+            {
+                uint64_t eight;
+                std::memcpy(&eight, covers + column, 8);
+                if (eight != 0)
+                    break;
+                column += 8;
+            }
+            while (column < to && covers[column] == 0)
+                ++column;
+            if (column >= to)
+                break;
+            if (!coloured)
+            {
+                colour = colourOf(plane.x + column, y);
+                coloured = true;
+            }
+            const uint8_t cover = covers[column];
+            int end = column + 1;
+            const uint64_t repeated = uint64_t(cover) * 0x0101010101010101u;
+            while (end + 8 <= to)
+            {
+                uint64_t eight;
+                std::memcpy(&eight, covers + end, 8);
+                if (eight != repeated)
+                    break;
+                end += 8;
+            }
+            while (end < to && covers[end] == cover)
+                ++end;
+            if (end - column > 1)
+                blender.blendLine(line + 4 * column, unsigned(end - column), colour, cover);
+            else
+                blender.blend(line + 4 * column, colour, cover);
+            column = end;
+        }
+    }
+}
+
 bool usablePlane(const AggCanvas::CoveragePlane& plane)
 {
     return plane.bytes && plane.width > 0 && plane.height > 0 && plane.stride >= plane.width;
@@ -147,6 +207,16 @@ void AggCanvas::paintCoverage(const CoveragePlane& plane, int part)
     const int y2 = std::min(s.plainBase.ymax(), int(std::ceil(within(s.clip[3]))) - 1);
     if (x1 > x2 || y1 > y2)
         return;
+    GradientPart& gradient = part == 0 ? s.fillGradient : s.lineGradient;
+    // The kept coverage has the gamma in it already.
+    if (s.plainBlending() && (gradient.kind == kSolid || constantAlongRows(gradient)))
+    {
+        if (gradient.kind == kSolid)
+            paintRows(s, plane, x1, y1, x2, y2, [c = toAgg(colour)](int, int) { return c; });
+        else
+            paintRows(s, plane, x1, y1, x2, y2, [&gradient](int x, int y) { return linearGradientColour(gradient, x, y); });
+        return;
+    }
     PlaneScanlines source(plane, x1, y1, x2, y2);
-    renderCoverage(s, source, s.scanline, part == 0 ? s.fillGradient : s.lineGradient, colour);
+    renderCoverage(s, source, s.scanline, gradient, colour);
 }

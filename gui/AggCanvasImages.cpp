@@ -257,6 +257,26 @@ void forEachRow(const Placement& p, const PixelBufferDesc& img, agg::rendering_b
 
 // One row of premultiplied pixels blended at full coverage with plain blending: opaque runs are
 // copied and transparent runs skipped, which is what the blender does to each of their pixels.
+// Where the run of pixels from `from` whose alpha is `alpha` (0 or 255) ends, four pixels at a
+// time: alpha in every fourth byte.
+int runEnd(const uint8_t* source, int from, int columns, uint8_t alpha)
+{
+    const uint32_t alphaMask = 0xFF000000u;
+    const uint32_t wanted = uint32_t(alpha) << 24;
+    int end = from;
+    for (; end + 4 <= columns; end += 4)
+    {
+        uint32_t pixels[4];
+        std::memcpy(pixels, source + 4 * end, 16);
+        if (((pixels[0] & alphaMask) ^ wanted) | ((pixels[1] & alphaMask) ^ wanted) |
+            ((pixels[2] & alphaMask) ^ wanted) | ((pixels[3] & alphaMask) ^ wanted))
+            break;
+    }
+    while (end < columns && source[4 * end + CanvasPixels::kAlpha] == alpha)
+        ++end;
+    return end;
+}
+
 void blendRowOver(const uint8_t* source, uint8_t* target, int columns)
 {
     const CanvasPixels::PremultipliedBlender blender;
@@ -264,10 +284,7 @@ void blendRowOver(const uint8_t* source, uint8_t* target, int columns)
     while (i < columns)
     {
         const uint8_t alpha = source[4 * i + CanvasPixels::kAlpha];
-        int end = i + 1;
-        while (end < columns && source[4 * end + CanvasPixels::kAlpha] == alpha &&
-               (alpha == 0 || alpha == 255))
-            ++end;
+        const int end = alpha == 0 || alpha == 255 ? runEnd(source, i + 1, columns, alpha) : i + 1;
         if (alpha == 255)
             std::memcpy(target + 4 * i, source + 4 * i, size_t(end - i) * 4);
         else if (alpha != 0)

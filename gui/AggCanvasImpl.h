@@ -161,6 +161,19 @@ inline bool constantAlongRows(const GradientPart& gradient)
     return gradient.kind == kLinear && std::fabs(gradient.matrix.sx) < 1e-12;
 }
 
+// A linear gradient's colour at pixel (x, y), as its span generator gives it.
+inline agg::rgba8 linearGradientColour(GradientPart& gradient, int x, int y)
+{
+    using Interpolator = agg::span_interpolator_linear<>;
+    Interpolator interpolator(gradient.matrix);
+    agg::gradient_x shape;
+    agg::span_gradient<agg::rgba8, Interpolator, agg::gradient_x, ColorTable> generator(
+        interpolator, shape, gradient.table, gradient.d1, gradient.d2);
+    agg::rgba8 colour;
+    generator.generate(&colour, x, y, 1);
+    return colour;
+}
+
 // Renders the scanlines row by row with one solid colour per row, taken from the generator at
 // the row's first pixel: what the generator would give every pixel of a row-constant gradient,
 // without computing it per pixel.

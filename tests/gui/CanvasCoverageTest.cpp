@@ -76,6 +76,13 @@ std::vector<Case> cases()
              c.lineWidth(1.3);
          },
          2},
+        {"coverage gamma", jaggedBand,
+         [=](AggCanvas& c)
+         {
+             gradient(c);
+             c.antiAliasGamma(0.6);
+         },
+         2},
         {"additive blending", jaggedBand,
          [](AggCanvas& c)
          {

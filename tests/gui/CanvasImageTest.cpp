@@ -64,19 +64,20 @@ TEST(CanvasImageTest, PremultipliedBlendingFollowsTheIntegerFormulas)
 TEST(CanvasImageTest, RowsOfOpaqueTransparentAndPartPixelsBlendAsSinglePixelsDo)
 {
     // Runs of each kind, side by side, and some lone pixels between them.
-    const int alphas[] = {255, 255, 255, 0, 0, 128, 255, 1, 0, 254, 255, 255, 0, 77, 77, 255};
-    TestImage source(16, 3);
+    const int alphas[] = {255, 255, 255, 0, 0, 128, 255, 1, 0, 254, 255, 255, 0, 77, 77, 255,
+                          255, 255, 255, 255, 255, 255, 255, 255, 255, 0, 0, 0, 0, 0, 0, 255};
+    TestImage source(32, 3);
     for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 16; ++x)
+        for (int x = 0; x < 32; ++x)
         {
-            const int a = alphas[(x + 5 * y) % 16];
-            source.set(x, y, rgba(a * (x + 1) / 17, a * (y + 2) / 5, a / 2, a));
+            const int a = alphas[(x + 5 * y) % 32];
+            source.set(x, y, rgba(a * (x + 1) / 33, a * (y + 2) / 5, a / 2, a));
         }
     PixelBufferDesc img = source.desc();
-    CanvasFixture whole(20, 5, rgba(90, 160, 30, 200)), single(20, 5, rgba(90, 160, 30, 200));
+    CanvasFixture whole(36, 5, rgba(90, 160, 30, 200)), single(36, 5, rgba(90, 160, 30, 200));
     whole.canvas.blendImageAt(&img, 2, 1, 255);
     for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 16; ++x)
+        for (int x = 0; x < 32; ++x)
             single.canvas.blendImage(&img, x, y, x, y, 2 + x, 1 + y, 255);
     EXPECT_EQ(whole.image.bytes(), single.image.bytes());
     EXPECT_EQ(whole.at(2 + 3, 1), rgba(90, 160, 30, 200)); // transparent: untouched
