@@ -12,6 +12,40 @@ using namespace CanvasDetail;
 
 namespace
 {
+// The next run of one nonzero coverage in covers[column .. to): its first byte and the one
+// after it; false when there is none. Empty and uniform stretches go eight bytes at a time.
+bool nextRun(const uint8_t* covers, int column, int to, int* first, int* end)
+{
+    while (column + 8 <= to)
+    {
+        uint64_t eight;
+        std::memcpy(&eight, covers + column, 8);
+        if (eight != 0)
+            break;
+        column += 8;
+    }
+    while (column < to && covers[column] == 0)
+        ++column;
+    if (column >= to)
+        return false;
+    const uint8_t cover = covers[column];
+    const uint64_t repeated = uint64_t(cover) * 0x0101010101010101u;
+    int stop = column + 1;
+    while (stop + 8 <= to)
+    {
+        uint64_t eight;
+        std::memcpy(&eight, covers + stop, 8);
+        if (eight != repeated)
+            break;
+        stop += 8;
+    }
+    while (stop < to && covers[stop] == cover)
+        ++stop;
+    *first = column;
+    *end = stop;
+    return true;
+}
+
 // The plane's rows as the scanlines of a rasterizer: runs of one coverage as runs, others as
 // cells, rows and columns outside [x1, x2] x [y1, y2] (canvas pixels, inclusive) left out.
 class PlaneScanlines
@@ -37,31 +71,13 @@ public:
         {
             line.reset_spans();
             const uint8_t* bytes = plane_.bytes + std::ptrdiff_t(row_) * plane_.stride;
-            int column = from_;
-            while (column < to_)
+            int first = 0, end = 0;
+            for (int column = from_; nextRun(bytes, column, to_, &first, &end); column = end)
             {
-                // Empty stretches go eight bytes at a time.
-                while (column + 8 <= to_)
-                {
-                    uint64_t eight;
-                    std::memcpy(&eight, bytes + column, 8);
-                    if (eight != 0)
-                        break;
-                    column += 8;
-                }
-                while (column < to_ && bytes[column] == 0)
-                    ++column;
-                if (column >= to_)
-                    break;
-                const uint8_t cover = bytes[column];
-                int end = column + 1;
-                while (end < to_ && bytes[end] == cover)
-                    ++end;
-                if (end - column > 1)
-                    line.add_span(plane_.x + column, unsigned(end - column), cover);
+                if (end - first > 1)
+                    line.add_span(plane_.x + first, unsigned(end - first), bytes[first]);
                 else
-                    line.add_cell(plane_.x + column, cover);
-                column = end;
+                    line.add_cell(plane_.x + first, bytes[first]);
             }
             if (line.num_spans())
             {
@@ -79,9 +95,9 @@ private:
     int row_ = 0;
 };
 
-// Paints the plane's rows straight onto the plain renderer's pixels with one colour a row:
-// runs of full coverage blended as lines, empty stretches skipped eight bytes at a time. The
-// same blends the scanline renderers make, without building scanlines.
+// Paints the plane's rows straight onto the plain renderer's pixels with one colour a row, runs
+// of one coverage blended as lines: the same blends the scanline renderers make, without
+// building scanlines.
 template <class RowColour>
 void paintRows(AggCanvas::Impl& s, const AggCanvas::CoveragePlane& plane, int x1, int y1, int x2, int y2,
                const RowColour& colourOf)
@@ -97,44 +113,18 @@ void paintRows(AggCanvas::Impl& s, const AggCanvas::CoveragePlane& plane, int x1
         uint8_t* line = pixels.pix_ptr(plane.x, y);
         bool coloured = false;
         agg::rgba8 colour;
-        int column = from;
-        while (column < to)
+        int first = 0, end = 0;
+        for (int column = from; nextRun(covers, column, to, &first, &end); column = end)
         {
-            while (column + 8 <= to)
-            {
-                uint64_t eight;
-                std::memcpy(&eight, covers + column, 8);
-                if (eight != 0)
-                    break;
-                column += 8;
-            }
-            while (column < to && covers[column] == 0)
-                ++column;
-            if (column >= to)
-                break;
             if (!coloured)
             {
-                colour = colourOf(plane.x + column, y);
+                colour = colourOf(plane.x + first, y);
                 coloured = true;
             }
-            const uint8_t cover = covers[column];
-            int end = column + 1;
-            const uint64_t repeated = uint64_t(cover) * 0x0101010101010101u;
-            while (end + 8 <= to)
-            {
-                uint64_t eight;
-                std::memcpy(&eight, covers + end, 8);
-                if (eight != repeated)
-                    break;
-                end += 8;
-            }
-            while (end < to && covers[end] == cover)
-                ++end;
-            if (end - column > 1)
-                blender.blendLine(line + 4 * column, unsigned(end - column), colour, cover);
+            if (end - first > 1)
+                blender.blendLine(line + 4 * first, unsigned(end - first), colour, covers[first]);
             else
-                blender.blend(line + 4 * column, colour, cover);
-            column = end;
+                blender.blend(line + 4 * first, colour, covers[first]);
         }
     }
 }
