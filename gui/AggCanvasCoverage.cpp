@@ -14,7 +14,7 @@ namespace
 {
 // The next run of one nonzero coverage in covers[column .. to): its first byte and the one
 // after it; false when there is none. Empty and uniform stretches go eight bytes at a time.
-bool nextRun(const uint8_t* covers, int column, int to, int* first, int* end)
+inline bool nextRun(const uint8_t* covers, int column, int to, int* first, int* end)
 {
     while (column + 8 <= to)
     {
