@@ -266,6 +266,11 @@ void AggCanvas::lineWidth(double width)
     impl_->stroke.width(width);
 }
 
+double AggCanvas::lineWidth() const
+{
+    return impl_->lineWidth;
+}
+
 void AggCanvas::blendMode(int mode)
 {
     Impl& s = *impl_;

@@ -61,6 +61,7 @@ public:
     void noFill();
     void noLine();
     void lineWidth(double width);
+    double lineWidth() const;
     // 0..27 a compositing operation, 28 plain blending; other values count as 28.
     void blendMode(int mode);
     // Snaps a point to the centre of its pixel.

@@ -12,6 +12,7 @@
 #include "framework/ParameterProperty.h"
 #include "gui/Color.h"
 #include "gui/Control.h"
+#include "gui/KeptPath.h"
 #include "gui/ObjectConstructorInfo.h"
 #include "gui/controls/EnvelopeCurves.h"
 
@@ -272,6 +273,11 @@ protected:
     EnvelopeCurveFunction curve_ = curveRational;
     // Walks the timed points while drawing the handles.
     int32_t flashWalk_ = 0;
+
+private:
+    // The curve's segments and its fill, kept between draws (a copy keeps none).
+    std::vector<CKeptPath> keptSegments_;
+    CKeptPath keptFill_;
 };
 
 } // namespace Vesk

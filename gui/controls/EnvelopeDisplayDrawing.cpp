@@ -6,7 +6,7 @@
 #include "gui/Bitmap.h"
 #include "gui/DrawContext.h"
 #include "gui/FontDesc.h"
-#include "gui/PathBuilder.h"
+#include "gui/KeptPath.h"
 #include "gui/controls/DisplayColors.h"
 #include "gui/controls/EnvelopeDisplay.h"
 
@@ -157,7 +157,10 @@ void Vesk_EnvelopeDisplay::drawCurve(CDrawContext* context, const CRectangle& re
         if (points_[size_t(i)].kind != kEnvelopeCurveHandle)
             chain.push_back(i);
 
-    CPathBuilder path;
+    // The segments and the fill keep their coverage while they stay where they are: a redraw for
+    // the play position or the meter paints them without rasterizing them again.
+    if (chain.size() > keptSegments_.size() + 1)
+        keptSegments_.resize(chain.size() - 1);
     for (size_t s = 0; s + 1 < chain.size(); ++s)
     {
         const EnvelopePointDesc& first = points_[size_t(chain[s])];
@@ -167,7 +170,8 @@ void Vesk_EnvelopeDisplay::drawCurve(CDrawContext* context, const CRectangle& re
         const bool highlighted = focus && focus->kind == kEnvelopeCurveHandle && focus->nextIndex == chain[s + 1];
         context->setFrameColor(highlighted ? &kColorHighlight : &curveColor_);
         const int n = int(p1.x - p0.x);
-        path.init(context);
+        CKeptPath& path = keptSegments_[s];
+        path.begin(context);
         if (n < 1)
         {
             path.moveTo(p0);
@@ -180,7 +184,8 @@ void Vesk_EnvelopeDisplay::drawCurve(CDrawContext* context, const CRectangle& re
                 path.lineTo(interpolate(p0, p1, k, double(i) / double(n)));
         }
         path.draw(kDrawStroked);
-        path.init(context);
+        if (AggCanvas* canvas = context->getCanvas())
+            canvas->resetPath();
         if (int32_t(s) == playIndex_)
         {
             const CPoint2D dot = interpolate(p0, p1, k, double(playFraction_));
@@ -196,7 +201,8 @@ void Vesk_EnvelopeDisplay::drawCurve(CDrawContext* context, const CRectangle& re
     {
         const double L = rect.left, T = rect.top, R = rect.right, B = rect.bottom;
         const double baseline = centreBaseline_ ? (T + B) * 0.5 : topBaseline_ ? T : B;
-        path.init(context);
+        CKeptPath& path = keptFill_;
+        path.begin(context);
         path.moveTo(float(L - 2.0), float(baseline));
         path.lineTo(float(L), float(baseline));
         CPoint2D last;
@@ -224,7 +230,8 @@ void Vesk_EnvelopeDisplay::drawCurve(CDrawContext* context, const CRectangle& re
         if (AggCanvas* canvas = context->getCanvas())
             canvas->fillLinearGradient(L + offset.x, T + offset.y, L + offset.x, B + offset.y, c1, c2, 1.0);
         path.draw(kDrawFilled);
-        path.init(context);
+        if (AggCanvas* canvas = context->getCanvas())
+            canvas->resetPath();
         context->setFillColor(&context->getFillColor());
     }
 

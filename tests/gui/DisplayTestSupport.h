@@ -3,12 +3,16 @@
 // on another thread for as long as a test needs it busy.
 
 #include "ViewTestSupport.h"
+#include "gui/AggCanvas.h"
+#include "gui/OSBitmap.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <thread>
+#include <vector>
 
 // A frame whose back buffer the tests draw into and read back.
 class FrameContextTest : public ::testing::Test
@@ -32,6 +36,36 @@ protected:
 
     HintFrame* frame = nullptr;
     Vesk::CDrawContext* context = nullptr;
+};
+
+// A frame of its own whose back buffer a test draws into, cleared to a dark grey, and reads
+// back whole.
+struct BufferTarget
+{
+    explicit BufferTarget(double width = 160, double height = 120)
+    {
+        const CRectangle size{0, 0, width, height};
+        frame = new Vesk::CFrame(&size, nullptr, nullptr);
+        context = frame->createDrawContext();
+        context->getCanvas()->clearAll(CColorRGBA{35, 37, 48, 255});
+    }
+    ~BufferTarget()
+    {
+        context->forget();
+        frame->forget();
+    }
+    BufferTarget(const BufferTarget&) = delete;
+    BufferTarget& operator=(const BufferTarget&) = delete;
+    std::vector<uint8_t> pixels() const
+    {
+        const PixelBufferDesc d = frame->getBackBuffer()->describe();
+        std::vector<uint8_t> out;
+        for (uint32_t y = 0; y < d.height; ++y)
+            out.insert(out.end(), d.firstRow + y * uint32_t(d.stride), d.firstRow + y * uint32_t(d.stride) + 4 * d.width);
+        return out;
+    }
+    Vesk::CFrame* frame;
+    Vesk::CDrawContext* context;
 };
 
 // Takes a lock on a thread of its own (as the other side of a hand-over would) and holds it until

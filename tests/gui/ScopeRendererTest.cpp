@@ -204,35 +204,8 @@ public:
     std::vector<std::vector<ScopePoint>> layers_;
 };
 
-// A frame's back buffer to draw into, cleared to a dark grey.
-struct Target
-{
-    Target()
-    {
-        const CRectangle size{0, 0, 160, 120};
-        frame = new Vesk::CFrame(&size, nullptr, nullptr);
-        context = frame->createDrawContext();
-        context->getCanvas()->clearAll(CColorRGBA{35, 37, 48, 255});
-    }
-    ~Target()
-    {
-        context->forget();
-        frame->forget();
-    }
-    std::vector<uint8_t> pixels() const
-    {
-        const PixelBufferDesc d = frame->getBackBuffer()->describe();
-        std::vector<uint8_t> out;
-        for (uint32_t y = 0; y < d.height; ++y)
-            out.insert(out.end(), d.firstRow + y * uint32_t(d.stride), d.firstRow + y * uint32_t(d.stride) + 4 * d.width);
-        return out;
-    }
-    Vesk::CFrame* frame;
-    Vesk::CDrawContext* context;
-};
-
 // Where two targets differ: the count and the first pixel.
-std::string differences(const Target& a, const Target& b)
+std::string differences(const BufferTarget& a, const BufferTarget& b)
 {
     const std::vector<uint8_t> pa = a.pixels(), pb = b.pixels();
     int count = 0, first = -1;
@@ -347,7 +320,7 @@ TEST(ScopeRendererCoverage, AKeptPictureFollowsEveryChangeAsAFreshDrawingShowsIt
     for (const auto& step : steps)
     {
         step.change();
-        Target viaKept, viaFresh, viaPaths;
+        BufferTarget viaKept, viaFresh, viaPaths;
         kept.draw(viaKept.context, where);
         Vesk::CNewScopeRenderer fresh;
         fresh.setProvider(&provider, kPoints, styles.data());
