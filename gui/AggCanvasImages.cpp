@@ -16,6 +16,10 @@
 #include <agg_span_converter.h>
 #include <agg_span_image_filter_rgba.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -257,19 +261,32 @@ void forEachRow(const Placement& p, const PixelBufferDesc& img, agg::rendering_b
 
 // One row of premultiplied pixels blended at full coverage with plain blending: opaque runs are
 // copied and transparent runs skipped, which is what the blender does to each of their pixels.
-// Where the run of pixels from `from` whose alpha is `alpha` (0 or 255) ends, four pixels at a
-// time: alpha in every fourth byte.
+// Where the run of pixels from `from` whose alpha is `alpha` (0 or 255) ends, eight or four
+// pixels at a time: alpha in every fourth byte.
 int runEnd(const uint8_t* source, int from, int columns, uint8_t alpha)
 {
-    const uint32_t alphaMask = 0xFF000000u;
-    const uint32_t wanted = uint32_t(alpha) << 24;
     int end = from;
+#if defined(__SSE2__)
+    const __m128i alphaMask = _mm_set1_epi32(int(0xFF000000u));
+    const __m128i wanted = _mm_set1_epi32(int(uint32_t(alpha) << 24));
+    for (; end + 8 <= columns; end += 8)
+    {
+        const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 4 * end));
+        const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 4 * end + 16));
+        const __m128i same = _mm_and_si128(_mm_cmpeq_epi32(_mm_and_si128(first, alphaMask), wanted),
+                                           _mm_cmpeq_epi32(_mm_and_si128(second, alphaMask), wanted));
+        if (_mm_movemask_epi8(same) != 0xFFFF)
+            break;
+    }
+#endif
+    const uint32_t alphaMask32 = 0xFF000000u;
+    const uint32_t wanted32 = uint32_t(alpha) << 24;
     for (; end + 4 <= columns; end += 4)
     {
         uint32_t pixels[4];
         std::memcpy(pixels, source + 4 * end, 16);
-        if (((pixels[0] & alphaMask) ^ wanted) | ((pixels[1] & alphaMask) ^ wanted) |
-            ((pixels[2] & alphaMask) ^ wanted) | ((pixels[3] & alphaMask) ^ wanted))
+        if (((pixels[0] & alphaMask32) ^ wanted32) | ((pixels[1] & alphaMask32) ^ wanted32) |
+            ((pixels[2] & alphaMask32) ^ wanted32) | ((pixels[3] & alphaMask32) ^ wanted32))
             break;
     }
     while (end < columns && source[4 * end + CanvasPixels::kAlpha] == alpha)
