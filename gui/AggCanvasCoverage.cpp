@@ -95,13 +95,15 @@ private:
     int row_ = 0;
 };
 
-// Paints the plane's rows straight onto the plain renderer's pixels with one colour a row, runs
-// of one coverage blended as lines: the same blends the scanline renderers make, without
-// building scanlines.
+// Paints the plane's rows straight onto the plain renderer's pixels with one colour a row: long
+// runs of one coverage blended as lines, mixed stretches with a coverage a pixel, empty ones
+// skipped. The same blends the scanline renderers make, without building scanlines.
 template <class RowColour>
 void paintRows(AggCanvas::Impl& s, const AggCanvas::CoveragePlane& plane, int x1, int y1, int x2, int y2,
                const RowColour& colourOf)
 {
+    // Shorter runs go with their neighbours, a coverage a pixel.
+    constexpr int kLongRun = 8;
     CanvasPixels::StraightPixels& pixels = s.plainPixels;
     const CanvasPixels::StraightBlender& blender = pixels.blender();
     const int from = std::max(0, x1 - plane.x), to = std::min(plane.width, x2 - plane.x + 1);
@@ -110,21 +112,28 @@ void paintRows(AggCanvas::Impl& s, const AggCanvas::CoveragePlane& plane, int x1
     {
         const uint8_t* covers = plane.bytes + std::ptrdiff_t(row) * plane.stride;
         const int y = plane.y + row;
-        uint8_t* line = pixels.pix_ptr(plane.x, y);
+        uint8_t* pixelRow = pixels.row_ptr(y);
         bool coloured = false;
         agg::rgba8 colour;
         int first = 0, end = 0;
-        for (int column = from; nextRun(covers, column, to, &first, &end); column = end)
+        for (int column = from; nextRun(covers, column, to, &first, &end);)
         {
             if (!coloured)
             {
                 colour = colourOf(plane.x + first, y);
                 coloured = true;
             }
-            if (end - first > 1)
-                blender.blendLine(line + 4 * first, unsigned(end - first), colour, covers[first]);
-            else
-                blender.blend(line + 4 * first, colour, covers[first]);
+            if (end - first >= kLongRun)
+            {
+                blender.blendLine(pixelRow + 4 * std::ptrdiff_t(plane.x + first), unsigned(end - first), colour,
+                                  covers[first]);
+                column = end;
+                continue;
+            }
+            const int stop = std::min(first + kLongRun, to);
+            blender.blendCovers(pixelRow + 4 * std::ptrdiff_t(plane.x + first), covers + first, unsigned(stop - first),
+                                colour);
+            column = stop;
         }
     }
 }

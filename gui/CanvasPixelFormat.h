@@ -104,6 +104,58 @@ struct StraightBlender
         for (; i < len; ++i, p += 4)
             blend(p, full, agg::cover_full);
     }
+
+    // len pixels from p with one colour, each with its own coverage: the same arithmetic as
+    // blend for each, four pixels at a time where SSE2 is there; pixels of no coverage stay.
+    void blendCovers(uint8_t* p, const uint8_t* covers, unsigned len, const agg::rgba8& c) const
+    {
+        unsigned i = 0;
+#if defined(__SSE2__)
+        // Per pixel alpha = c.a x (cover + 1) >> 8 (c.a itself at full coverage, 0 at none),
+        // spread over the pixel's four 16-bit lanes; then blend's formulas lane by lane, and
+        // an opaque result a plain copy.
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i one = _mm_set1_epi16(1);
+        const __m128i sourceAlpha = _mm_set1_epi16(short(c.a));
+        const __m128i colour = _mm_setr_epi16(c.b, c.g, c.r, 0, c.b, c.g, c.r, 0);
+        const __m128i opaqueColour = _mm_setr_epi16(c.b, c.g, c.r, 255, c.b, c.g, c.r, 255);
+        const __m128i alphaLanes = _mm_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1);
+        const __m128i full = _mm_set1_epi16(256);
+        const __m128i rounding = _mm_setr_epi16(0, 0, 0, 255, 0, 0, 0, 255);
+        const __m128i opaque = _mm_set1_epi16(255);
+        auto lanes = [&](__m128i d, __m128i alpha)
+        {
+            const __m128i keep = _mm_sub_epi16(full, alpha);
+            // Colour lanes: (s x alpha + d x keep) >> 8; alpha lanes: (d x alpha + 255) >> 8.
+            const __m128i multiplier = _mm_or_si128(_mm_and_si128(alphaLanes, alpha), _mm_andnot_si128(alphaLanes, keep));
+            const __m128i t = _mm_srli_epi16(
+                _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(d, multiplier), _mm_mullo_epi16(colour, alpha)), rounding),
+                8);
+            const __m128i alphaResult = _mm_sub_epi16(_mm_add_epi16(d, alpha), t);
+            const __m128i blended = _mm_or_si128(_mm_and_si128(alphaLanes, alphaResult), _mm_andnot_si128(alphaLanes, t));
+            const __m128i copy = _mm_cmpeq_epi16(alpha, opaque);
+            return _mm_or_si128(_mm_and_si128(copy, opaqueColour), _mm_andnot_si128(copy, blended));
+        };
+        for (; i + 4 <= len; i += 4, p += 16)
+        {
+            uint32_t four;
+            std::memcpy(&four, covers + i, 4);
+            if (four == 0)
+                continue;
+            const __m128i cover = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(four)), zero);
+            const __m128i alpha = _mm_srli_epi16(_mm_mullo_epi16(_mm_add_epi16(cover, one), sourceAlpha), 8);
+            const __m128i pairs = _mm_unpacklo_epi16(alpha, alpha);
+            const __m128i low = _mm_unpacklo_epi32(pairs, pairs);
+            const __m128i high = _mm_unpackhi_epi32(pairs, pairs);
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
+                             _mm_packus_epi16(lanes(_mm_unpacklo_epi8(d, zero), low), lanes(_mm_unpackhi_epi8(d, zero), high)));
+        }
+#endif
+        for (; i < len; ++i, p += 4)
+            if (covers[i] != 0)
+                blend(p, c, covers[i]);
+    }
 };
 
 // Premultiplied pixels (images) blended with the coverage as their extra alpha.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -142,22 +143,35 @@ TEST(CompositingTest, StraightBlendingFollowsTheIntegerFormulaForEveryAlpha)
             }
 }
 
-TEST(CompositingTest, StraightLinesBlendAsTheirPixelsDoOneByOne)
+TEST(CompositingTest, StraightBatchesBlendAsTheirPixelsDoOneByOne)
 {
+    // A line has one coverage for every pixel, covers a coverage of each pixel's own.
     const CanvasPixels::StraightBlender blender;
-    uint32_t state = 99;
+    uint32_t state = 7;
     auto next = [&state] { return uint8_t((state = state * 1664525u + 1013904223u) >> 24); };
-    for (unsigned cover = 0; cover < 256; cover += 3)
-        for (unsigned len = 1; len < 12; len += 2)
+    for (int round = 0; round < 800; ++round)
+    {
+        const bool line = round % 2 == 0;
+        const unsigned len = 1 + round % 19;
+        const agg::rgba8 c(next(), next(), next(), uint8_t(round % 7 == 0 ? 255 : next()));
+        uint8_t covers[19];
+        for (uint8_t& cover : covers)
         {
-            const agg::rgba8 c(next(), next(), next(), uint8_t(cover % 5 == 0 ? 255 : next()));
-            uint8_t line[12 * 4], single[12 * 4];
-            for (uint8_t& b : line)
-                b = next();
-            std::memcpy(single, line, sizeof(line));
-            blender.blendLine(line, len, c, cover);
-            for (unsigned i = 0; i < len; ++i)
-                blender.blend(single + 4 * i, c, cover);
-            ASSERT_EQ(0, std::memcmp(line, single, sizeof(line))) << cover << ", " << len;
+            const uint8_t r = next();
+            cover = r < 60 ? 0 : r < 120 ? 255 : next(); // none, full and part coverage
         }
+        if (line)
+            std::fill(covers, covers + 19, covers[0]);
+        uint8_t batch[19 * 4], single[19 * 4];
+        for (uint8_t& b : batch)
+            b = next();
+        std::memcpy(single, batch, sizeof(batch));
+        if (line)
+            blender.blendLine(batch, len, c, covers[0]);
+        else
+            blender.blendCovers(batch, covers, len, c);
+        for (unsigned i = 0; i < len; ++i)
+            blender.blend(single + 4 * i, c, covers[i]);
+        ASSERT_EQ(0, std::memcmp(batch, single, sizeof(batch))) << (line ? "line, " : "covers, ") << round;
+    }
 }
