@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -167,4 +168,42 @@ TEST(ScopeDataProvider, TryLockFailsWhileAnotherThreadCopies)
     reader.join();
     provider.unlock();
     EXPECT_FALSE(taken);
+}
+
+// The audio thread never waits for the drawing side's copy: points closed meanwhile are placed,
+// oldest first, at the next store; beyond the owed points the last takes in the others.
+TEST(ScopeDataProvider, PointsClosedWhileAnotherThreadCopiesArePlacedAtTheNextStore)
+{
+    CMultiLayerScopeDataProvider provider;
+    configure(provider, 1, 16, 1.0f);
+    std::atomic<bool> held{false}, release{false};
+    std::thread drawing(
+        [&]
+        {
+            provider.lock();
+            held.store(true);
+            while (!release.load())
+                std::this_thread::yield();
+            provider.unlock();
+        });
+    while (!held.load())
+        std::this_thread::yield();
+    // Ten points while the lock is held elsewhere: a waiting store would never come back.
+    std::vector<float> samples;
+    for (int i = 1; i <= 10; ++i)
+        samples.push_back(0.01f * float(i));
+    pushMono(provider, samples);
+    release.store(true);
+    drawing.join();
+    pushMono(provider, {0.5f});
+
+    const auto points = copy(provider, 0, 16);
+    // Oldest first: seven empty points, the first seven owed, the last owed taking in three.
+    for (int i = 0; i < 7; ++i)
+        EXPECT_FLOAT_EQ(points[size_t(i)].maximum, 0.0f) << i;
+    for (int i = 0; i < 7; ++i)
+        EXPECT_FLOAT_EQ(points[size_t(7 + i)].maximum, 0.01f * float(i + 1)) << i;
+    EXPECT_FLOAT_EQ(points[14].minimum, 0.08f);
+    EXPECT_FLOAT_EQ(points[14].maximum, 0.10f);
+    EXPECT_FLOAT_EQ(points[15].maximum, 0.5f);
 }

@@ -140,6 +140,7 @@ void CMultiLayerScopeDataProvider::takeRestartRequest()
     if (!restartPending.exchange(false))
         return;
     partialCount = 0;
+    dropOwedPoints();
     for (LayerRecord& record : records)
         record.runningMin = record.runningMax = 0.0f;
 }
@@ -199,27 +200,50 @@ void CMultiLayerScopeDataProvider::pushSamples(ScopeLayerInput** inputs, int32_t
     }
 }
 
-void CMultiLayerScopeDataProvider::writeRunningPairsAt(int32_t position)
+void CMultiLayerScopeDataProvider::writePairsAt(int32_t position, const ScopePoint* pairs)
 {
     const int32_t used = layers.load();
     for (int32_t i = 0; i < used; ++i)
     {
         if (records[i].ring)
-            records[i].ring[position] = {records[i].runningMin, records[i].runningMax};
+            records[i].ring[position] = pairs[i];
     }
 }
 
-void CMultiLayerScopeDataProvider::storePoint()
+void CMultiLayerScopeDataProvider::placePoint(const ScopePoint* pairs)
 {
-    lock();
     const int32_t total = points.load();
     int32_t position = writePosition.load();
     if (position >= total)
         position = 0;
-    writeRunningPairsAt(position);
+    writePairsAt(position, pairs);
     if (++position >= total)
         position = 0;
     writePosition.store(position);
+}
+
+void CMultiLayerScopeDataProvider::storePoint()
+{
+    ScopePoint running[kMaxLayers];
+    for (int32_t i = 0; i < kMaxLayers; ++i)
+        running[i] = {records[i].runningMin, records[i].runningMax};
+    if (!tryLock())
+    {
+        // The drawing side copies: the point waits rather than the audio thread.
+        if (owedCount < kMaxOwedPoints)
+        {
+            std::copy(running, running + kMaxLayers, owedPoints[owedCount++]);
+            return;
+        }
+        ScopePoint* last = owedPoints[kMaxOwedPoints - 1];
+        for (int32_t i = 0; i < kMaxLayers; ++i)
+            last[i] = {std::min(last[i].minimum, running[i].minimum), std::max(last[i].maximum, running[i].maximum)};
+        return;
+    }
+    for (int32_t k = 0; k < owedCount; ++k)
+        placePoint(owedPoints[k]);
+    owedCount = 0;
+    placePoint(running);
     unlock();
 }
 

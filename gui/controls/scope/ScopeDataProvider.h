@@ -2,6 +2,8 @@
 // Scope data providers: sample streams folded into a fixed number of display points (minimum and
 // maximum per point) for up to ten layers. The audio thread pushes blocks; the user-interface
 // thread copies the points under the provider's lock and draws them through a scope renderer.
+// The audio thread only tries the lock: a point closed while the drawing side copies waits for
+// the next one.
 //
 // The plug-ins construct and feed providers while the renderers read them, so this piece depends
 // on nothing above the core utilities and the vector primitives.
@@ -52,7 +54,8 @@ public:
     virtual void setNumLayers(int32_t layers) = 0;
     // One pointer per layer, in layer order. called on the audio thread; no allocation
     virtual void pushSamples(ScopeLayerInput** inputs, int32_t count) = 0;
-    // Closes the point under way of every layer. called on the audio thread; no allocation
+    // Closes the point under way of every layer, never waiting for the lock.
+    // called on the audio thread; no allocation
     virtual void storePoint() = 0;
 };
 
@@ -60,6 +63,9 @@ class CMultiLayerScopeDataProvider : public IScopeDataProvider
 {
 public:
     static constexpr int32_t kMaxLayers = 10;
+    // Points closed while the lock was taken, placed at the next store; beyond these the last
+    // one takes in the others.
+    static constexpr int32_t kMaxOwedPoints = 8;
 
     CMultiLayerScopeDataProvider();
     ~CMultiLayerScopeDataProvider() override;
@@ -101,13 +107,18 @@ protected:
     // Folds samples [offset, offset + chunk) of every layer into its running pair (replacing it
     // when no sample of the point is in yet). A mono layer may be stored upside down.
     void foldChunk(ScopeLayerInput** inputs, int32_t offset, int32_t chunk, bool invertMono);
-    // Takes a pending restart request on the audio side (point under way and running pairs).
+    // Takes a pending restart request on the audio side (point under way, running pairs and
+    // owed points).
     void takeRestartRequest();
+    // Where a closed point goes: at the write position, which moves on. Under the lock.
+    virtual void placePoint(const ScopePoint* pairs);
+    // Owed points dropped: a restart begins a new picture. Audio thread only.
+    void dropOwedPoints() { owedCount = 0; }
     // Zeroes every ring under the lock and asks the audio side to drop its running pairs.
     void clearRings();
     void rebuildRings();
-    // Every layer's running pair into its ring at position (the caller holds the lock).
-    void writeRunningPairsAt(int32_t position);
+    // Every layer's pair into its ring at position (the caller holds the lock).
+    void writePairsAt(int32_t position, const ScopePoint* pairs);
     void recomputeSamplesPerPoint();
 
     CoreMutex mutex = nullptr;
@@ -120,6 +131,8 @@ protected:
     std::atomic<int32_t> writePosition{0}; // stored under the lock, reset from either side
     std::atomic<bool> restartPending{false};
     LayerRecord records[kMaxLayers];
+    ScopePoint owedPoints[kMaxOwedPoints][kMaxLayers] = {}; // audio thread only
+    int32_t owedCount = 0;
 };
 
 // A provider that always has exactly one layer.

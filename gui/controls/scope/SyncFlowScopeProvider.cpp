@@ -50,6 +50,7 @@ void CMultiLayerScopeDataProvider_SyncFlow::restartAtSyncPoint()
         {
             writePosition.store(0);
             partialCount = 0;
+            dropOwedPoints();
         }
         return;
     }
@@ -58,6 +59,7 @@ void CMultiLayerScopeDataProvider_SyncFlow::restartAtSyncPoint()
         writePosition.store(0);
         syncCounter = 0;
         partialCount = 0;
+        dropOwedPoints();
     }
 }
 
@@ -111,18 +113,16 @@ void CMultiLayerScopeDataProvider_SyncFlow::skipSamples(int32_t count)
         triggerOffset = triggerOffset <= count ? -1 : triggerOffset - count;
 }
 
-void CMultiLayerScopeDataProvider_SyncFlow::storePoint()
+void CMultiLayerScopeDataProvider_SyncFlow::placePoint(const ScopePoint* pairs)
 {
-    lock();
     const int32_t total = points.load();
     int32_t position = writePosition.load();
     if (position < total)
-        writeRunningPairsAt(position);
+        writePairsAt(position, pairs);
     // Synced with divider 0 holds the full picture (past the end) until a sync point restarts it.
     const bool holdWhenFull = synced.load() && syncDivider.load() == 0;
     position = std::min(position + 1, total);
     if (position >= total && !holdWhenFull)
         position = 0;
     writePosition.store(position);
-    unlock();
 }

@@ -33,10 +33,9 @@ public:
     // them is dropped, a later one comes count samples nearer.
     // called on the audio thread; no allocation
     void skipSamples(int32_t count);
-    // called on the audio thread; no allocation
-    void storePoint() override;
-
 private:
+    // Synced with divider 0 holds the full picture until a sync point restarts it.
+    void placePoint(const ScopePoint* pairs) override;
     void restartAtSyncPoint();
 
     std::atomic<bool> synced{false};
