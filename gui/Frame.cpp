@@ -254,6 +254,12 @@ int32_t CFrame::getDirtyRectCount()
     return collecting_.getCount();
 }
 
+bool CFrame::hasAreasToDraw()
+{
+    std::lock_guard<std::mutex> hold(dirtyLock_);
+    return dirty_ || collecting_.getCount() > 0;
+}
+
 bool CFrame::getDirtyRect(int32_t index, CRectangle* out)
 {
     std::lock_guard<std::mutex> hold(dirtyLock_);

@@ -146,6 +146,8 @@ public:
     void addDirtyView(CView* view);
     bool isDirtyRectCovered(const CRectangle* r);
     int32_t getDirtyRectCount();
+    // True when the next draw has something to draw: recorded areas or a full redraw. Any thread.
+    bool hasAreasToDraw();
     // Recorded rectangle by index; false outside the list.
     bool getDirtyRect(int32_t index, CRectangle* out);
 

@@ -1,6 +1,5 @@
 #include "gui/FrameX11.h"
 
-#include "gui/DrawContext.h"
 #include "gui/Frame.h"
 #include "gui/HeadlessFrame.h"
 #include "gui/OSBitmap.h"
@@ -156,11 +155,7 @@ void* CFrameX11::getWindowHandle()
 
 void CFrameX11::drawFrame()
 {
-    if (!frame_)
-        return;
-    CDrawContext* context = frame_->createDrawContext();
-    frame_->draw(context);
-    context->forget();
+    drawRecordedAreas(frame_);
 }
 
 void CFrameX11::paint(int x, int y, int width, int height)

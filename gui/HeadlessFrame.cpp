@@ -2,7 +2,6 @@
 
 #include "gui/OSOptionMenu.h"
 
-#include "gui/DrawContext.h"
 #include "gui/Frame.h"
 #include "gui/VeskaneEditor.h"
 
@@ -211,11 +210,7 @@ void CHeadlessFrame::serveOpenedPopup()
 
 void CHeadlessFrame::drawFrame()
 {
-    if (!frame_)
-        return;
-    CDrawContext* context = frame_->createDrawContext();
-    frame_->draw(context);
-    context->forget();
+    drawRecordedAreas(frame_);
 }
 
 void CHeadlessFrame::paint()

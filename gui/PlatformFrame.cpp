@@ -1,5 +1,6 @@
 #include "gui/PlatformFrame.h"
 
+#include "gui/DrawContext.h"
 #include "gui/Frame.h"
 #include "gui/FrameX11.h"
 #include "gui/VeskaneEditor.h"
@@ -19,6 +20,15 @@ CRectangle initialWindowRect(CFrame* frame, const CRectangle* size)
     if (frame && frame->getEditor() && frame->getEditor()->getRect(&rect) && rect)
         return *rect;
     return *size;
+}
+
+void drawRecordedAreas(CFrame* frame)
+{
+    if (!frame || !frame->hasAreasToDraw())
+        return;
+    CDrawContext* context = frame->createDrawContext();
+    frame->draw(context);
+    context->forget();
 }
 
 void setPlatformFrameFactory(PlatformFrameFactory factory)

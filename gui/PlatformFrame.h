@@ -59,6 +59,10 @@ public:
 // else the frame's size.
 CRectangle initialWindowRect(CFrame* frame, const CRectangle* size);
 
+// What both backends' drawFrame do: the frame draws its recorded areas through a new drawing
+// context; an idle tick with nothing recorded makes no context at all.
+void drawRecordedAreas(CFrame* frame);
+
 // Makes the window for a frame of that size inside the parent window.
 using PlatformFrameFactory = IFrame* (*)(CFrame* frame, const CRectangle* size, void* parentWindow);
 

@@ -72,18 +72,19 @@ int pumpUiTimers()
         ~PumpDone() { gPumping.store(false); }
     } done;
     // Only the timers that run when the pass starts take part: one started by a callback waits
-    // for a later pass.
-    std::vector<UiTimerId> waiting;
+    // for a later pass. One pass runs at a time, so its lists are kept from pass to pass: a
+    // host's idle call allocates nothing.
+    static std::vector<UiTimerId> waiting;
+    static std::vector<UiTimerId> ran;
+    waiting.clear();
+    ran.clear();
     {
         std::lock_guard<std::mutex> guard(gLock);
-        waiting.reserve(gTimers.size());
         for (const Timer& timer : gTimers)
             waiting.push_back(timer.id);
     }
     // Each timer runs at most once a pass, also when it fell due while the pass ran; a host that
     // idles many editors in one round thus finds nothing due after the first.
-    std::vector<UiTimerId> ran;
-    ran.reserve(waiting.size());
     for (;;)
     {
         const std::uint32_t now = tickCount();
