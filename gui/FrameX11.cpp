@@ -133,9 +133,12 @@ bool CFrameX11::invalidRect(const CRectangle* rect)
 
 void CFrameX11::invalidateWindowArea(const CRectangle& r)
 {
+    // The back buffer already holds what the area is to show: it goes to the server now rather
+    // than after a round trip through an expose event, so that each editor's idle sends its own
+    // areas, inside its own drawing time, instead of one later call sending every editor's.
     const int left = int(std::trunc(r.left));
     const int top = int(std::trunc(r.top));
-    window_->invalidate(left, top, int(std::ceil(r.right)) - left, int(std::ceil(r.bottom)) - top);
+    paint(left, top, int(std::ceil(r.right)) - left, int(std::ceil(r.bottom)) - top);
 }
 
 IOSTextEdit* CFrameX11::createTextEdit(CFrame*, ITextEditCallback* callback)

@@ -306,6 +306,8 @@ TEST_F(EditorOnX, AaxGuiShowsTheEditorInTheHostsWindow)
         };
         gui.attach(reinterpret_cast<void*>(host));
         ASSERT_TRUE(editor->isOpen());
+        // The first wake-up tells the host the size; the editor may show before it.
+        wake();
         EXPECT_TRUE(x.pumpUntil(wake, [&] { return shows(editor); }));
         ASSERT_EQ(gui.getToldSizes().size(), 1u);
         EXPECT_EQ(gui.getToldSizes()[0].horz, float(testeditor::kWidth));

@@ -162,6 +162,7 @@ TEST(FrameX11Test, OnlyTheAreasDrawnGoToTheScreenAndAnExposedAreaIsShownWhole)
     };
     editor.idle();
     ASSERT_TRUE(x.pumpUntil(pump, [&] { return screenPixel(x, child, 100, 60) == 0x5A5A5Au; }));
+    pump(); // the expose that mapping the window brought is served
 
     // Another client paints the window black; that asks the editor for nothing.
     GC gc = XCreateGC(x.display(), child, 0, nullptr);
