@@ -53,6 +53,15 @@ void CDirtyRectHelper::reserve(int32_t n)
     count_ = 0;
 }
 
+void CDirtyRectHelper::grow(double right, double bottom)
+{
+    for (int32_t i = 0; i < count_; ++i)
+    {
+        rects_[size_t(i)].right += right;
+        rects_[size_t(i)].bottom += bottom;
+    }
+}
+
 void CDirtyRectHelper::coalesce(const CRectangle& bounds, int32_t maxCount, double slack)
 {
     int32_t kept = 0;

@@ -30,6 +30,8 @@ public:
     void copyFrom(const CDirtyRectHelper& other);
     // Grows to n places (emptying the list); a list that holds n already stays as it is.
     void reserve(int32_t n);
+    // Moves every rectangle's right and bottom edges out by the amounts.
+    void grow(double right, double bottom);
     // Clips every rectangle to the bounds, drops the empty ones and joins the rest into their
     // bounding boxes until at most maxCount remain: first every two whose box covers at most
     // slack (square units) beyond the area the two cover, such as overlapping or neighbouring

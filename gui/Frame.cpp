@@ -137,6 +137,9 @@ void CFrame::draw(CDrawContext* context)
             const CRectangle area = drawing_.getRect(i);
             drawArea(context, &area);
         }
+        // The canvas's clip takes in the column and row on its right and bottom edges: drawing
+        // an area may change those pixels too, so they are shown with it.
+        drawing_.grow(1.0, 1.0);
         drawing_.coalesce(size_, kMaxShownAreas, kShownAreaSlack);
         for (int32_t i = 0; i < drawing_.getCount(); ++i)
             shown[shownCount++] = drawing_.getRect(i);

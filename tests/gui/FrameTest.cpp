@@ -1,6 +1,8 @@
 #include "gui/Frame.h"
 
 #include "ViewTestSupport.h"
+#include "gui/AggCanvas.h"
+#include "gui/DrawContext.h"
 #include "gui/HeadlessFrame.h"
 #include "gui/OSBitmap.h"
 #include "gui/PlatformFrame.h"
@@ -80,16 +82,19 @@ TEST_F(FrameTest, TheWindowShowsAgainOnlyTheAreasDrawnInAFewRectangles)
         std::vector<CRectangle> recorded;
         std::vector<CRectangle> shown; // empty with grid areas: checked by cover and count
     };
+    // Each area is shown with the column and row at its right and bottom edges, which the
+    // canvas's clip lets its drawing reach.
     const Case cases[] = {
-        {"one area", {rect(10, 10, 60, 40)}, {rect(10, 10, 60, 40)}},
+        {"one area", {rect(10, 10, 60, 40)}, {rect(10, 10, 61, 41)}},
         {"two far apart",
          {rect(10, 10, 60, 40), rect(400, 300, 480, 380)},
-         {rect(10, 10, 60, 40), rect(400, 300, 480, 380)}},
-        {"overlapping: their box", {rect(10, 10, 60, 40), rect(50, 30, 90, 70)}, {rect(10, 10, 90, 70)}},
+         {rect(10, 10, 61, 41), rect(400, 300, 481, 381)}},
+        {"overlapping: their box", {rect(10, 10, 60, 40), rect(50, 30, 90, 70)}, {rect(10, 10, 91, 71)}},
         {"neighbours in a row: their box",
          {rect(0, 0, 30, 20), rect(31, 0, 60, 20), rect(62, 0, 90, 20)},
-         {rect(0, 0, 90, 20)}},
+         {rect(0, 0, 91, 21)}},
         {"partly outside the frame: clipped", {rect(450.5, 350, 550, 450)}, {rect(450, 350, 500, 400)}},
+        {"at the frame's edge: clipped", {rect(460, 360, 500, 400)}, {rect(460, 360, 500, 400)}},
         {"outside the frame: nothing", {rect(600, 0, 700, 50)}, {}},
         {"twelve apart: eight rectangles", grid, {}},
     };
@@ -131,6 +136,57 @@ TEST_F(FrameTest, TheWindowShowsAgainOnlyTheAreasDrawnInAFewRectangles)
     idle();
     ASSERT_EQ(window->invalidAreas().size(), 1u);
     EXPECT_TRUE(sameRect(window->invalidAreas()[0], rect(0, 0, 500, 400)));
+}
+
+TEST_F(FrameTest, EveryPixelADrawChangesIsInAnAreaTheWindowShowsAgain)
+{
+    // Views whose drawing reaches as far as the clip lets it (blits and spans go through the
+    // canvas's pixel clip), at whole and fractional places.
+    struct Spill : ProbeView
+    {
+        using ProbeView::ProbeView;
+        void drawRect(Vesk::CDrawContext* context, const CRectangle*) override
+        {
+            if (AggCanvas* canvas = context->getCanvas())
+                canvas->clearClipBox(fill);
+        }
+    };
+    auto* whole = new Spill(rect(100, 100, 160, 140), "whole", nullptr);
+    auto* fractional = new Spill(rect(300.4, 200.6, 340.5, 250.2), "fractional", nullptr);
+    for (Spill* view : {whole, fractional})
+    {
+        view->fill = CColorRGBA{20, 20, 20, 255};
+        frame->addView(view);
+    }
+    idle();
+    window->paint();
+    const PixelBufferDesc pixels = frame->getBackBuffer()->describe();
+    const std::vector<uint8_t> before(pixels.firstRow,
+                                      pixels.firstRow + size_t(pixels.stride) * pixels.height);
+    for (Spill* view : {whole, fractional})
+    {
+        view->fill = CColorRGBA{240, 240, 20, 255};
+        view->setDirty(true);
+    }
+    idle();
+    const std::vector<CRectangle>& shown = window->invalidAreas();
+    int changed = 0;
+    for (uint32_t y = 0; y < pixels.height; ++y)
+        for (uint32_t x = 0; x < pixels.width; ++x)
+        {
+            const size_t at = size_t(y) * size_t(pixels.stride) + 4 * size_t(x);
+            if (std::equal(before.begin() + long(at), before.begin() + long(at + 4), pixels.firstRow + at))
+                continue;
+            ++changed;
+            const bool inShown =
+                std::any_of(shown.begin(), shown.end(),
+                            [&](const CRectangle& r)
+                            { return r.left <= x && x < r.right && r.top <= y && y < r.bottom; });
+            EXPECT_TRUE(inShown) << "pixel " << x << "," << y << " changed but is not shown again";
+            if (!inShown)
+                return;
+        }
+    EXPECT_GT(changed, 60 * 40);
 }
 
 TEST_F(FrameTest, SixtyFourAreasDrawOneByOneAndTheNextMeansEverything)

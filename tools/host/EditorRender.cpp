@@ -32,15 +32,6 @@ constexpr auto kWindowTurnTime = std::chrono::milliseconds(5);
 // The host window's side before a road tells the editor's size.
 constexpr int kProvisionalSize = 64;
 
-// The back buffer of the editor object; the host is built from the module's sources.
-PixelBufferDesc backBufferOf(IHostedEditor& editor)
-{
-    auto* object = static_cast<Vesk::CVeskaneEditor*>(editor.editorObject());
-    Vesk::CFrame* frame = object ? object->getFrame() : nullptr;
-    Vesk::IOSBitmap* buffer = frame ? frame->getBackBuffer() : nullptr;
-    return buffer ? buffer->describe() : PixelBufferDesc{};
-}
-
 bool renderHeadless(IHostedEditor& editor, RgbaPicture* picture, std::string* error)
 {
     HiddenDisplay hidden;
@@ -51,7 +42,7 @@ bool renderHeadless(IHostedEditor& editor, RgbaPicture* picture, std::string* er
         std::this_thread::sleep_for(kHeadlessTurnTime);
         editor.idle();
     }
-    *picture = pictureOf(backBufferOf(editor));
+    *picture = pictureOf(editorBackBuffer(editor));
     editor.close();
     if (picture->rgba.empty())
     {
@@ -94,7 +85,7 @@ bool renderInWindow(IHostedEditor& editor, const std::string& title, RgbaPicture
         std::this_thread::sleep_for(kWindowTurnTime);
         editor.idle();
         window.sync();
-        const PixelBufferDesc pixels = backBufferOf(editor);
+        const PixelBufferDesc pixels = editorBackBuffer(editor);
         shown = window.shows(pixels);
         if (shown)
             *picture = window.capture(int(pixels.width), int(pixels.height));
@@ -109,6 +100,14 @@ bool renderInWindow(IHostedEditor& editor, const std::string& title, RgbaPicture
 }
 
 } // namespace
+
+PixelBufferDesc editorBackBuffer(IHostedEditor& editor)
+{
+    auto* object = static_cast<Vesk::CVeskaneEditor*>(editor.editorObject());
+    Vesk::CFrame* frame = object ? object->getFrame() : nullptr;
+    Vesk::IOSBitmap* buffer = frame ? frame->getBackBuffer() : nullptr;
+    return buffer ? buffer->describe() : PixelBufferDesc{};
+}
 
 bool renderEditorPicture(IHostedPlugin& plugin, bool inWindow, const std::string& path,
                          EditorPictureReport* report, std::string* error)

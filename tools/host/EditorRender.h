@@ -12,6 +12,8 @@
 
 #include "HostedPlugin.h"
 
+#include "gui/PixelBufferDesc.h"
+
 #include <string>
 
 namespace host
@@ -22,6 +24,10 @@ struct EditorPictureReport
     int width = 0;
     int height = 0;
 };
+
+// The back buffer of the open editor behind the road (the host is built from the module's
+// sources); no pixels when it has none.
+PixelBufferDesc editorBackBuffer(IHostedEditor& editor);
 
 // Renders the editor to a PNG file; false with a message. The plug-in is idle meanwhile.
 bool renderEditorPicture(IHostedPlugin& plugin, bool inWindow, const std::string& path,
