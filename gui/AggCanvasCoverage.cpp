@@ -95,46 +95,43 @@ private:
     int row_ = 0;
 };
 
-// Paints the plane's rows straight onto the plain renderer's pixels with one colour a row: long
-// runs of one coverage blended as lines, mixed stretches with a coverage a pixel, empty ones
-// skipped. The same blends the scanline renderers make, without building scanlines.
+// The first column of covers[0 .. count) with coverage, or count; eight bytes at a time.
+int firstCovered(const uint8_t* covers, int count)
+{
+    int i = 0;
+    for (; i + 8 <= count; i += 8)
+    {
+        uint64_t eight;
+        std::memcpy(&eight, covers + i, 8);
+        if (eight != 0)
+            break;
+    }
+    while (i < count && covers[i] == 0)
+        ++i;
+    return i;
+}
+
+// Paints the plane's rows straight onto the plain renderer's pixels with one colour a row,
+// asked only for rows with coverage: the blends the scanline renderers make, without building
+// scanlines.
 template <class RowColour>
 void paintRows(AggCanvas::Impl& s, const AggCanvas::CoveragePlane& plane, int x1, int y1, int x2, int y2,
                const RowColour& colourOf)
 {
-    // Shorter runs go with their neighbours, a coverage a pixel.
-    constexpr int kLongRun = 8;
     CanvasPixels::StraightPixels& pixels = s.plainPixels;
     const CanvasPixels::StraightBlender& blender = pixels.blender();
     const int from = std::max(0, x1 - plane.x), to = std::min(plane.width, x2 - plane.x + 1);
     const int firstRow = std::max(0, y1 - plane.y), endRow = std::min(plane.height, y2 - plane.y + 1);
     for (int row = firstRow; row < endRow && from < to; ++row)
     {
-        const uint8_t* covers = plane.bytes + std::ptrdiff_t(row) * plane.stride;
+        const uint8_t* covers = plane.bytes + std::ptrdiff_t(row) * plane.stride + from;
+        const int first = firstCovered(covers, to - from);
+        if (first == to - from)
+            continue;
         const int y = plane.y + row;
-        uint8_t* pixelRow = pixels.row_ptr(y);
-        bool coloured = false;
-        agg::rgba8 colour;
-        int first = 0, end = 0;
-        for (int column = from; nextRun(covers, column, to, &first, &end);)
-        {
-            if (!coloured)
-            {
-                colour = colourOf(plane.x + first, y);
-                coloured = true;
-            }
-            if (end - first >= kLongRun)
-            {
-                blender.blendLine(pixelRow + 4 * std::ptrdiff_t(plane.x + first), unsigned(end - first), colour,
-                                  covers[first]);
-                column = end;
-                continue;
-            }
-            const int stop = std::min(first + kLongRun, to);
-            blender.blendCovers(pixelRow + 4 * std::ptrdiff_t(plane.x + first), covers + first, unsigned(stop - first),
-                                colour);
-            column = stop;
-        }
+        const int x = plane.x + from + first;
+        blender.blendCovers(pixels.row_ptr(y) + 4 * std::ptrdiff_t(x), covers + first, unsigned(to - from - first),
+                            colourOf(x, y));
     }
 }
 

@@ -67,95 +67,116 @@ struct StraightBlender
         const unsigned alpha = cover == agg::cover_full ? c.a : (c.a * (cover + 1)) >> 8;
         if (alpha == 0)
             return;
-        if (alpha == 255)
-        {
-            const uint32_t pixel = uint32_t(c.b) | uint32_t(c.g) << 8 | uint32_t(c.r) << 16 | 0xFF000000u;
-            for (unsigned i = 0; i < len; ++i, p += 4)
-                std::memcpy(p, &pixel, 4);
-            return;
-        }
+        const agg::rgba8 full(c.r, c.g, c.b, uint8_t(alpha));
         unsigned i = 0;
 #if defined(__SSE2__)
-        // Per 16-bit lane: colour (d x (256 - alpha) + s x alpha) >> 8; alpha lanes take
-        // (d x alpha + 255) >> 8 =: q and become alpha + d - q.
-        const short keep = short(256 - alpha);
-        const short a = short(alpha);
-        const __m128i multiplier = _mm_setr_epi16(keep, keep, keep, a, keep, keep, keep, a);
-        const __m128i offset = _mm_setr_epi16(short(c.b * alpha), short(c.g * alpha), short(c.r * alpha), 255,
-                                              short(c.b * alpha), short(c.g * alpha), short(c.r * alpha), 255);
-        const __m128i alphaLanes = _mm_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1);
-        const __m128i alphaAdded = _mm_setr_epi16(0, 0, 0, a, 0, 0, 0, a);
-        const __m128i zero = _mm_setzero_si128();
-        auto lanes = [&](__m128i d)
-        {
-            const __m128i t = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(d, multiplier), offset), 8);
-            const __m128i alphaResult = _mm_sub_epi16(_mm_add_epi16(d, alphaAdded), t);
-            return _mm_or_si128(_mm_and_si128(alphaLanes, alphaResult), _mm_andnot_si128(alphaLanes, t));
-        };
-        for (; i + 4 <= len; i += 4, p += 16)
-        {
-            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            const __m128i low = lanes(_mm_unpacklo_epi8(d, zero));
-            const __m128i high = lanes(_mm_unpackhi_epi8(d, zero));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(low, high));
-        }
+        const FourCovers four(full);
+        for (; i + 4 <= len; i += 4)
+            four.blend(p + 4 * i, 0xFFFFFFFFu);
 #endif
-        const agg::rgba8 full(c.r, c.g, c.b, uint8_t(alpha));
-        for (; i < len; ++i, p += 4)
-            blend(p, full, agg::cover_full);
+        for (; i < len; ++i)
+            blend(p + 4 * i, full, agg::cover_full);
     }
 
     // len pixels from p with one colour, each with its own coverage: the same arithmetic as
-    // blend for each, four pixels at a time where SSE2 is there; pixels of no coverage stay.
+    // blend for each; where SSE2 is there, eight pixels at a time, stretches of no coverage
+    // skipped and full ones blended with the colour's own alpha.
     void blendCovers(uint8_t* p, const uint8_t* covers, unsigned len, const agg::rgba8& c) const
     {
         unsigned i = 0;
 #if defined(__SSE2__)
-        // Per pixel alpha = c.a x (cover + 1) >> 8 (c.a itself at full coverage, 0 at none),
-        // spread over the pixel's four 16-bit lanes; then blend's formulas lane by lane, and
-        // an opaque result a plain copy.
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i one = _mm_set1_epi16(1);
-        const __m128i sourceAlpha = _mm_set1_epi16(short(c.a));
-        const __m128i colour = _mm_setr_epi16(c.b, c.g, c.r, 0, c.b, c.g, c.r, 0);
-        const __m128i opaqueColour = _mm_setr_epi16(c.b, c.g, c.r, 255, c.b, c.g, c.r, 255);
-        const __m128i alphaLanes = _mm_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1);
-        const __m128i full = _mm_set1_epi16(256);
-        const __m128i rounding = _mm_setr_epi16(0, 0, 0, 255, 0, 0, 0, 255);
-        const __m128i opaque = _mm_set1_epi16(255);
-        auto lanes = [&](__m128i d, __m128i alpha)
+        const FourCovers four(c);
+        for (; i + 8 <= len; i += 8)
         {
-            const __m128i keep = _mm_sub_epi16(full, alpha);
-            // Colour lanes: (s x alpha + d x keep) >> 8; alpha lanes: (d x alpha + 255) >> 8.
-            const __m128i multiplier = _mm_or_si128(_mm_and_si128(alphaLanes, alpha), _mm_andnot_si128(alphaLanes, keep));
-            const __m128i t = _mm_srli_epi16(
-                _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(d, multiplier), _mm_mullo_epi16(colour, alpha)), rounding),
-                8);
-            const __m128i alphaResult = _mm_sub_epi16(_mm_add_epi16(d, alpha), t);
-            const __m128i blended = _mm_or_si128(_mm_and_si128(alphaLanes, alphaResult), _mm_andnot_si128(alphaLanes, t));
-            const __m128i copy = _mm_cmpeq_epi16(alpha, opaque);
-            return _mm_or_si128(_mm_and_si128(copy, opaqueColour), _mm_andnot_si128(copy, blended));
-        };
-        for (; i + 4 <= len; i += 4, p += 16)
-        {
-            uint32_t four;
-            std::memcpy(&four, covers + i, 4);
-            if (four == 0)
+            uint64_t eight;
+            std::memcpy(&eight, covers + i, 8);
+            if (eight == 0)
                 continue;
-            const __m128i cover = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(four)), zero);
-            const __m128i alpha = _mm_srli_epi16(_mm_mullo_epi16(_mm_add_epi16(cover, one), sourceAlpha), 8);
-            const __m128i pairs = _mm_unpacklo_epi16(alpha, alpha);
-            const __m128i low = _mm_unpacklo_epi32(pairs, pairs);
-            const __m128i high = _mm_unpackhi_epi32(pairs, pairs);
-            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
-                             _mm_packus_epi16(lanes(_mm_unpacklo_epi8(d, zero), low), lanes(_mm_unpackhi_epi8(d, zero), high)));
+            four.blend(p + 4 * i, uint32_t(eight));
+            four.blend(p + 4 * i + 16, uint32_t(eight >> 32));
+        }
+        if (i + 4 <= len)
+        {
+            uint32_t last;
+            std::memcpy(&last, covers + i, 4);
+            four.blend(p + 4 * i, last);
+            i += 4;
         }
 #endif
-        for (; i < len; ++i, p += 4)
+        for (; i < len; ++i)
             if (covers[i] != 0)
-                blend(p, c, covers[i]);
+                blend(p + 4 * i, c, covers[i]);
     }
+
+private:
+#if defined(__SSE2__)
+    // Four pixels in one colour, each with its own coverage, in 16-bit lanes. With the pixel's
+    // alpha a = c.a x (cover + 1) >> 8, blend's colour channel (s x a + d x (256 - a)) >> 8 and
+    // its alpha a + d - ((d x a + 255) >> 8) are both (256 x d + (s - d) x a) >> 8, taking s = 256
+    // for the alpha lane; every sum fits sixteen bits. An opaque result is the colour itself.
+    class FourCovers
+    {
+    public:
+        explicit FourCovers(const agg::rgba8& c)
+            : sourceAlpha_(_mm_set1_epi16(short(c.a))),
+              source_(_mm_setr_epi16(c.b, c.g, c.r, 256, c.b, c.g, c.r, 256)),
+              fullKeep_(_mm_set1_epi16(short(256 - c.a))),
+              fullSource_(_mm_setr_epi16(short(c.b * c.a), short(c.g * c.a), short(c.r * c.a), short(256 * c.a),
+                                         short(c.b * c.a), short(c.g * c.a), short(c.r * c.a), short(256 * c.a))),
+              opaquePixels_(_mm_set1_epi32(int(uint32_t(c.b) | uint32_t(c.g) << 8 | uint32_t(c.r) << 16 | 0xFF000000u))),
+              opaque_(c.a == 255)
+        {
+        }
+
+        // covers: the four pixels' coverage bytes, the first in the lowest.
+        void blend(uint8_t* p, uint32_t covers) const
+        {
+            if (covers == 0)
+                return;
+            __m128i* pixels = reinterpret_cast<__m128i*>(p);
+            if (covers == 0xFFFFFFFFu)
+            {
+                if (opaque_)
+                {
+                    _mm_storeu_si128(pixels, opaquePixels_);
+                    return;
+                }
+                // The alpha is the colour's own: (d x (256 - a) + s x a) >> 8 with constants.
+                const __m128i d = _mm_loadu_si128(pixels);
+                const __m128i zero = _mm_setzero_si128();
+                auto full = [this](__m128i lanes)
+                { return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(lanes, fullKeep_), fullSource_), 8); };
+                _mm_storeu_si128(pixels, _mm_packus_epi16(full(_mm_unpacklo_epi8(d, zero)), full(_mm_unpackhi_epi8(d, zero))));
+                return;
+            }
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i coverBytes = _mm_cvtsi32_si128(int(covers));
+            const __m128i alpha = _mm_srli_epi16(
+                _mm_mullo_epi16(_mm_add_epi16(_mm_unpacklo_epi8(coverBytes, zero), _mm_set1_epi16(1)), sourceAlpha_), 8);
+            const __m128i pairs = _mm_unpacklo_epi16(alpha, alpha);
+            auto mix = [this](__m128i d, __m128i a)
+            {
+                return _mm_srli_epi16(_mm_add_epi16(_mm_slli_epi16(d, 8), _mm_mullo_epi16(_mm_sub_epi16(source_, d), a)), 8);
+            };
+            const __m128i d = _mm_loadu_si128(pixels);
+            __m128i result = _mm_packus_epi16(mix(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi32(pairs, pairs)),
+                                              mix(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi32(pairs, pairs)));
+            if (opaque_)
+            {
+                // Full coverage of an opaque colour copies it.
+                const __m128i full = _mm_cmpeq_epi8(coverBytes, _mm_set1_epi8(-1));
+                const __m128i wide = _mm_unpacklo_epi8(full, full);
+                const __m128i mask = _mm_unpacklo_epi16(wide, wide);
+                result = _mm_or_si128(_mm_and_si128(mask, opaquePixels_), _mm_andnot_si128(mask, result));
+            }
+            _mm_storeu_si128(pixels, result);
+        }
+
+    private:
+        __m128i sourceAlpha_, source_, fullKeep_, fullSource_, opaquePixels_;
+        bool opaque_;
+    };
+#endif
 };
 
 // Premultiplied pixels (images) blended with the coverage as their extra alpha.

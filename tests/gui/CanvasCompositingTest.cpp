@@ -149,20 +149,24 @@ TEST(CompositingTest, StraightBatchesBlendAsTheirPixelsDoOneByOne)
     const CanvasPixels::StraightBlender blender;
     uint32_t state = 7;
     auto next = [&state] { return uint8_t((state = state * 1664525u + 1013904223u) >> 24); };
-    for (int round = 0; round < 800; ++round)
+    constexpr unsigned kMost = 45;
+    for (int round = 0; round < 1600; ++round)
     {
         const bool line = round % 2 == 0;
-        const unsigned len = 1 + round % 19;
+        const unsigned len = 1 + round % kMost;
         const agg::rgba8 c(next(), next(), next(), uint8_t(round % 7 == 0 ? 255 : next()));
-        uint8_t covers[19];
-        for (uint8_t& cover : covers)
+        // Stretches of no, full or part coverage, some long enough to fill whole batches.
+        uint8_t covers[kMost];
+        for (unsigned i = 0; i < kMost;)
         {
             const uint8_t r = next();
-            cover = r < 60 ? 0 : r < 120 ? 255 : next(); // none, full and part coverage
+            const unsigned stretch = std::min(kMost - i, 1u + next() % (round % 3 == 0 ? 16u : 2u));
+            for (unsigned k = 0; k < stretch; ++k, ++i)
+                covers[i] = r < 60 ? 0 : r < 120 ? 255 : next();
         }
         if (line)
-            std::fill(covers, covers + 19, covers[0]);
-        uint8_t batch[19 * 4], single[19 * 4];
+            std::fill(covers, covers + kMost, covers[0]);
+        uint8_t batch[kMost * 4], single[kMost * 4];
         for (uint8_t& b : batch)
             b = next();
         std::memcpy(single, batch, sizeof(batch));
