@@ -259,59 +259,93 @@ void forEachRow(const Placement& p, const PixelBufferDesc& img, agg::rendering_b
     }
 }
 
-// One row of premultiplied pixels blended at full coverage with plain blending: opaque runs are
-// copied and transparent runs skipped, which is what the blender does to each of their pixels.
-// Where the run of pixels from `from` whose alpha is `alpha` (0 or 255) ends, eight or four
-// pixels at a time: alpha in every fourth byte.
-int runEnd(const uint8_t* source, int from, int columns, uint8_t alpha)
+// Where the run of pixels from `from` whose bits under `mask` are `wanted` ends, eight or four
+// pixels at a time.
+int runEnd(const uint8_t* source, int from, int columns, uint32_t mask, uint32_t wanted)
 {
     int end = from;
 #if defined(__SSE2__)
-    const __m128i alphaMask = _mm_set1_epi32(int(0xFF000000u));
-    const __m128i wanted = _mm_set1_epi32(int(uint32_t(alpha) << 24));
+    const __m128i masks = _mm_set1_epi32(int(mask));
+    const __m128i wanteds = _mm_set1_epi32(int(wanted));
     for (; end + 8 <= columns; end += 8)
     {
         const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 4 * end));
         const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 4 * end + 16));
-        const __m128i same = _mm_and_si128(_mm_cmpeq_epi32(_mm_and_si128(first, alphaMask), wanted),
-                                           _mm_cmpeq_epi32(_mm_and_si128(second, alphaMask), wanted));
+        const __m128i same = _mm_and_si128(_mm_cmpeq_epi32(_mm_and_si128(first, masks), wanteds),
+                                           _mm_cmpeq_epi32(_mm_and_si128(second, masks), wanteds));
         if (_mm_movemask_epi8(same) != 0xFFFF)
             break;
     }
 #endif
-    const uint32_t alphaMask32 = 0xFF000000u;
-    const uint32_t wanted32 = uint32_t(alpha) << 24;
     for (; end + 4 <= columns; end += 4)
     {
         uint32_t pixels[4];
         std::memcpy(pixels, source + 4 * end, 16);
-        if (((pixels[0] & alphaMask32) ^ wanted32) | ((pixels[1] & alphaMask32) ^ wanted32) |
-            ((pixels[2] & alphaMask32) ^ wanted32) | ((pixels[3] & alphaMask32) ^ wanted32))
+        if (((pixels[0] & mask) ^ wanted) | ((pixels[1] & mask) ^ wanted) | ((pixels[2] & mask) ^ wanted) |
+            ((pixels[3] & mask) ^ wanted))
             break;
     }
-    while (end < columns && source[4 * end + CanvasPixels::kAlpha] == alpha)
-        ++end;
+    for (; end < columns; ++end)
+    {
+        uint32_t pixel;
+        std::memcpy(&pixel, source + 4 * end, 4);
+        if ((pixel & mask) != wanted)
+            break;
+    }
     return end;
 }
 
-void blendRowOver(const uint8_t* source, uint8_t* target, int columns)
+constexpr uint32_t kAlphaBits = 0xFF000000u;
+
+// One row of premultiplied pixels blended with plain blending at the coverage: transparent runs
+// are skipped and opaque ones at full coverage copied, which is what the blender does to each
+// of their pixels.
+void blendRowOver(const uint8_t* source, uint8_t* target, int columns, uint8_t cover)
 {
     const CanvasPixels::PremultipliedBlender blender;
     int i = 0;
     while (i < columns)
     {
         const uint8_t alpha = source[4 * i + CanvasPixels::kAlpha];
-        const int end = alpha == 0 || alpha == 255 ? runEnd(source, i + 1, columns, alpha) : i + 1;
-        if (alpha == 255)
-            std::memcpy(target + 4 * i, source + 4 * i, size_t(end - i) * 4);
-        else if (alpha != 0)
+        if (alpha == 0)
         {
-            const uint8_t* sp = source + 4 * i;
-            blender.blend(target + 4 * i,
-                          agg::rgba8(sp[CanvasPixels::kRed], sp[CanvasPixels::kGreen], sp[CanvasPixels::kBlue], alpha),
-                          agg::cover_full);
+            i = runEnd(source, i + 1, columns, kAlphaBits, 0);
+            continue;
         }
-        i = end;
+        if (alpha == 255 && cover == 255)
+        {
+            const int end = runEnd(source, i + 1, columns, kAlphaBits, kAlphaBits);
+            std::memcpy(target + 4 * i, source + 4 * i, size_t(end - i) * 4);
+            i = end;
+            continue;
+        }
+        const uint8_t* sp = source + 4 * i;
+        blender.blend(target + 4 * i,
+                      agg::rgba8(sp[CanvasPixels::kRed], sp[CanvasPixels::kGreen], sp[CanvasPixels::kBlue], alpha),
+                      cover);
+        ++i;
+    }
+}
+
+// One row through a compositing operation that leaves a pixel under nothing: runs of empty
+// source pixels are skipped.
+void compositeRow(const uint8_t* source, uint8_t* target, int columns, CanvasCompositing::Operation op,
+                  uint8_t cover)
+{
+    int i = 0;
+    while (i < columns)
+    {
+        const uint8_t* sp = source + 4 * i;
+        uint32_t pixel;
+        std::memcpy(&pixel, sp, 4);
+        if (pixel == 0)
+        {
+            i = runEnd(source, i + 1, columns, 0xFFFFFFFFu, 0);
+            continue;
+        }
+        op(target + 4 * i, sp[CanvasPixels::kRed], sp[CanvasPixels::kGreen], sp[CanvasPixels::kBlue],
+           sp[CanvasPixels::kAlpha], cover);
+        ++i;
     }
 }
 
@@ -357,15 +391,21 @@ void AggCanvas::blendImage(const PixelBufferDesc* img, int srcX1, int srcY1, int
     if (p.rows == 0 || p.columns == 0)
         return;
     const bool plain = s.plainBlending();
-    if (plain && cover == 255 && apart(p, *img, s.buffer))
+    const CanvasCompositing::Operation op = s.premultipliedCompositePixels.blender().op;
+    if ((plain || CanvasCompositing::leavesPixelUnderNothing(s.blendMode)) && apart(p, *img, s.buffer))
     {
-        // Backgrounds and other opaque art: most rows are copies.
+        // Art is mostly runs of opaque or transparent pixels: copied or skipped.
         for (int row = 0; row < p.rows; ++row)
-            blendRowOver(imageRow(*img, p.srcY + row) + 4 * p.srcX, s.buffer.row_ptr(p.dstY + row) + 4 * p.dstX,
-                         p.columns);
+        {
+            const uint8_t* source = imageRow(*img, p.srcY + row) + 4 * p.srcX;
+            uint8_t* target = s.buffer.row_ptr(p.dstY + row) + 4 * p.dstX;
+            if (plain)
+                blendRowOver(source, target, p.columns, cover);
+            else
+                compositeRow(source, target, p.columns, op, cover);
+        }
         return;
     }
-    const CanvasCompositing::Operation op = s.premultipliedCompositePixels.blender().op;
     forEachRow(p, *img, s.buffer,
                [&](const uint8_t* source, uint8_t* target, bool backwards)
                {

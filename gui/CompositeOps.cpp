@@ -341,35 +341,53 @@ struct InvertRgb
 
 void leaveDestination(uint8_t*, unsigned, unsigned, unsigned, unsigned, unsigned) {}
 
-constexpr Operation kOperations[kOperationCount] = {
-    coverageBlend<Clear>,
-    coverageBlend<Source>,
-    leaveDestination,
-    scaledSource<SourceOver>,
-    scaledSource<DestinationOver>,
-    coverageBlend<SourceIn>,
-    coverageBlend<DestinationIn>,
-    coverageBlend<SourceOut>,
-    scaledSource<DestinationOut>,
-    scaledSource<SourceAtop>,
-    coverageBlend<DestinationAtop>,
-    scaledSource<Xor>,
-    scaledSource<Plus>,
-    scaledSource<Minus>,
-    scaledSource<Multiply>,
-    scaledSource<Screen>,
-    scaledSource<Separable<OverlayBlend>>,
-    scaledSource<Separable<DarkenBlend>>,
-    scaledSource<Separable<LightenBlend>>,
-    scaledSource<Separable<ColorDodgeBlend>>,
-    scaledSource<Separable<ColorBurnBlend>>,
-    scaledSource<Separable<HardLightBlend>>,
-    scaledSource<Separable<SoftLightBlend>>,
-    scaledSource<Separable<DifferenceBlend>>,
-    scaledSource<Separable<ExclusionBlend>>,
-    scaledSource<Contrast>,
-    scaledSource<Invert>,
-    scaledSource<InvertRgb>,
+// Each operation, and whether a source of nothing leaves the pixel (those that scale the
+// source by the coverage return before touching it).
+struct Entry
+{
+    Operation operation;
+    bool leavesPixelUnderNothing;
+};
+
+template <class Op> constexpr Entry scaled()
+{
+    return {scaledSource<Op>, true};
+}
+
+template <class Op> constexpr Entry blended()
+{
+    return {coverageBlend<Op>, false};
+}
+
+constexpr Entry kOperations[kOperationCount] = {
+    blended<Clear>(),
+    blended<Source>(),
+    Entry{leaveDestination, true},
+    scaled<SourceOver>(),
+    scaled<DestinationOver>(),
+    blended<SourceIn>(),
+    blended<DestinationIn>(),
+    blended<SourceOut>(),
+    scaled<DestinationOut>(),
+    scaled<SourceAtop>(),
+    blended<DestinationAtop>(),
+    scaled<Xor>(),
+    scaled<Plus>(),
+    scaled<Minus>(),
+    scaled<Multiply>(),
+    scaled<Screen>(),
+    scaled<Separable<OverlayBlend>>(),
+    scaled<Separable<DarkenBlend>>(),
+    scaled<Separable<LightenBlend>>(),
+    scaled<Separable<ColorDodgeBlend>>(),
+    scaled<Separable<ColorBurnBlend>>(),
+    scaled<Separable<HardLightBlend>>(),
+    scaled<Separable<SoftLightBlend>>(),
+    scaled<Separable<DifferenceBlend>>(),
+    scaled<Separable<ExclusionBlend>>(),
+    scaled<Contrast>(),
+    scaled<Invert>(),
+    scaled<InvertRgb>(),
 };
 } // namespace
 
@@ -377,7 +395,12 @@ Operation operation(int number)
 {
     if (number < 0 || number >= kOperationCount)
         return leaveDestination;
-    return kOperations[number];
+    return kOperations[number].operation;
+}
+
+bool leavesPixelUnderNothing(int number)
+{
+    return number < 0 || number >= kOperationCount || kOperations[number].leavesPixelUnderNothing;
 }
 
 } // namespace CanvasCompositing

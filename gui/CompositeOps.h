@@ -26,4 +26,8 @@ using Operation = void (*)(uint8_t* p, unsigned sr, unsigned sg, unsigned sb, un
 // The operation of a number 0..27; any other number leaves pixels unchanged (destination).
 Operation operation(int number);
 
+// Whether the operation of that number leaves every pixel as it is for a source of nothing
+// (colour and alpha 0), at any coverage.
+bool leavesPixelUnderNothing(int number);
+
 } // namespace CanvasCompositing

@@ -1,5 +1,8 @@
 #include "CanvasTestSupport.h"
 
+#include "gui/CanvasPixelFormat.h"
+#include "gui/CompositeOps.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -63,7 +66,8 @@ TEST(CanvasImageTest, PremultipliedBlendingFollowsTheIntegerFormulas)
 
 TEST(CanvasImageTest, RowsOfOpaqueTransparentAndPartPixelsBlendAsSinglePixelsDo)
 {
-    // Runs of each kind, side by side, and some lone pixels between them.
+    // Runs of each kind, side by side, and some lone pixels between them; one transparent pixel
+    // keeps colour bytes, which the compositing operations read.
     const int alphas[] = {255, 255, 255, 0, 0, 128, 255, 1, 0, 254, 255, 255, 0, 77, 77, 255,
                           255, 255, 255, 255, 255, 255, 255, 255, 255, 0, 0, 0, 0, 0, 0, 255};
     TestImage source(32, 3);
@@ -73,15 +77,33 @@ TEST(CanvasImageTest, RowsOfOpaqueTransparentAndPartPixelsBlendAsSinglePixelsDo)
             const int a = alphas[(x + 5 * y) % 32];
             source.set(x, y, rgba(a * (x + 1) / 33, a * (y + 2) / 5, a / 2, a));
         }
+    source.set(4, 2, rgba(9, 0, 0, 0));
     PixelBufferDesc img = source.desc();
-    CanvasFixture whole(36, 5, rgba(90, 160, 30, 200)), single(36, 5, rgba(90, 160, 30, 200));
-    whole.canvas.blendImageAt(&img, 2, 1, 255);
-    for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 32; ++x)
-            single.canvas.blendImage(&img, x, y, x, y, 2 + x, 1 + y, 255);
-    EXPECT_EQ(whole.image.bytes(), single.image.bytes());
-    EXPECT_EQ(whole.at(2 + 3, 1), rgba(90, 160, 30, 200)); // transparent: untouched
-    EXPECT_EQ(whole.at(2, 1), source.at(0, 0));             // opaque: copied
+    const Bgra background = rgba(90, 160, 30, 200);
+    // Plain blending, then operations that leave pixels under nothing and ones that do not.
+    for (int mode : {AggCanvas::kBlendAlpha, 12, 3, 19, 1, 6})
+        for (unsigned alpha : {255u, 150u})
+        {
+            CanvasFixture f(36, 5, background);
+            f.canvas.blendMode(mode);
+            f.canvas.blendImageAt(&img, 2, 1, alpha);
+            TestImage expected(36, 5, background);
+            for (int y = 0; y < 3; ++y)
+                for (int x = 0; x < 32; ++x)
+                {
+                    const Bgra s = source.at(x, y);
+                    uint8_t* p = expected.data() + (size_t(1 + y) * 36 + size_t(2 + x)) * 4;
+                    if (mode == AggCanvas::kBlendAlpha)
+                        CanvasPixels::PremultipliedBlender().blend(p, agg::rgba8(s.r, s.g, s.b, s.a), alpha);
+                    else
+                        CanvasCompositing::operation(mode)(p, s.r, s.g, s.b, s.a, alpha);
+                }
+            ASSERT_EQ(f.image.bytes(), expected.bytes()) << "mode " << mode << ", alpha " << alpha;
+        }
+    CanvasFixture plain(36, 5, background);
+    plain.canvas.blendImageAt(&img, 2, 1, 255);
+    EXPECT_EQ(plain.at(2 + 3, 1), background);   // transparent: untouched
+    EXPECT_EQ(plain.at(2, 1), source.at(0, 0)); // opaque: copied
 }
 
 TEST(CanvasImageTest, SourceRectangleIsInclusiveAndClippedToImageAndClipBox)
