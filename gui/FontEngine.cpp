@@ -89,6 +89,10 @@ bool FontEngine::loadFont(const char* name, unsigned faceIndex, int renderingMod
         return false;
     auto known =
         std::find_if(faces_.begin(), faces_.end(), [name](const LoadedFace& f) { return f.name == name; });
+    // The face in use again, as it was: nothing in the signature changes.
+    if (known != faces_.end() && known->face == currentFace_ && faceIndex == faceIndex_ &&
+        renderingMode == renderingMode_)
+        return true;
     if (known != faces_.end())
     {
         currentFace_ = known->face;
@@ -129,6 +133,10 @@ void FontEngine::updateCharSize()
 {
     if (!currentFace_)
         return;
+    // Setting a face's size again costs FreeType its scaling work: only a new size is set.
+    LoadedFace& loaded = faces_[size_t(currentSlot_)];
+    if (!resolution_ && loaded.sizedWidth == width_ && loaded.sizedHeight == height_)
+        return;
     if (resolution_)
         lastError_ =
             FT_Set_Char_Size(currentFace_, width_, height_, FT_UInt(resolution_), FT_UInt(resolution_));
@@ -136,42 +144,59 @@ void FontEngine::updateCharSize()
         lastError_ = FT_Err_Invalid_Pixel_Size;
     else
         lastError_ = FT_Set_Pixel_Sizes(currentFace_, FT_UInt(width_ >> 6), FT_UInt(height_ >> 6));
+    const bool sized = lastError_ == 0 && !resolution_;
+    loaded.sizedWidth = sized ? width_ : -1;
+    loaded.sizedHeight = sized ? height_ : -1;
 }
 
 void FontEngine::height(double h)
 {
-    height_ = toSixtyFourths(h);
+    const int sixtyFourths = toSixtyFourths(h);
+    const bool changed = sixtyFourths != height_;
+    height_ = sixtyFourths;
     updateCharSize();
-    updateSignature();
+    if (changed)
+        updateSignature();
 }
 
 void FontEngine::width(double w)
 {
-    width_ = toSixtyFourths(w);
+    const int sixtyFourths = toSixtyFourths(w);
+    const bool changed = sixtyFourths != width_;
+    width_ = sixtyFourths;
     updateCharSize();
-    updateSignature();
+    if (changed)
+        updateSignature();
 }
 
 void FontEngine::hinting(int mode)
 {
+    if (mode == hinting_)
+        return;
     hinting_ = mode;
     updateSignature();
 }
 
 void FontEngine::flipY(bool flip)
 {
+    if (flip == flipY_)
+        return;
     flipY_ = flip;
     updateSignature();
 }
 
 void FontEngine::weight(double w)
 {
+    if (w == weight_)
+        return;
     weight_ = w;
     updateSignature();
 }
 
 void FontEngine::widthScale(double s)
 {
+    if (s == widthScale_)
+        return;
     widthScale_ = s;
     updateSignature();
 }

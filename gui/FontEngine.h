@@ -115,6 +115,9 @@ private:
     {
         FT_Face face;
         std::string name;
+        // The size last set on the face without an error, in 1/64 pixel (-1: none yet).
+        int sizedWidth = -1;
+        int sizedHeight = -1;
     };
 
     void updateCharSize();

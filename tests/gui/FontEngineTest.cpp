@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -286,4 +287,50 @@ TEST(FontEngineTest, AscenderFollowsTheHeightAndUnmappedCodesGiveGlyphZero)
     EXPECT_NEAR(engine.ascender(), 20 * 1854.0 / 2355.0, 0.001);
     ASSERT_TRUE(engine.prepareGlyph(0x4E2D)); // a CJK character the face lacks
     EXPECT_EQ(engine.glyphIndex(), 0u);
+}
+
+TEST(FontEngineTest, FacesTakenUpAgainGetTheSizeInForceAndTheSignatureMovesOnlyWithTheSettings)
+{
+    const FontFile regular = defaultFace(0);
+    const FontFile bold = defaultFace(1);
+    // A glyph's box and advance from an engine given only that face at that size.
+    auto fresh = [](const FontFile& file, double height)
+    {
+        FontEngine engine;
+        engine.loadFont("face", 0, FontEngine::kGray, file.data, file.size);
+        engine.height(height);
+        engine.prepareGlyph('H');
+        return std::tuple{engine.glyphBounds().x2, engine.glyphBounds().y2, engine.advanceX(), coverageOf(engine)};
+    };
+    FontEngine engine;
+    struct Step
+    {
+        const FontFile* file;
+        const char* name;
+        double height;
+    };
+    const Step steps[] = {{&regular, "regular", 12}, {&bold, "bold", 20}, {&regular, "regular", 20},
+                          {&regular, "regular", 20}, {&bold, "bold", 12}, {&regular, "regular", 12}};
+    for (const Step& step : steps)
+    {
+        ASSERT_TRUE(engine.loadFont(step.name, 0, FontEngine::kGray, step.file->data, step.file->size));
+        engine.height(step.height);
+        ASSERT_TRUE(engine.prepareGlyph('H'));
+        EXPECT_EQ(std::tuple(engine.glyphBounds().x2, engine.glyphBounds().y2, engine.advanceX(), coverageOf(engine)),
+                  fresh(*step.file, step.height))
+            << step.name << " at " << step.height;
+    }
+    // Settings made again as they are leave the signature and its stamp.
+    const std::string signature = engine.signature();
+    const int stamp = engine.changeStamp();
+    engine.loadFont("regular", 0, FontEngine::kGray, regular.data, regular.size);
+    engine.height(12);
+    engine.hinting(FontEngine::kAutoHinting);
+    engine.weight(0.0);
+    engine.widthScale(1.0);
+    EXPECT_EQ(engine.signature(), signature);
+    EXPECT_EQ(engine.changeStamp(), stamp);
+    engine.height(13);
+    EXPECT_NE(engine.signature(), signature);
+    EXPECT_GT(engine.changeStamp(), stamp);
 }
