@@ -203,16 +203,22 @@ void AggCanvas::paintCoverage(const CoveragePlane& plane, int part)
     const int y2 = std::min(s.plainBase.ymax(), int(std::ceil(within(s.clip[3]))) - 1);
     if (x1 > x2 || y1 > y2)
         return;
-    GradientPart& gradient = part == 0 ? s.fillGradient : s.lineGradient;
+    s.paintPlane(plane, part == 0 ? s.fillGradient : s.lineGradient, colour, x1, y1, x2, y2);
+}
+
+void AggCanvas::Impl::paintPlane(const CoveragePlane& plane, GradientPart& gradient, const CColorRGBA& colour,
+                                 int x1, int y1, int x2, int y2)
+{
     // The kept coverage has the gamma in it already.
-    if (s.plainBlending() && (gradient.kind == kSolid || constantAlongRows(gradient)))
+    if (plainBlending() && (gradient.kind == kSolid || constantAlongRows(gradient)))
     {
         if (gradient.kind == kSolid)
-            paintRows(s, plane, x1, y1, x2, y2, [c = toAgg(colour)](int, int) { return c; });
+            paintRows(*this, plane, x1, y1, x2, y2, [c = toAgg(colour)](int, int) { return c; });
         else
-            paintRows(s, plane, x1, y1, x2, y2, [&gradient](int x, int y) { return linearGradientColour(gradient, x, y); });
+            paintRows(*this, plane, x1, y1, x2, y2,
+                      [&gradient](int x, int y) { return linearGradientColour(gradient, x, y); });
         return;
     }
     PlaneScanlines source(plane, x1, y1, x2, y2);
-    renderCoverage(s, source, s.scanline, gradient, colour);
+    renderCoverage(*this, source, scanline, gradient, colour);
 }

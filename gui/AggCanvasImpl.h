@@ -5,6 +5,7 @@
 #include "gui/AggCanvas.h"
 #include "gui/CanvasPixelFormat.h"
 #include "gui/FontEngine.h"
+#include "gui/KeptText.h"
 
 #include <agg_conv_curve.h>
 #include <agg_conv_stroke.h>
@@ -98,6 +99,10 @@ struct AggCanvas::Impl
         agg::render_scanlines_aa(rasterizer, scanline, base, spans, generator);
     }
     void setClipBox(double x1, double y1, double x2, double y2);
+    // What the plane covers inside the pixel box (inclusive) blended with a part's gradient or
+    // solid colour, as the renderers blend that coverage.
+    void paintPlane(const AggCanvas::CoveragePlane& plane, CanvasDetail::GradientPart& gradient,
+                    const CColorRGBA& colour, int x1, int y1, int x2, int y2);
     // The world-to-device factor of a length (exactly the length with the identity transform).
     double worldToDevice(double length) const;
 
@@ -149,6 +154,8 @@ struct AggCanvas::Impl
     PixelBufferDesc attached;
     double fontWeight = 0.0;
     double fontWidthScale = 1.0;
+    KeptTextCache keptTexts;
+    KeptTextKey textKey; // reused for lookups
 };
 
 namespace CanvasDetail

@@ -6,8 +6,15 @@
 #include <agg_conv_transform.h>
 #include <agg_renderer_scanline.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 using namespace CanvasDetail;
 
@@ -237,12 +244,233 @@ double AggCanvas::textWidth(const char* utf8)
     return sum / s.worldToDevice(1.0);
 }
 
+namespace
+{
+// Collects the spans of glyph scanlines: each span's first column (a sub-pixel column for LCD
+// text), row, length and coverages, with the glyph it belongs to.
+class SpanCollector
+{
+public:
+    struct Span
+    {
+        int glyph, x, y, length;
+        size_t covers; // into coverBytes
+    };
+
+    void prepare() {}
+    template <class Scanline> void render(const Scanline& line)
+    {
+        if (line.num_spans() == 0)
+            return;
+        auto span = line.begin();
+        // A serialised scanline's iterator reads the next span's header when it advances.
+        for (unsigned left = line.num_spans();;)
+        {
+            const int length = std::abs(int(span->len));
+            spans.push_back({glyph, span->x, line.y(), length, coverBytes.size()});
+            if (span->len < 0)
+                coverBytes.insert(coverBytes.end(), size_t(length), span->covers[0]);
+            else
+                coverBytes.insert(coverBytes.end(), span->covers, span->covers + length);
+            if (--left == 0)
+                break;
+            ++span;
+        }
+    }
+
+    int glyph = 0;
+    std::vector<Span> spans;
+    std::vector<uint8_t> coverBytes;
+};
+
+int floorDivide(int a, int b)
+{
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+// The collected glyphs as layers: each glyph goes to the first layer after every layer holding
+// a glyph it shares a sub-pixel with, so painting the layers in order blends each pixel as
+// drawing the glyphs one after the other does.
+void layOut(const SpanCollector& collected, bool lcd, KeptText* kept)
+{
+    int minX = INT_MAX, maxX = INT_MIN, minY = INT_MAX, maxY = INT_MIN;
+    for (const SpanCollector::Span& span : collected.spans)
+    {
+        minX = std::min(minX, span.x);
+        maxX = std::max(maxX, span.x + span.length - 1);
+        minY = std::min(minY, span.y);
+        maxY = std::max(maxY, span.y);
+    }
+    if (collected.spans.empty())
+        return;
+    const int columns = maxX - minX + 1, rows = maxY - minY + 1;
+    // The next free layer of each sub-pixel.
+    std::vector<uint8_t> level(size_t(columns) * size_t(rows), 0);
+    std::vector<int> layerOf;
+    for (size_t first = 0; first < collected.spans.size();)
+    {
+        size_t end = first;
+        int layer = 0;
+        for (; end < collected.spans.size() && collected.spans[end].glyph == collected.spans[first].glyph; ++end)
+        {
+            const SpanCollector::Span& span = collected.spans[end];
+            for (int i = 0; i < span.length; ++i)
+                if (collected.coverBytes[span.covers + size_t(i)] != 0)
+                    layer = std::max<int>(layer, level[size_t(span.y - minY) * size_t(columns) + size_t(span.x + i - minX)]);
+        }
+        layer = std::min(layer, 254);
+        for (size_t k = first; k < end; ++k)
+        {
+            const SpanCollector::Span& span = collected.spans[k];
+            for (int i = 0; i < span.length; ++i)
+                if (collected.coverBytes[span.covers + size_t(i)] != 0)
+                    level[size_t(span.y - minY) * size_t(columns) + size_t(span.x + i - minX)] = uint8_t(layer + 1);
+            layerOf.push_back(layer);
+        }
+        first = end;
+    }
+    const int layers = 1 + *std::max_element(layerOf.begin(), layerOf.end());
+    const int pixelX = lcd ? floorDivide(minX, 3) : minX;
+    const int width = (lcd ? floorDivide(maxX, 3) : maxX) - pixelX + 1;
+    const size_t pixelBytes = lcd ? 4 : 1;
+    kept->lcd = lcd;
+    kept->layers.assign(size_t(layers), KeptTextLayer{pixelX, minY, width, rows, {}});
+    for (KeptTextLayer& layer : kept->layers)
+        layer.bytes.assign(size_t(width) * size_t(rows) * pixelBytes, 0);
+    for (size_t k = 0; k < collected.spans.size(); ++k)
+    {
+        const SpanCollector::Span& span = collected.spans[k];
+        KeptTextLayer& layer = kept->layers[size_t(layerOf[k])];
+        uint8_t* row = layer.bytes.data() + size_t(span.y - minY) * size_t(width) * pixelBytes;
+        for (int i = 0; i < span.length; ++i)
+        {
+            const uint8_t cover = collected.coverBytes[span.covers + size_t(i)];
+            if (cover == 0)
+                continue;
+            const int column = span.x + i;
+            if (!lcd)
+            {
+                row[column - pixelX] = cover;
+                continue;
+            }
+            // Sub-pixel columns run red, green, blue; the pixel's bytes blue, green, red.
+            const int pixel = floorDivide(column, 3);
+            row[size_t(pixel - pixelX) * 4 + size_t(2 - (column - 3 * pixel))] = cover;
+        }
+    }
+}
+
+// LCD coverage (blue, green, red, unused a pixel) blended into count pixels: each colour byte
+// by its own coverage with k = alpha x (coverage + 1) >> 8 as (byte x (256 - k) + value x k) >> 8,
+// which is (256 x byte + (value - byte) x k) >> 8; the unused coverage is 0 and leaves alpha.
+void blendLcdRow(uint8_t* pixels, const uint8_t* covers, int count, const CColorRGBA& colour)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i one = _mm_set1_epi16(1);
+    const __m128i alpha = _mm_set1_epi16(short(colour.alpha));
+    const __m128i value =
+        _mm_setr_epi16(colour.blue, colour.green, colour.red, 0, colour.blue, colour.green, colour.red, 0);
+    auto lanes = [&](__m128i d, __m128i c)
+    {
+        const __m128i k = _mm_srli_epi16(_mm_mullo_epi16(_mm_add_epi16(c, one), alpha), 8);
+        return _mm_srli_epi16(_mm_add_epi16(_mm_slli_epi16(d, 8), _mm_mullo_epi16(_mm_sub_epi16(value, d), k)), 8);
+    };
+    for (; i + 4 <= count; i += 4)
+    {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(covers + 4 * i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(c, zero)) == 0xFFFF)
+            continue;
+        __m128i* p = reinterpret_cast<__m128i*>(pixels + 4 * i);
+        const __m128i d = _mm_loadu_si128(p);
+        _mm_storeu_si128(p, _mm_packus_epi16(lanes(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(c, zero)),
+                                             lanes(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(c, zero))));
+    }
+#endif
+    const unsigned values[3] = {colour.blue, colour.green, colour.red};
+    for (; i < count; ++i)
+        for (int byte = 0; byte < 3; ++byte)
+        {
+            const unsigned k = (colour.alpha * (covers[4 * i + byte] + 1u)) >> 8;
+            uint8_t& target = pixels[4 * i + byte];
+            target = uint8_t((target * (256 - k) + values[byte] * k) >> 8);
+        }
+}
+
+// Paints kept text as drawing its glyphs would: LCD text inside the LCD clip box (whole pixels
+// up to the box's last column, which LCD text leaves), grey text through the renderers.
+void paintKept(AggCanvas::Impl& s, const KeptText& kept)
+{
+    for (const KeptTextLayer& layer : kept.layers)
+    {
+        if (!kept.lcd)
+        {
+            const AggCanvas::CoveragePlane plane{const_cast<uint8_t*>(layer.bytes.data()), layer.width, layer.height,
+                                                 layer.width, layer.x, layer.y};
+            s.paintPlane(plane, s.fillGradient, s.fill, s.plainBase.xmin(), s.plainBase.ymin(), s.plainBase.xmax(),
+                         s.plainBase.ymax());
+            continue;
+        }
+        const ClipBoxI& clip = s.lcdClip;
+        if (s.fill.alpha == 0 || clip.x1 > clip.x2)
+            continue;
+        const int from = std::max(layer.x, clip.x1 / 3), to = std::min(layer.x + layer.width, clip.x2 / 3);
+        const int top = std::max(layer.y, clip.y1), bottom = std::min(layer.y + layer.height - 1, clip.y2);
+        for (int y = top; y <= bottom && from < to; ++y)
+            blendLcdRow(s.buffer.row_ptr(y) + 4 * std::ptrdiff_t(from),
+                        layer.bytes.data() + (size_t(y - layer.y) * size_t(layer.width) + size_t(from - layer.x)) * 4,
+                        to - from, s.fill);
+    }
+}
+
+// Calls visit(glyph) for each glyph of the text with the cache's adaptors placed at its pen
+// position, pens advancing as the engine's advances and kerning say.
+template <class Visit>
+void forEachPlacedGlyph(AggCanvas::Impl& s, const char* utf8, double penX, double penY, double penScale,
+                        Visit visit)
+{
+    forEachGlyph(s, utf8,
+                 [&](const agg::glyph_cache& glyph, double kernX, double kernY)
+                 {
+                     penX += kernX * penScale;
+                     penY += kernY;
+                     s.glyphs.init_embedded_adaptors(&glyph, penX, penY);
+                     visit(glyph);
+                     penX += glyph.advance_x * penScale;
+                     penY += glyph.advance_y;
+                 });
+}
+} // namespace
+
 void AggCanvas::text(double x, double y, const char* utf8, bool roundOff, double ddx, double ddy)
 {
     Impl& s = *impl_;
     if (!utf8 || !s.fontEngine.hasFace())
         return;
     const int type = s.renderType;
+    // Coverage text that does not turn is kept: the same text drawn at the same place again
+    // is painted from it.
+    const bool keep = (type == kGrayText || type == kLcdText) && !(s.textAngle > 0.01) && s.transform.is_identity();
+    if (keep)
+    {
+        KeptTextKey& key = s.textKey;
+        key.signature.assign(s.fontEngine.signature());
+        key.text.assign(utf8);
+        key.renderType = type;
+        key.alignHorizontal = s.alignHorizontal;
+        key.alignVertical = s.alignVertical;
+        key.roundOff = roundOff;
+        key.x = x;
+        key.y = y;
+        key.ddx = ddx;
+        key.ddy = ddy;
+        if (const KeptText* kept = s.keptTexts.find(key))
+        {
+            paintKept(s, *kept);
+            return;
+        }
+    }
     double dx = 0.0;
     if (s.alignHorizontal == 2)
         dx = -textWidth(utf8) / 2;
@@ -290,47 +518,63 @@ void AggCanvas::text(double x, double y, const char* utf8, bool roundOff, double
     if (type == kLcdText)
         penX *= 3.0;
 
+    const double penScale = type == kLcdText ? 1.0 / FontEngine::kLcdFactor : 1.0;
+    if (keep)
+    {
+        SpanCollector collector;
+        bool coverage = true;
+        forEachPlacedGlyph(s, utf8, penX, penY, penScale,
+                           [&](const agg::glyph_cache& glyph)
+                           {
+                               coverage = coverage && glyph.data_type == agg::glyph_data_gray8;
+                               if (glyph.data_type == agg::glyph_data_gray8)
+                                   agg::render_scanlines(s.glyphs.gray8_adaptor(), s.glyphs.gray8_scanline(), collector);
+                               ++collector.glyph;
+                           });
+        if (coverage)
+        {
+            KeptText kept;
+            kept.key = s.textKey;
+            layOut(collector, type == kLcdText, &kept);
+            paintKept(s, kept);
+            s.keptTexts.keep(std::move(kept));
+            return;
+        }
+    }
+
     agg::renderer_scanline_bin_solid<Impl::StraightBase> monoRenderer(s.plainBase);
     monoRenderer.color(toAgg(s.fill));
     LcdRenderer lcdRenderer(s.buffer, s.lcdClip, s.fill);
-
-    const double penScale = type == kLcdText ? 1.0 / FontEngine::kLcdFactor : 1.0;
-    forEachGlyph(
-        s, utf8,
-        [&](const agg::glyph_cache& glyphRecord, double kernX, double kernY)
-        {
-            const agg::glyph_cache* glyph = &glyphRecord;
-            penX += kernX * penScale;
-            penY += kernY;
-            s.glyphs.init_embedded_adaptors(glyph, penX, penY);
-            switch (glyph->data_type)
-            {
-            case agg::glyph_data_mono:
-                agg::render_scanlines(s.glyphs.mono_adaptor(), s.glyphs.mono_scanline(), monoRenderer);
-                break;
-            case agg::glyph_data_gray8:
-                if (type == kLcdText)
-                    agg::render_scanlines(s.glyphs.gray8_adaptor(), s.glyphs.gray8_scanline(), lcdRenderer);
-                else
-                    renderCoverage(s, s.glyphs.gray8_adaptor(), s.glyphs.gray8_scanline(), s.fillGradient,
-                                   s.fill);
-                break;
-            case agg::glyph_data_outline:
-                s.path.remove_all();
-                if (rotate)
-                {
-                    agg::conv_transform<FontEngine::path_adaptor_type> rotated(s.glyphs.path_adaptor(),
-                                                                               rotation);
-                    s.path.concat_path(rotated);
-                }
-                else
-                    s.path.concat_path(s.glyphs.path_adaptor());
-                drawPath(2);
-                break;
-            default:
-                break;
-            }
-            penX += glyph->advance_x * penScale;
-            penY += glyph->advance_y;
-        });
+    forEachPlacedGlyph(s, utf8, penX, penY, penScale,
+                       [&](const agg::glyph_cache& glyph)
+                       {
+                           switch (glyph.data_type)
+                           {
+                           case agg::glyph_data_mono:
+                               agg::render_scanlines(s.glyphs.mono_adaptor(), s.glyphs.mono_scanline(), monoRenderer);
+                               break;
+                           case agg::glyph_data_gray8:
+                               if (type == kLcdText)
+                                   agg::render_scanlines(s.glyphs.gray8_adaptor(), s.glyphs.gray8_scanline(),
+                                                         lcdRenderer);
+                               else
+                                   renderCoverage(s, s.glyphs.gray8_adaptor(), s.glyphs.gray8_scanline(),
+                                                  s.fillGradient, s.fill);
+                               break;
+                           case agg::glyph_data_outline:
+                               s.path.remove_all();
+                               if (rotate)
+                               {
+                                   agg::conv_transform<FontEngine::path_adaptor_type> rotated(s.glyphs.path_adaptor(),
+                                                                                              rotation);
+                                   s.path.concat_path(rotated);
+                               }
+                               else
+                                   s.path.concat_path(s.glyphs.path_adaptor());
+                               drawPath(2);
+                               break;
+                           default:
+                               break;
+                           }
+                       });
 }

@@ -297,3 +297,77 @@ TEST(CanvasTextTest, WithoutAUsableFaceTextDrawsNothing)
     AggCanvas fresh;
     EXPECT_EQ(fresh.textWidth("Hi"), 0.0);
 }
+
+namespace
+{
+// One text drawing: font, colour, clip and placement.
+struct TextDrawing
+{
+    const char* text;
+    int face;
+    double height;
+    int renderType;
+    CColorRGBA colour;
+    double x, y;
+    int alignHorizontal = 0, alignVertical = 0;
+    const double* clip = nullptr; // x1, y1, x2, y2
+    int blendMode = AggCanvas::kBlendAlpha;
+    bool gradient = false;
+};
+
+// A background every pixel of which differs, so any blend shows.
+void paintBackground(CanvasFixture& f)
+{
+    for (int y = 0; y < int(f.image.height()); ++y)
+        for (int x = 0; x < int(f.image.width()); ++x)
+            f.image.set(x, y, rgba((x * 37 + y * 11) % 256, (x * 5 + y * 71) % 256, (x * y) % 256, 255));
+}
+
+// Draws onto the canvas's fresh background; a turn (which coverage glyphs never take) keeps the
+// text from being kept, so that it is drawn glyph by glyph.
+const std::vector<uint8_t>& draw(CanvasFixture& f, const TextDrawing& d, double angle)
+{
+    paintBackground(f);
+    selectDefaultFont(f.canvas, d.face, d.height, d.renderType, angle);
+    f.canvas.clipBox(0, 0, f.image.width(), f.image.height());
+    if (d.clip)
+        f.canvas.clipBox(d.clip[0], d.clip[1], d.clip[2], d.clip[3]);
+    f.canvas.blendMode(d.blendMode);
+    f.canvas.fillColor(d.colour);
+    if (d.gradient)
+        f.canvas.fillLinearGradient(0, 0, 160, 0, d.colour, CColorRGBA{20, 240, 90, 200}, 1.0);
+    f.canvas.textAlignment(d.alignHorizontal, d.alignVertical);
+    f.canvas.text(d.x, d.y, d.text);
+    return f.image.bytes();
+}
+} // namespace
+
+TEST(CanvasTextTest, KeptTextPaintsWhatDrawingItGlyphByGlyphGivesAndFollowsEveryChange)
+{
+    const double tight[4] = {31, 6, 77, 27};
+    const double lcdEdge[4] = {0, 0, 52.6, 40};
+    // Drawn in turn on one canvas: the first drawing of each is kept, a repeat is painted from it.
+    const TextDrawing drawings[] = {
+        {"AVAWATo ffi", 0, 18, 2, {255, 255, 255, 255}, 4.3, 6.7},
+        {"AVAWATo ffi", 0, 18, 2, {255, 255, 255, 255}, 4.3, 6.7},
+        {"AVAWATo ffi", 0, 18, 2, {250, 180, 20, 140}, 4.3, 6.7},
+        {"AVAWATo ffi", 0, 18, 2, {250, 180, 20, 140}, 4.8, 6.7},
+        {"AVAWATo ffi", 1, 18, 2, {250, 180, 20, 140}, 4.8, 6.7},
+        {"AVAWATo ffi", 1, 23, 2, {250, 180, 20, 140}, 80, 20, 2, 2},
+        {"AVAWATo ffi", 1, 23, 2, {250, 180, 20, 140}, 80, 20, 2, 2, tight},
+        {"12.5 dB", 0, 9, 2, {125, 100, 30, 225}, 30, 12, 0, 0, lcdEdge},
+        {"12.5 dB", 0, 9, 1, {125, 100, 30, 225}, 30, 12, 0, 0, lcdEdge},
+        {"WAVE yoyo", 0, 20, 1, {200, 60, 255, 255}, 3, 4},
+        {"WAVE yoyo", 0, 20, 1, {200, 60, 255, 160}, 3, 4, 0, 0, tight, 12},
+        {"WAVE yoyo", 0, 20, 1, {200, 60, 255, 160}, 3, 4, 0, 0, nullptr, AggCanvas::kBlendAlpha, true},
+        {"WAVE yoyo", 0, 20, 1, {200, 60, 255, 160}, 3, 4, 0, 0, tight, AggCanvas::kBlendAlpha, true},
+    };
+    CanvasFixture kept(160, 40);
+    int index = 0;
+    for (const TextDrawing& d : drawings)
+    {
+        CanvasFixture direct(160, 40);
+        EXPECT_EQ(draw(kept, d, 0.0), draw(direct, d, 0.5)) << "drawing " << index;
+        ++index;
+    }
+}
