@@ -56,7 +56,8 @@ bool CBitmap::clipInside(CDrawContext* context, CRectangle* inner, bool evenWhen
     // inside the context's clip.
     *inner = CRectangle{clip.left - origin.x, clip.top - origin.y, clip.right - origin.x - 1,
                         clip.bottom - origin.y - 1};
-    if (!evenWhenEmpty && (inner->left >= inner->right || inner->bottom <= inner->top))
+    // The inner box is inclusive: a clip of one row or column keeps that row or column.
+    if (!evenWhenEmpty && (inner->left > inner->right || inner->bottom < inner->top))
         return false;
     context->setClipRect(inner);
     return true;

@@ -307,6 +307,39 @@ TEST(BitmapTest, ABitmapBlendsItsPixelsAtTheDestination)
     bitmap->forget();
 }
 
+TEST(BitmapTest, AClipOfOneRowOrColumnShowsThatRowOrColumnOfTheBitmap)
+{
+    auto* bitmap = new Vesk::CBitmap();
+    bitmap->create(20, 20);
+    bitmap->getCanvas()->clearAll(0, 0, 255, 255);
+    const CRectangle dest = rect(10, 10, 30, 30);
+    const CPoint2D source{0, 0};
+    // Clip, a pixel inside it and one just beyond it, which the bitmap never reaches.
+    const struct
+    {
+        CRectangle clip;
+        int insideX, insideY, beyondX, beyondY;
+    } cases[] = {{rect(10, 15, 30, 16), 12, 15, 12, 16},
+                 {rect(17, 10, 18, 30), 17, 25, 18, 25},
+                 {rect(12, 12, 13, 13), 12, 12, 13, 12},
+                 {rect(11, 11, 25, 29), 24, 28, 25, 28}};
+    for (const auto& c : cases)
+        for (int alpha : {-1, 200})
+        {
+            CDrawContext* context = new CDrawContext(nullptr, nullptr, nullptr);
+            context->setClipRect(&c.clip);
+            if (alpha < 0)
+                bitmap->draw(context, &dest, &source);
+            else
+                bitmap->drawAlphaBlend(context, &dest, &source, uint8_t(alpha));
+            CColorRGBA colour;
+            EXPECT_GT(context->getPoint(&colour, c.insideX, c.insideY)->alpha, 0) << c.insideX << ", " << c.insideY;
+            EXPECT_EQ(context->getPoint(&colour, c.beyondX, c.beyondY)->alpha, 0) << c.beyondX << ", " << c.beyondY;
+            context->forget();
+        }
+    bitmap->forget();
+}
+
 TEST(BitmapTest, ABitmapsContextKeepsItsFieldsOffTheBitmapsCanvas)
 {
     auto* bitmap = new Vesk::CBitmap();
