@@ -69,14 +69,17 @@ public:
     // Draws into the picture.
     CDrawContext* getDrawContext() { return context_.get(); }
 
+    // Sets the context's clip one pixel inside its own at the right and bottom, so that a
+    // picture blended straight through the canvas (whose clip box is inclusive) stays inside
+    // the context's clip; false, and nothing set, when that leaves nothing. restoreClip puts
+    // the clip back.
+    static bool clipInside(CDrawContext* context, CRectangle* inner, bool evenWhenEmpty = false);
+    static void restoreClip(CDrawContext* context, const CRectangle* inner);
+
 private:
     class PixelTarget;
 
     void attachCanvas();
-    // Sets the context's clip one pixel inside its own at the right and bottom (the canvas clip
-    // box is inclusive); false, and nothing set, when that leaves nothing.
-    static bool clipInside(CDrawContext* context, CRectangle* inner, bool evenWhenEmpty = false);
-    static void restoreClip(CDrawContext* context, const CRectangle* inner);
 
     bool valid_ = false;
     double width_ = 0;

@@ -388,14 +388,21 @@ void Vesk_AnimKnob::renderFallback()
 
 void Vesk_AnimKnob::draw(CDrawContext* context)
 {
+    // The glide moves on only with a draw of the whole knob: a draw of a part (where another
+    // view changed) shows what the rest of the knob shows.
+    CRectangle clip;
+    context->getLocalClipRect(&clip);
+    const bool whole = clip.left <= size_.left && clip.top <= size_.top && clip.right >= size_.right &&
+                       clip.bottom >= size_.bottom;
     const float difference = float(value_) - shownValue_;
     bool gliding = false;
     if (std::fabs(difference) > 0.001f && animate_)
     {
-        shownValue_ = shownValue_ + 0.4f * difference + 1e-19f;
+        if (whole)
+            shownValue_ = shownValue_ + 0.4f * difference + 1e-19f;
         gliding = true;
     }
-    else
+    else if (whole)
         shownValue_ = float(value_);
 
     if (desc_.pixels)
@@ -438,11 +445,13 @@ void Vesk_AnimKnob::draw(CDrawContext* context)
     }
     valueToPoint(&lastDrawnPoint_);
 
-    if (AggCanvas* target = context->getCanvas(); target && desc_.pixels)
+    CRectangle inner;
+    if (AggCanvas* target = context->getCanvas(); target && desc_.pixels && CBitmap::clipInside(context, &inner))
     {
         const CPoint2D origin = context->getOffset();
         target->blendImageAt(&desc_, origin.x + size_.left, origin.y + size_.top,
                              active_ ? 255u : kInactiveAlpha);
+        CBitmap::restoreClip(context, &inner);
     }
     // Still short of the value: drawn again at the next idle.
     setDirty(gliding);

@@ -404,3 +404,61 @@ TEST_F(AnimKnobTest, TheRecordGivesSnapAsDefaultTagAndSecondParameter)
     EXPECT_TRUE(made->hitTest(&corner, 0)); // the record's default: no round area
     EXPECT_EQ(made->getFrameCount(), kFrames);
 }
+
+namespace
+{
+// A view over a corner of the knob that marks itself dirty: the knob is then drawn in that
+// corner alone.
+class CornerView : public CView
+{
+public:
+    CornerView() : CView(&kCorner) {}
+    void draw(CDrawContext*) override {}
+    static constexpr CRectangle kCorner{125, 125, 131, 150};
+};
+
+struct GlidingKnob
+{
+    explicit GlidingKnob(CBitmap* strip)
+    {
+        knob = new Vesk_AnimKnob(&kKnobArea, nullptr, 0, kFrames, 40, strip, nullptr, &parameter);
+        knob->setAnimate(true);
+        fixture.frame->addView(knob);
+        corner = new CornerView();
+        fixture.frame->addView(corner);
+    }
+    WidgetFixture fixture;
+    Tarsel::ParameterProperty& parameter = fixture.newParameter();
+    Vesk_AnimKnob* knob = nullptr;
+    CornerView* corner = nullptr;
+};
+} // namespace
+
+TEST(AnimKnobDrawingTest, AKnobDrawnInAPartShowsWhatDrawingItWholeShowsAlsoWhileItGlides)
+{
+    // Translucent frames, so that a pixel blended twice shows.
+    CBitmap* strip = makeStrip(40, 40, kFrames);
+    const PixelBufferDesc* pixels = strip->getPixelBuffer();
+    for (uint32_t y = 0; y < pixels->height; ++y)
+        for (uint32_t x = 0; x < pixels->width; ++x)
+            for (int byte = 0; byte < 4; ++byte)
+            {
+                uint8_t& value = pixels->firstRow[y * uint32_t(pixels->stride) + 4 * x + uint32_t(byte)];
+                value = uint8_t(value / 2);
+            }
+    GlidingKnob changed(strip), whole(strip);
+    strip->forget();
+    const float values[] = {1.0f, 0.3f, 0.3f, 0.8f, 0.0f};
+    for (int step = 0; step < 60; ++step)
+    {
+        for (GlidingKnob* k : {&changed, &whole})
+        {
+            if (step % 12 == 0)
+                k->parameter.setNormalizedValue(values[step / 12]);
+            k->corner->setDirty(true);
+        }
+        changed.fixture.redraw();
+        whole.fixture.redrawAll();
+        ASSERT_EQ(changed.fixture.window->picture(), whole.fixture.window->picture()) << "step " << step;
+    }
+}
