@@ -4,6 +4,7 @@
 #include "gui/AggCanvas.h"
 #include "gui/Bitmap.h"
 #include "gui/DrawContext.h"
+#include "gui/Frame.h"
 
 #include <algorithm>
 #include <cmath>
@@ -149,7 +150,73 @@ void Vesk_VUBitmap::setLevels(float first, float second)
     updateChannel(channels_[0], first, step, now);
     updateChannel(channels_[1], second, step, now);
     lastTick_ = now;
-    setDirty(true);
+    recordChangedRows();
+}
+
+int Vesk_VUBitmap::peakRows() const
+{
+    // The picture's rows are blended corner to corner inclusive: a row more than the height.
+    return int(std::ceil(double(peakHeight_))) + 1;
+}
+
+int Vesk_VUBitmap::litRow(const Channel& channel) const
+{
+    const double height = size_.bottom - size_.top;
+    return int(height - double(meterFraction(channel.shown.load(std::memory_order_relaxed))) * height);
+}
+
+int Vesk_VUBitmap::peakRow(const Channel& channel) const
+{
+    const double height = size_.bottom - size_.top;
+    return int(height - double(meterFraction(channel.peak.load(std::memory_order_relaxed))) * height);
+}
+
+CRectangle Vesk_VUBitmap::channelArea(const CBitmap* bitmap, double shift) const
+{
+    const double left = size_.left + shift;
+    CRectangle area{left, size_.top, std::min(size_.right + shift, left + bitmap->getWidth()), size_.bottom};
+    area.intersect(&size_);
+    return area;
+}
+
+void Vesk_VUBitmap::recordChangedRows()
+{
+    if (!parentFrame_)
+    {
+        dirty_ = true;
+        return;
+    }
+    const CBitmap* bitmaps[2] = {first_, second_};
+    const double shifts[2] = {0.0, secondChannelOffset_};
+    for (int i = 0; i < 2; ++i)
+        if (channels_[i].litFrom.load() == kUnknownRows || channels_[i].peakFrom.load() == kUnknownRows)
+        {
+            setDirty(true);
+            return;
+        }
+    for (int i = 0; i < 2; ++i)
+    {
+        const Channel& channel = channels_[i];
+        const int lit = litRow(channel), peak = peakRow(channel);
+        const int peakHeight = peakRows();
+        // Rows between every lit start the screen may show and the new one, and the peak lines.
+        const int rows[2][2] = {{std::min(channel.litFrom.load(), lit), std::max(channel.litTo.load(), lit)},
+                                {std::min(channel.peakFrom.load(), peak), std::max(channel.peakTo.load(), peak)}};
+        for (int part = 0; part < 2; ++part)
+        {
+            const int from = rows[part][0], to = rows[part][1] + (part == 1 ? peakHeight : 0);
+            if (from == to || (part == 1 && channel.peakFrom.load() == peak && channel.peakTo.load() == peak))
+                continue;
+            CRectangle area = channelArea(bitmaps[i], shifts[i]);
+            area.top = std::max(area.top, size_.top + from);
+            area.bottom = std::min(area.bottom, size_.top + to);
+            if (area.isEmpty())
+                continue;
+            dirty_ = true;
+            parentFrame_->convertRectToFrame(this, &area);
+            parentFrame_->addDirtyRect(&area);
+        }
+    }
 }
 
 void Vesk_VUBitmap::parameterChanged(Tarsel::ParameterProperty* parameter)
@@ -159,21 +226,46 @@ void Vesk_VUBitmap::parameterChanged(Tarsel::ParameterProperty* parameter)
     const float v = parameter->getValue();
     const float whole = std::floor(v);
     setLevels(1000.0f * (v - whole), whole / 1000.0f);
-    setDirty(true);
 }
 
-void Vesk_VUBitmap::drawChannel(CDrawContext* context, CBitmap* bitmap, const Channel& channel, double shift)
+void Vesk_VUBitmap::drawChannel(CDrawContext* context, CBitmap* bitmap, Channel& channel, double shift)
 {
     if (!bitmap)
         return;
     const double left = size_.left + shift, right = size_.right + shift;
     const double top = size_.top, bottom = size_.bottom;
-    const double height = bottom - top;
-    const int y = int(height - double(meterFraction(channel.shown.load(std::memory_order_relaxed))) * height);
+    const int y = litRow(channel);
     const CRectangle lit{left, top + y, right, bottom};
     const CPoint2D from{0, double(y)};
     bitmap->drawAlphaBlend(context, &lit, &from, 255);
-    const int peakY = int(height - double(meterFraction(channel.peak.load(std::memory_order_relaxed))) * height);
+    const int peakY = peakRow(channel);
+    // What the screen may show of the channel from now on: these rows alone once the draw
+    // covered every row where what it showed could differ, these besides the earlier ones
+    // otherwise.
+    CRectangle clip;
+    context->getLocalClipRect(&clip);
+    const CRectangle area = channelArea(bitmap, shift);
+    // A channel outside the view shows nothing: whatever it shows is known.
+    auto covered = [&](int from, int to)
+    {
+        return area.isEmpty() || (clip.left <= area.left && clip.right >= area.right &&
+                                  clip.top <= std::max(area.top, top + from) &&
+                                  clip.bottom >= std::min(area.bottom, top + to));
+    };
+    const int peakHeight = peakRows();
+    const bool known = channel.litFrom.load() != kUnknownRows && channel.peakFrom.load() != kUnknownRows;
+    const bool litCovered = known ? covered(std::min(channel.litFrom.load(), y), std::max(channel.litTo.load(), y))
+                                  : covered(0, int(bottom - top));
+    const bool peakCovered =
+        known ? covered(std::min(channel.peakFrom.load(), peakY), std::max(channel.peakTo.load(), peakY) + peakHeight)
+              : covered(0, int(bottom - top));
+    if (known || (litCovered && peakCovered))
+    {
+        channel.litFrom.store(litCovered ? y : std::min(channel.litFrom.load(), y));
+        channel.litTo.store(litCovered ? y : std::max(channel.litTo.load(), y));
+        channel.peakFrom.store(peakCovered ? peakY : std::min(channel.peakFrom.load(), peakY));
+        channel.peakTo.store(peakCovered ? peakY : std::max(channel.peakTo.load(), peakY));
+    }
     const CRectangle line{left, top + peakY, right, top + peakY + double(peakHeight_)};
     const CPoint2D peakFrom{0, double(peakY)};
     bitmap->drawAlphaBlend(context, &line, &peakFrom, 128);

@@ -5,8 +5,9 @@
 // both channels (floor(second x 1000) + first / 1000). A channel without a picture gets a
 // generated one. The meter takes no mouse input.
 //
-// setLevels and the level parameter only store numbers and mark the view dirty, on whatever
-// thread feeds the meter (the audio thread included); drawing runs on the user-interface thread.
+// setLevels and the level parameter only store numbers and mark dirty the rows of the meter that
+// change (the whole view when what it shows is not known), on whatever thread feeds the meter
+// (the audio thread included); drawing runs on the user-interface thread.
 
 #include "framework/ParameterProperty.h"
 #include "gui/Control.h"
@@ -64,13 +65,27 @@ private:
         std::atomic<float> shown{0.0f};
         std::atomic<float> peak{-999.0f};
         uint32_t peakTick = 0;
+        // The view rows where the lit part and the peak line may begin on the screen, as the
+        // draws since the last whole one left them; kUnknownRows before a whole draw.
+        std::atomic<int> litFrom{kUnknownRows}, litTo{kUnknownRows};
+        std::atomic<int> peakFrom{kUnknownRows}, peakTo{kUnknownRows};
     };
+    static constexpr int kUnknownRows = -1;
 
     // A meter picture of width x the view's height: red to yellow over the top split, yellow
     // to green below, with a faint highlight triangle.
     CBitmap* generateBitmap(float width, float split) const;
     void updateChannel(Channel& channel, float magnitude, float step, uint32_t now);
-    void drawChannel(CDrawContext* context, CBitmap* bitmap, const Channel& channel, double shift);
+    void drawChannel(CDrawContext* context, CBitmap* bitmap, Channel& channel, double shift);
+    // The first lit row and the peak line's row of a channel, from the top of the view.
+    int litRow(const Channel& channel) const;
+    int peakRow(const Channel& channel) const;
+    // How many rows the peak line reaches.
+    int peakRows() const;
+    // The columns a channel's picture covers, in the parent's coordinates.
+    CRectangle channelArea(const CBitmap* bitmap, double shift) const;
+    // Records the rows of each channel that the levels now change on the screen.
+    void recordChangedRows();
 
     CBitmap* first_ = nullptr;
     CRectangle firstRect_;

@@ -170,3 +170,86 @@ TEST_F(VUMeter, MissingBitmapsAreGeneratedAndGivenOnesAreShared)
     EXPECT_STREQ(meter->getClassName(), "Vesk_VUBitmap");
     EXPECT_TRUE(meter->isTypeOf("CView"));
 }
+
+namespace
+{
+// A view over part of the meter that marks itself dirty now and then: the meter is then drawn
+// in that part alone.
+class Overlap : public Vesk::CView
+{
+public:
+    explicit Overlap(const CRectangle& size) : CView(&size) {}
+    void draw(Vesk::CDrawContext*) override {}
+};
+
+// A meter in a frame, with the overlapping view.
+struct MeterInFrame
+{
+    explicit MeterInFrame(const Vesk_VUBitmap::CInfo& info)
+    {
+        frame = new HintFrame(rect(0, 0, 100, 260));
+        window = static_cast<Vesk::CHeadlessFrame*>(frame->getPlatformFrame());
+        meter = new Vesk_VUBitmap(info);
+        frame->addView(meter);
+        overlap = new Overlap(CRectangle{20, 60, 70, 90});
+        frame->addView(overlap);
+    }
+    ~MeterInFrame()
+    {
+        frame->removeAll(true);
+        frame->forget();
+    }
+    const std::vector<uint8_t>& picture()
+    {
+        frame->idle();
+        window->paint();
+        return window->picture();
+    }
+
+    HintFrame* frame = nullptr;
+    Vesk::CHeadlessFrame* window = nullptr;
+    Vesk_VUBitmap* meter = nullptr;
+    Overlap* overlap = nullptr;
+};
+} // namespace
+
+TEST_F(VUMeter, DrawingOnlyTheRowsThatChangeShowsWhatDrawingTheWholeMeterShows)
+{
+    // Two channels that overlap, translucent pictures and a held, falling peak.
+    info.secondChannelOffset = 12.0;
+    MeterInFrame changed(info), whole(info);
+    uint32_t state = 11;
+    auto next = [&state] { return (state = state * 1664525u + 1013904223u) >> 8; };
+    for (int step = 0; step < 400; ++step)
+    {
+        gNow += 20 + next() % 50;
+        const uint32_t kind = next() % 8;
+        // Bursts, silence and everything between.
+        const float first = kind == 0 ? 0.0f : kind == 1 ? 1.5f : float(next() % 1000) / 1000.0f;
+        const float second = kind == 2 ? 0.0f : float(next() % 1000) / 1000.0f;
+        for (MeterInFrame* f : {&changed, &whole})
+        {
+            f->meter->setLevels(first, second);
+            if (step % 7 == 3)
+                f->overlap->setDirty(true);
+        }
+        whole.frame->setDirty(true);
+        ASSERT_EQ(changed.picture(), whole.picture()) << "step " << step;
+    }
+}
+
+TEST_F(VUMeter, ASilentMeterRedrawsNothingAndAMovingOneOnlyTheRowsThatMove)
+{
+    gNow = 1000;
+    meter->setLevels(0.5f, 0.5f);
+    frame->idle();
+    window->paint();
+    // Held level and peak: nothing to draw.
+    meter->setLevels(0.5f, 0.5f);
+    EXPECT_FALSE(frame->hasAreasToDraw());
+    // A small rise: a band of rows, not the whole meter.
+    meter->setLevels(0.52f, 0.5f);
+    frame->idle();
+    EXPECT_GT(window->invalidCount(), 0);
+    EXPECT_LT(window->invalidArea().bottom - window->invalidArea().top, 20.0);
+}
