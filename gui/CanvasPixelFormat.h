@@ -19,6 +19,11 @@
 namespace CanvasPixels
 {
 
+// x86 processors may run AVX2 kernels beside the SSE2 ones, chosen when the program runs.
+#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+#define CANVAS_AVX2_KERNELS 1
+#endif
+
 // The straight blender reads a pixel's four bytes as one little-endian word.
 static_assert(std::endian::native == std::endian::little);
 
@@ -79,9 +84,20 @@ struct StraightBlender
     }
 
     // len pixels from p with one colour, each with its own coverage: the same arithmetic as
-    // blend for each; where SSE2 is there, eight pixels at a time, stretches of no coverage
-    // skipped and full ones blended with the colour's own alpha.
+    // blend for each; stretches of no coverage skipped and full ones blended with the colour's
+    // own alpha, eight pixels at a time where AVX2 is there, else four where SSE2 is.
     void blendCovers(uint8_t* p, const uint8_t* covers, unsigned len, const agg::rgba8& c) const
+    {
+        unsigned done = 0;
+#if defined(CANVAS_AVX2_KERNELS)
+        if (hasAvx2())
+            done = blendCoversEightAtATime(p, covers, len, c);
+#endif
+        blendCoversFourAtATime(p + 4 * done, covers + done, len - done, c);
+    }
+
+    // The same, four pixels at a time where SSE2 is there, whatever the processor offers more.
+    void blendCoversFourAtATime(uint8_t* p, const uint8_t* covers, unsigned len, const agg::rgba8& c) const
     {
         unsigned i = 0;
 #if defined(__SSE2__)
@@ -107,6 +123,18 @@ struct StraightBlender
             if (covers[i] != 0)
                 blend(p + 4 * i, c, covers[i]);
     }
+
+#if defined(CANVAS_AVX2_KERNELS)
+    // Whether the processor runs AVX2, asked once.
+    static bool hasAvx2()
+    {
+        static const bool avx2 = __builtin_cpu_supports("avx2");
+        return avx2;
+    }
+    // blendCovers on AVX2 processors, eight pixels at a time: how many pixels from the first it
+    // blended (a multiple of eight; the rest is the caller's).
+    static unsigned blendCoversEightAtATime(uint8_t* p, const uint8_t* covers, unsigned len, const agg::rgba8& c);
+#endif
 
 private:
 #if defined(__SSE2__)

@@ -149,7 +149,7 @@ TEST(CompositingTest, StraightBatchesBlendAsTheirPixelsDoOneByOne)
     const CanvasPixels::StraightBlender blender;
     uint32_t state = 7;
     auto next = [&state] { return uint8_t((state = state * 1664525u + 1013904223u) >> 24); };
-    constexpr unsigned kMost = 45;
+    constexpr unsigned kMost = 77;
     for (int round = 0; round < 1600; ++round)
     {
         const bool line = round % 2 == 0;
@@ -160,22 +160,30 @@ TEST(CompositingTest, StraightBatchesBlendAsTheirPixelsDoOneByOne)
         for (unsigned i = 0; i < kMost;)
         {
             const uint8_t r = next();
-            const unsigned stretch = std::min(kMost - i, 1u + next() % (round % 3 == 0 ? 16u : 2u));
+            const unsigned stretch = std::min(kMost - i, 1u + next() % (round % 3 == 0 ? 40u : 2u));
             for (unsigned k = 0; k < stretch; ++k, ++i)
                 covers[i] = r < 60 ? 0 : r < 120 ? 255 : next();
         }
         if (line)
             std::fill(covers, covers + kMost, covers[0]);
-        uint8_t batch[kMost * 4], single[kMost * 4];
+        uint8_t batch[kMost * 4], fourAtATime[kMost * 4], single[kMost * 4];
         for (uint8_t& b : batch)
             b = next();
         std::memcpy(single, batch, sizeof(batch));
+        std::memcpy(fourAtATime, batch, sizeof(batch));
         if (line)
             blender.blendLine(batch, len, c, covers[0]);
         else
             blender.blendCovers(batch, covers, len, c);
+        // The kernel processors without AVX2 run, whatever this one has.
+        if (!line)
+            blender.blendCoversFourAtATime(fourAtATime, covers, len, c);
         for (unsigned i = 0; i < len; ++i)
             blender.blend(single + 4 * i, c, covers[i]);
         ASSERT_EQ(0, std::memcmp(batch, single, sizeof(batch))) << (line ? "line, " : "covers, ") << round;
+        if (!line)
+        {
+            ASSERT_EQ(0, std::memcmp(fourAtATime, single, sizeof(batch))) << "four at a time, " << round;
+        }
     }
 }
