@@ -26,10 +26,37 @@ Rgba scaled(CColorRGBA c, double masterAlpha)
     return {c.red, c.green, c.blue, scaleAlpha(c.alpha, masterAlpha)};
 }
 
-// Two colours: c1 up to entry 128 - l, a blend up to 128 + l, then c2, with l = rule x profile.
-void fillTwoColours(ColorTable& table, CColorRGBA c1, CColorRGBA c2, double profile, int rule,
-                    double masterAlpha)
+// Finds the table of a source among those filled last and gives it to the part: false when it is
+// not there, and the part's table is then to be filled.
+bool reuseTable(ColorTableCache& cache, GradientPart& part, const ColorTableSource& source)
 {
+    if (part.tableSource == source)
+        return true;
+    part.tableSource = source;
+    for (size_t i = 0; i < ColorTableCache::kTables; ++i)
+        if (cache.sources[i] == source)
+        {
+            part.table = cache.tables[i];
+            return true;
+        }
+    return false;
+}
+
+void keepTable(ColorTableCache& cache, const GradientPart& part)
+{
+    cache.sources[cache.next] = part.tableSource;
+    cache.tables[cache.next] = part.table;
+    cache.next = (cache.next + 1) % ColorTableCache::kTables;
+}
+
+// Two colours: c1 up to entry 128 - l, a blend up to 128 + l, then c2, with l = rule x profile.
+void fillTwoColours(ColorTableCache& cache, GradientPart& part, CColorRGBA c1, CColorRGBA c2, double profile,
+                    int rule, double masterAlpha)
+{
+    // Displays set the same few gradients every time they draw.
+    if (reuseTable(cache, part, ColorTableSource{2, c1, c2, CColorRGBA{}, profile, rule, masterAlpha}))
+        return;
+    ColorTable& table = part.table;
     const Rgba from = scaled(c1, masterAlpha);
     const Rgba to = scaled(c2, masterAlpha);
     // Beyond +-1000 every entry lies on the flat middle of the blend or outside it already.
@@ -47,11 +74,16 @@ void fillTwoColours(ColorTable& table, CColorRGBA c1, CColorRGBA c2, double prof
         else
             table.colours[size_t(i)] = blend(from, to, 256);
     }
+    keepTable(cache, part);
 }
 
 // c1 to c2 over entries 0..127, c2 to c3 over 128..255.
-void fillThreeColours(ColorTable& table, CColorRGBA c1, CColorRGBA c2, CColorRGBA c3, double masterAlpha)
+void fillThreeColours(ColorTableCache& cache, GradientPart& part, CColorRGBA c1, CColorRGBA c2, CColorRGBA c3,
+                      double masterAlpha)
 {
+    if (reuseTable(cache, part, ColorTableSource{3, c1, c2, c3, 0.0, 0, masterAlpha}))
+        return;
+    ColorTable& table = part.table;
     const Rgba first = scaled(c1, masterAlpha);
     const Rgba middle = scaled(c2, masterAlpha);
     const Rgba last = scaled(c3, masterAlpha);
@@ -61,6 +93,7 @@ void fillThreeColours(ColorTable& table, CColorRGBA c1, CColorRGBA c2, CColorRGB
         table.colours[size_t(i)] = blend(first, middle, w);
         table.colours[size_t(i + 128)] = blend(middle, last, w);
     }
+    keepTable(cache, part);
 }
 
 void linearGeometry(GradientPart& part, const agg::trans_affine& transform, double x1, double y1, double x2,
@@ -97,7 +130,7 @@ void AggCanvas::fillLinearGradient(double x1, double y1, double x2, double y2, C
                                    double profile)
 {
     Impl& s = *impl_;
-    fillTwoColours(s.fillGradient.table, c1, c2, profile, kFillRule, s.masterAlpha);
+    fillTwoColours(s.gradientTables, s.fillGradient, c1, c2, profile, kFillRule, s.masterAlpha);
     linearGeometry(s.fillGradient, s.transform, x1, y1, x2, y2);
     s.fill = kOpaqueBlack;
 }
@@ -106,7 +139,7 @@ void AggCanvas::fillLinearGradient3(double x1, double y1, double x2, double y2, 
                                     CColorRGBA c3)
 {
     Impl& s = *impl_;
-    fillThreeColours(s.fillGradient.table, c1, c2, c3, s.masterAlpha);
+    fillThreeColours(s.gradientTables, s.fillGradient, c1, c2, c3, s.masterAlpha);
     linearGeometry(s.fillGradient, s.transform, x1, y1, x2, y2);
     s.fill = kOpaqueBlack;
 }
@@ -115,7 +148,7 @@ void AggCanvas::lineLinearGradient(double x1, double y1, double x2, double y2, C
                                    double profile)
 {
     Impl& s = *impl_;
-    fillTwoColours(s.lineGradient.table, c1, c2, profile, kLineRule, s.masterAlpha);
+    fillTwoColours(s.gradientTables, s.lineGradient, c1, c2, profile, kLineRule, s.masterAlpha);
     linearGeometry(s.lineGradient, s.transform, x1, y1, x2, y2);
     s.line = kOpaqueBlack;
 }
@@ -123,7 +156,7 @@ void AggCanvas::lineLinearGradient(double x1, double y1, double x2, double y2, C
 void AggCanvas::fillRadialGradient(double x, double y, double r, CColorRGBA c1, CColorRGBA c2, double profile)
 {
     Impl& s = *impl_;
-    fillTwoColours(s.fillGradient.table, c1, c2, profile, kFillRule, s.masterAlpha);
+    fillTwoColours(s.gradientTables, s.fillGradient, c1, c2, profile, kFillRule, s.masterAlpha);
     radialGeometry(s.fillGradient, s, x, y, r);
     s.fill = kOpaqueBlack;
 }
@@ -131,7 +164,7 @@ void AggCanvas::fillRadialGradient(double x, double y, double r, CColorRGBA c1, 
 void AggCanvas::fillRadialGradient3(double x, double y, double r, CColorRGBA c1, CColorRGBA c2, CColorRGBA c3)
 {
     Impl& s = *impl_;
-    fillThreeColours(s.fillGradient.table, c1, c2, c3, s.masterAlpha);
+    fillThreeColours(s.gradientTables, s.fillGradient, c1, c2, c3, s.masterAlpha);
     radialGeometry(s.fillGradient, s, x, y, r);
     s.fill = kOpaqueBlack;
 }
@@ -139,7 +172,7 @@ void AggCanvas::fillRadialGradient3(double x, double y, double r, CColorRGBA c1,
 void AggCanvas::lineRadialGradient(double x, double y, double r, CColorRGBA c1, CColorRGBA c2, double profile)
 {
     Impl& s = *impl_;
-    fillTwoColours(s.lineGradient.table, c1, c2, profile, kLineRule, s.masterAlpha);
+    fillTwoColours(s.gradientTables, s.lineGradient, c1, c2, profile, kLineRule, s.masterAlpha);
     radialGeometry(s.lineGradient, s, x, y, r);
     s.line = kOpaqueBlack;
 }
@@ -147,7 +180,7 @@ void AggCanvas::lineRadialGradient(double x, double y, double r, CColorRGBA c1, 
 void AggCanvas::lineRadialGradient3(double x, double y, double r, CColorRGBA c1, CColorRGBA c2, CColorRGBA c3)
 {
     Impl& s = *impl_;
-    fillThreeColours(s.lineGradient.table, c1, c2, c3, s.masterAlpha);
+    fillThreeColours(s.gradientTables, s.lineGradient, c1, c2, c3, s.masterAlpha);
     radialGeometry(s.lineGradient, s, x, y, r);
     s.line = kOpaqueBlack;
 }

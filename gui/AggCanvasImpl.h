@@ -52,9 +52,32 @@ struct ColorTable
     const agg::rgba8& operator[](unsigned i) const { return colours[i]; }
 };
 
+// What a gradient's colour table was filled from: the colours (two or three), the profile and
+// rule of a two-colour one, and the master alpha.
+struct ColorTableSource
+{
+    int colours = 0; // 0: never filled
+    CColorRGBA c1, c2, c3;
+    double profile = 0.0;
+    int rule = 0;
+    double masterAlpha = 0.0;
+    bool operator==(const ColorTableSource&) const = default;
+};
+
+// The tables filled last, so that drawings that take turns with a few gradients (the layers of
+// a scope) find theirs again.
+struct ColorTableCache
+{
+    static constexpr size_t kTables = 8;
+    std::array<ColorTableSource, kTables> sources{};
+    std::array<ColorTable, kTables> tables{};
+    size_t next = 0;
+};
+
 struct GradientPart
 {
     ColorTable table;
+    ColorTableSource tableSource; // what the table was filled from
     int kind = kSolid;
     agg::trans_affine matrix; // device point -> gradient space
     double d1 = 0.0;
@@ -133,6 +156,7 @@ struct AggCanvas::Impl
     CColorRGBA line{0, 0, 0, 255};
     CanvasDetail::GradientPart fillGradient;
     CanvasDetail::GradientPart lineGradient;
+    CanvasDetail::ColorTableCache gradientTables;
     double textAngle = 0.0;
     int alignHorizontal = 0;
     int alignVertical = 1;

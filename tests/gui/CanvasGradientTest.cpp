@@ -169,3 +169,46 @@ TEST(CanvasGradientTest, AVerticalGradientPaintsWhatTheSameHorizontalOneDoesTran
         for (int x = 0; x < 64; ++x)
             ASSERT_EQ(down.at(x, y), across.at(y, x)) << x << ", " << y;
 }
+
+TEST(CanvasGradientTest, GradientsTakingTurnsEachPaintAsTheyDoOnAFreshCanvas)
+{
+    const CColorRGBA a{250, 20, 20, 255}, b{20, 250, 20, 120}, c{20, 20, 250, 200};
+    struct Setting
+    {
+        int kind; // 0 fill, 1 fill of three, 2 line, 3 radial fill
+        CColorRGBA first, second, third;
+        double profile, masterAlpha;
+    };
+    // More settings than the canvas keeps tables of, some again, some differing only in the
+    // profile or the master alpha.
+    std::vector<Setting> settings;
+    for (int round = 0; round < 3; ++round)
+        for (int kind = 0; kind < 4; ++kind)
+            for (double profile : {1.0, 0.3})
+                settings.push_back({kind, kind % 2 ? a : b, c, kind % 2 ? b : a, profile, round == 1 ? 0.5 : 1.0});
+    CanvasFixture kept(60, 40, rgba(30, 30, 30, 255));
+    for (size_t i = 0; i < settings.size(); ++i)
+    {
+        const Setting& set = settings[i];
+        auto paint = [&set](CanvasFixture& f)
+        {
+            f.canvas.masterAlpha(set.masterAlpha);
+            f.canvas.clearAll(30, 30, 30, 255);
+            f.canvas.fillColor(60, 60, 60, 255);
+            f.canvas.lineColor(200, 200, 200, 255);
+            f.canvas.lineWidth(6.0);
+            if (set.kind == 0)
+                f.canvas.fillLinearGradient(5, 5, 55, 35, set.first, set.second, set.profile);
+            else if (set.kind == 1)
+                f.canvas.fillLinearGradient3(5, 5, 5, 35, set.first, set.second, set.third);
+            else if (set.kind == 2)
+                f.canvas.lineLinearGradient(5, 5, 55, 5, set.first, set.second, set.profile);
+            else
+                f.canvas.fillRadialGradient(30, 20, 20, set.first, set.second, set.profile);
+            f.canvas.rectangle(8, 8, 52, 32);
+            return f.image.bytes();
+        };
+        CanvasFixture fresh(60, 40);
+        EXPECT_EQ(paint(kept), paint(fresh)) << "setting " << i;
+    }
+}
