@@ -3,6 +3,7 @@
 #include "CORE/CoreSystem.h"
 #include "gui/AggCanvas.h"
 #include "gui/AnimationTiming.h"
+#include "gui/Bitmap.h"
 #include "gui/DrawContext.h"
 #include "gui/FontDesc.h"
 #include "gui/Frame.h"
@@ -24,6 +25,11 @@ char* copyText(const char* text)
     char* copy = new char[length + 1];
     std::memcpy(copy, text, length + 1);
     return copy;
+}
+
+bool sameEdges(const CRectangle& a, const CRectangle& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 } // namespace
 
@@ -151,11 +157,26 @@ void Vesk_AttachedWindow::draw(CDrawContext* context)
 {
     context->setLineWidth(1.0);
     const CRectangle target = open_ ? openRect_ : headerRect_;
+    const CRectangle before = currentRect_;
     currentRect_.approach(&target, getAnimationProgress(&animationTick_, 2.0f));
 
     CRectangle savedClip;
     context->getLocalClipRect(&savedClip);
     const CRectangle snapped = snapToPixelCentres(currentRect_);
+    // The canvas pixels the window draws, and whether the clip lets it draw all of them.
+    const CPoint2D& origin = context->getOffset();
+    const int box[4] = {int(std::floor(snapped.left + origin.x)), int(std::floor(snapped.top + origin.y)),
+                        int(std::floor(snapped.right + origin.x)), int(std::floor(snapped.bottom + origin.y))};
+    // (The canvas's clip box holds the pixels from the truncated left and top edges to the
+    // truncated right and bottom ones.)
+    const bool whole = int(savedClip.left + origin.x) <= box[0] && int(savedClip.top + origin.y) <= box[1] &&
+                       int(savedClip.right + origin.x) >= box[2] && int(savedClip.bottom + origin.y) >= box[3];
+    const bool resting = sameEdges(before, currentRect_) && sameEdges(currentRect_, target);
+    if (!whole && resting && paintKeptPicture(context, box[0], box[1], box[2], box[3]))
+    {
+        markForNextIdle(snapped);
+        return;
+    }
     CRectangle clip = snapped;
     clip.intersect(&savedClip);
     context->setClipRect(&clip);
@@ -193,7 +214,72 @@ void Vesk_AttachedWindow::draw(CDrawContext* context)
         drawContents(context);
 
     context->setClipRect(&savedClip);
-    setDirty(true);
+    if (whole)
+        keepPicture(context, box[0], box[1], box[2], box[3]);
+    if (resting)
+        markForNextIdle(snapped);
+    else
+        setDirty(true); // the parent whole, for the views the moving panel uncovers to show again
+}
+
+void Vesk_AttachedWindow::markForNextIdle(const CRectangle& snapped)
+{
+    // Drawn again at the next idle, so that the channel names stay current: at rest, only its
+    // own rectangle, which is all it draws.
+    if (!parentFrame_)
+    {
+        setDirty(true);
+        return;
+    }
+    CView::dirty_ = true;
+    // Whole pixels, so that what is under the window is drawn again in full.
+    CRectangle drawn{std::floor(snapped.left), std::floor(snapped.top), std::floor(snapped.right) + 1.0,
+                     std::floor(snapped.bottom) + 1.0};
+    parentFrame_->convertRectToFrame(this, &drawn);
+    parentFrame_->addDirtyRect(&drawn);
+}
+
+void Vesk_AttachedWindow::keepPicture(CDrawContext* context, int x1, int y1, int x2, int y2)
+{
+    AggCanvas* canvas = context->getCanvas();
+    PixelBufferDesc pixels;
+    if (canvas)
+        canvas->getBuffer(&pixels);
+    keptBox_[2] = -1;
+    const uint8_t* rows = PixelBufferDesc::firstRowOf(pixels.pixels, pixels.height, pixels.stride);
+    if (!canvas || !rows || x1 < 0 || y1 < 0 || x2 >= int(pixels.width) || y2 >= int(pixels.height) ||
+        x2 < x1 || y2 < y1)
+        return;
+    const size_t rowBytes = size_t(x2 - x1 + 1) * 4;
+    keptPixels_.resize(rowBytes * size_t(y2 - y1 + 1));
+    for (int y = y1; y <= y2; ++y)
+        std::memcpy(keptPixels_.data() + size_t(y - y1) * rowBytes,
+                    rows + std::ptrdiff_t(y) * pixels.stride + 4 * std::ptrdiff_t(x1), rowBytes);
+    keptBox_[0] = x1;
+    keptBox_[1] = y1;
+    keptBox_[2] = x2;
+    keptBox_[3] = y2;
+}
+
+bool Vesk_AttachedWindow::paintKeptPicture(CDrawContext* context, int x1, int y1, int x2, int y2)
+{
+    AggCanvas* canvas = context->getCanvas();
+    if (!canvas || keptBox_[0] != x1 || keptBox_[1] != y1 || keptBox_[2] != x2 || keptBox_[3] != y2)
+        return false;
+    PixelBufferDesc kept;
+    kept.width = uint32_t(x2 - x1 + 1);
+    kept.height = uint32_t(y2 - y1 + 1);
+    kept.stride = int32_t(kept.width * 4);
+    kept.pixels = keptPixels_.data();
+    kept.firstRow = keptPixels_.data();
+    // The copy stays inside the context's clip: the canvas's clip box is inclusive.
+    CRectangle inner;
+    if (CBitmap::clipInside(context, &inner))
+    {
+        canvas->copyImageAt(&kept, double(x1), double(y1));
+        CBitmap::restoreClip(context, &inner);
+    }
+    return true;
 }
 
 bool Vesk_AttachedWindow::isTypeOf(const char* name) const

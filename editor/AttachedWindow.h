@@ -14,6 +14,7 @@
 #include "gui/ObjectConstructorInfo.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace Vesk
 {
@@ -96,6 +97,16 @@ protected:
 
 private:
     void drawArrow(CDrawContext* context);
+    void markForNextIdle(const CRectangle& snapped);
+    // Keeps the pixels a whole draw left in the canvas box (x1, y1) .. (x2, y2), inclusive.
+    void keepPicture(CDrawContext* context, int x1, int y1, int x2, int y2);
+    // Paints the kept pixels again inside the context's clip; false when they are not of that box.
+    bool paintKeptPicture(CDrawContext* context, int x1, int y1, int x2, int y2);
+
+    // What the last whole draw left: a draw of a part (where another view changed) paints it
+    // again, since the blur under the panel cannot be redone from a part of it.
+    std::vector<uint8_t> keptPixels_;
+    int keptBox_[4] = {0, 0, -1, -1};
 };
 
 // Left and top to the next pixel centre (floor + 0.5), right and bottom to the one before

@@ -101,8 +101,16 @@ TEST_F(AttachedWindowTest, TheOutlineApproachesTheOpenRectangleByTheTimeSinceThe
     clock.advance(120);
     window.idle();
     EXPECT_TRUE(sameRect(view->getCurrentRect(), view->getOpenRect()));
-    // The parent (the frame) redraws at every idle while the window is shown.
+    // The parent (the frame) redraws whole while the window moves...
     EXPECT_TRUE(window.frame->isDirty());
+    // ... and at rest the window alone is drawn at every idle.
+    for (int i = 0; i < 3; ++i)
+    {
+        clock.advance(30);
+        window.idle();
+        EXPECT_FALSE(window.frame->isDirty()) << i;
+        EXPECT_TRUE(window.frame->hasAreasToDraw()) << i;
+    }
 }
 
 TEST_F(AttachedWindowTest, TheVisibilityParameterShowsAndHidesTheWindow)
@@ -141,4 +149,53 @@ TEST_F(AttachedWindowTest, AHeaderBesideThePanelDrawsAndTakesClicks)
     // Open, the panel takes the clicks and the space beside it is not the window's.
     const CPoint2D beside{160, 120};
     EXPECT_FALSE(view->hitTest(&beside, kMouseLeft));
+}
+
+namespace
+{
+// A view under the header's right end that draws a pattern and marks itself dirty at every
+// idle: the window is then drawn in that part alone, besides its own rectangle.
+class Underneath : public Vesk::CView
+{
+public:
+    explicit Underneath(const CRectangle& size) : CView(&size) {}
+    void draw(Vesk::CDrawContext* context) override
+    {
+        for (int i = 0; i < 6; ++i)
+        {
+            const CColorRGBA colour{uint8_t(40 * i), uint8_t(250 - 40 * i), 90, 255};
+            context->setFillColor(&colour);
+            const CRectangle stripe{size_.left + 4.0 * i, size_.top, size_.left + 4.0 * i + 4.0, size_.bottom};
+            context->drawRect(&stripe, Vesk::kDrawFilled);
+        }
+    }
+};
+} // namespace
+
+TEST_F(AttachedWindowTest, AWindowAtRestDrawnInAPartShowsWhatARedrawOfEverythingShows)
+{
+    // Two windows at rest over a view that changes at every idle; the second frame redraws
+    // everything every time.
+    WidgetWindow whole{&host.plugin, 700, 400};
+    Underneath* under[2] = {new Underneath(rect(280, 40, 320, 80)), new Underneath(rect(280, 40, 320, 80))};
+    window.add(under[0]);
+    make(1);
+    whole.add(under[1]);
+    Vesk_AttachedWindow::CInfo info;
+    info.rect = rect(100.2, 50.7, 300.9, 200.3);
+    info.headerRect = rect(100.2, 50.7, 300.9, 70.7);
+    info.title = "Channel";
+    info.id = 2;
+    info.create();
+    whole.add(static_cast<Vesk_AttachedWindow*>(info.view));
+    for (int step = 0; step < 8; ++step)
+    {
+        clock.advance(40);
+        for (Underneath* view : under)
+            view->setDirty(true);
+        whole.frame->setDirty(true);
+        window.idle();
+        whole.idle();
+        ASSERT_EQ(window.window->picture(), whole.window->picture()) << "step " << step;
+    }
 }
