@@ -122,18 +122,36 @@ void CEnvelopeDisplay::drawTimeGrid(Vesk::CDrawContext* context)
     context->setLineWidth(0.3);
     setFont(context, 9.0, 0);
     context->setFontColor(&kColorTextDim);
+    const std::vector<GridMark> spans = spanMarks();
+    const std::vector<GridMark> notes = noteMarks();
     CRectangle last;
     bool haveLast = false;
-    for (const GridMark& mark : spanMarks())
+    // A display too low for the lines to stay clear of the other row of labels draws them in turn.
+    if (B - T < 52.0)
     {
-        context->drawLine(mark.x, B - 50.0, mark.x, B - 1.0);
+        for (const GridMark& mark : spans)
+        {
+            context->drawLine(mark.x, B - 50.0, mark.x, B - 1.0);
+            drawLabel(context, mark.label, mark.x, B, B + 12.0, &last, &haveLast);
+        }
+        for (const GridMark& mark : notes)
+        {
+            context->drawLine(mark.x, T + 1.0, mark.x, T + 50.0);
+            drawLabel(context, mark.label, mark.x, T - 12.0, T, &last, &haveLast);
+        }
+        return;
+    }
+    // Otherwise the labels above and below lie apart from the lines: the lines go first, all at once.
+    keptTimeLines_.begin(context);
+    for (const GridMark& mark : spans)
+        keptTimeLines_.add(mark.x, B - 50.0, mark.x, B - 1.0);
+    for (const GridMark& mark : notes)
+        keptTimeLines_.add(mark.x, T + 1.0, mark.x, T + 50.0);
+    keptTimeLines_.draw();
+    for (const GridMark& mark : spans)
         drawLabel(context, mark.label, mark.x, B, B + 12.0, &last, &haveLast);
-    }
-    for (const GridMark& mark : noteMarks())
-    {
-        context->drawLine(mark.x, T + 1.0, mark.x, T + 50.0);
+    for (const GridMark& mark : notes)
         drawLabel(context, mark.label, mark.x, T - 12.0, T, &last, &haveLast);
-    }
 }
 
 void CEnvelopeDisplay::drawLevelLabels(Vesk::CDrawContext* context, const CRectangle&)

@@ -118,6 +118,11 @@ public:
         int stride = 0;
         int x = 0;
         int y = 0;
+
+        // The whole pixels around the box (left, top) .. (right, bottom) widened by reach on
+        // every side, as place and size with the stride of the width (the bytes are the
+        // caller's); false when the box lies too far out or the plane would be too large to keep.
+        static bool around(double left, double top, double right, double bottom, double reach, CoveragePlane* plane);
     };
     // Columns from .. to - 1 of the plane take the coverage of the current path's fill (part 0)
     // or outline (part 1), as drawPath would blend it there, unclipped; the other columns stay.

@@ -222,3 +222,23 @@ void AggCanvas::Impl::paintPlane(const CoveragePlane& plane, GradientPart& gradi
     PlaneScanlines source(plane, x1, y1, x2, y2);
     renderCoverage(*this, source, scanline, gradient, colour);
 }
+
+bool AggCanvas::CoveragePlane::around(double left, double top, double right, double bottom, double reach,
+                                      CoveragePlane* plane)
+{
+    constexpr double kLargestCoordinate = 1e7;
+    constexpr size_t kLargestPlane = size_t(1) << 24;
+    left -= reach;
+    top -= reach;
+    right += reach;
+    bottom += reach;
+    if (!(std::fabs(left) < kLargestCoordinate && std::fabs(right) < kLargestCoordinate &&
+          std::fabs(top) < kLargestCoordinate && std::fabs(bottom) < kLargestCoordinate))
+        return false;
+    plane->x = int(std::floor(left));
+    plane->y = int(std::floor(top));
+    plane->width = int(std::ceil(right)) - plane->x + 1;
+    plane->height = int(std::ceil(bottom)) - plane->y + 1;
+    plane->stride = plane->width;
+    return size_t(plane->width) * size_t(plane->height) <= kLargestPlane;
+}

@@ -9,9 +9,6 @@ namespace Vesk
 {
 namespace
 {
-// A kept plane larger than this is not kept: the path is drawn directly instead.
-constexpr size_t kLargestPlane = size_t(1) << 24;
-constexpr double kLargestCoordinate = 1e7;
 } // namespace
 
 void CKeptPath::begin(CDrawContext* context)
@@ -82,22 +79,10 @@ void CKeptPath::keep(Part& part, int index, double lineWidth)
             bottom = std::max(bottom, double(v.y) + originY_);
         }
     const double reach = (index == 1 ? lineWidth * 0.5 : 0.0) + 2.0;
-    left -= reach;
-    top -= reach;
-    right += reach;
-    bottom += reach;
-    if (!(std::fabs(left) < kLargestCoordinate && std::fabs(right) < kLargestCoordinate &&
-          std::fabs(top) < kLargestCoordinate && std::fabs(bottom) < kLargestCoordinate))
-        return;
     AggCanvas::CoveragePlane& plane = part.plane;
-    plane.x = int(std::floor(left));
-    plane.y = int(std::floor(top));
-    plane.width = int(std::ceil(right)) - plane.x + 1;
-    plane.height = int(std::ceil(bottom)) - plane.y + 1;
-    plane.stride = plane.width;
-    const size_t size = size_t(plane.width) * size_t(plane.height);
-    if (size > kLargestPlane)
+    if (!AggCanvas::CoveragePlane::around(left, top, right, bottom, reach, &plane))
         return;
+    const size_t size = size_t(plane.width) * size_t(plane.height);
     part.bytes.assign(size, 0);
     plane.bytes = part.bytes.data();
     replay();

@@ -12,6 +12,7 @@
 #include "framework/ParameterProperty.h"
 #include "gui/Color.h"
 #include "gui/Control.h"
+#include "gui/KeptLines.h"
 #include "gui/KeptPath.h"
 #include "gui/ObjectConstructorInfo.h"
 #include "gui/controls/EnvelopeCurves.h"
@@ -273,6 +274,9 @@ protected:
     EnvelopeCurveFunction curve_ = curveRational;
     // Walks the timed points while drawing the handles.
     int32_t flashWalk_ = 0;
+
+    // The time grid's lines, kept: the grid stays while the span, tempo and size do.
+    CKeptLines keptTimeLines_;
 
 private:
     // The curve's segments and its fill, kept between draws (a copy keeps none).

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 namespace Vesk
 {
@@ -78,6 +79,15 @@ void Vesk_EnvelopeDisplay::drawTimeGrid(CDrawContext* context)
     double lastLineX = -10.0;
     CRectangle lastLabel;
     bool haveLabel = false;
+    // The labels lie below the lines, apart from them: the lines go first, all at once.
+    struct Label
+    {
+        char text[16];
+        CRectangle box;
+    };
+    Label labels[std::size(kTimes)];
+    size_t labelCount = 0;
+    keptTimeLines_.begin(context);
     for (int t : kTimes)
     {
         const double x = double(float(std::floor(double(timeToX(float(t))) + L) + 0.5));
@@ -85,18 +95,21 @@ void Vesk_EnvelopeDisplay::drawTimeGrid(CDrawContext* context)
             break;
         if (x - lastLineX <= 1.0)
             continue;
-        context->drawLine(x, T + 1.0, x, B - 1.0);
+        keptTimeLines_.add(x, T + 1.0, x, B - 1.0);
         lastLineX = x;
-        char label[16];
-        std::snprintf(label, sizeof(label), "%i", t);
-        const double w = context->getStringWidth(label);
-        const CRectangle box{x - w / 2, B, x + w / 2, B + 12.0};
-        if (haveLabel && overlaps(box, lastLabel))
+        Label& label = labels[labelCount];
+        std::snprintf(label.text, sizeof(label.text), "%i", t);
+        const double w = context->getStringWidth(label.text);
+        label.box = CRectangle{x - w / 2, B, x + w / 2, B + 12.0};
+        if (haveLabel && overlaps(label.box, lastLabel))
             continue;
-        context->drawString(label, &box, true, kAlignCenter);
-        lastLabel = box;
+        lastLabel = label.box;
         haveLabel = true;
+        ++labelCount;
     }
+    keptTimeLines_.draw();
+    for (size_t i = 0; i < labelCount; ++i)
+        context->drawString(labels[i].text, &labels[i].box, true, kAlignCenter);
 }
 
 void Vesk_EnvelopeDisplay::drawLevelLabels(CDrawContext* context, const CRectangle& rect)

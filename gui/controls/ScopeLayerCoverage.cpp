@@ -8,9 +8,6 @@ namespace Vesk
 {
 namespace
 {
-// A kept plane larger than this is not kept: the band is drawn directly instead.
-constexpr size_t kLargestPlane = size_t(1) << 24;
-
 bool samePoints(const ScopePoint* a, const ScopePoint* b, int32_t count)
 {
     return count <= 0 || std::memcmp(a, b, size_t(count) * sizeof(ScopePoint)) == 0;
@@ -81,17 +78,14 @@ bool ScopeLayerCoverage::rebuild(AggCanvas& canvas)
     const Placement& p = placement_;
     // The outline reaches half its width past the points, anti-aliasing a pixel more.
     const double reach = double(p.lineWidth) * 0.5 + 2.0;
-    const double left = x(0) - reach, right = x(p.points - 1) + reach;
-    const double top = row(1.0f) - reach, bottom = row(-1.0f) + reach;
-    if (!(std::fabs(left) < 1e7 && std::fabs(right) < 1e7 && std::fabs(top) < 1e7 && std::fabs(bottom) < 1e7))
+    AggCanvas::CoveragePlane box;
+    if (!AggCanvas::CoveragePlane::around(x(0), row(1.0f), x(p.points - 1), row(-1.0f), reach, &box))
         return false;
-    planeX_ = int(std::floor(left));
-    planeY_ = int(std::floor(top));
-    width_ = int(std::ceil(right)) - planeX_ + 1;
-    height_ = int(std::ceil(bottom)) - planeY_ + 1;
+    planeX_ = box.x;
+    planeY_ = box.y;
+    width_ = box.width;
+    height_ = box.height;
     const size_t size = size_t(width_) * size_t(height_);
-    if (size > kLargestPlane)
-        return false;
     fill_.assign(p.fill ? size : 0, 0);
     outline_.assign(p.outline ? size : 0, 0);
     valid_ = true;

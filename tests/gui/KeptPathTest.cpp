@@ -1,3 +1,4 @@
+#include "gui/KeptLines.h"
 #include "gui/KeptPath.h"
 
 #include "DisplayTestSupport.h"
@@ -36,6 +37,13 @@ void setUp(Vesk::CDrawContext* context, const Look& look)
     context->setFillColor(&fill);
 }
 
+// A change made before a drawing, by name.
+struct Step
+{
+    const char* name;
+    std::function<void()> change;
+};
+
 template <class Path> void build(Path& path, const Look& look)
 {
     path.moveTo(along(look.k, 0.0));
@@ -50,11 +58,7 @@ TEST(KeptPathTest, AKeptPathDrawsAsThePathBuilderAndFollowsEveryChange)
 {
     Vesk::CKeptPath kept;
     Look look;
-    const struct
-    {
-        const char* name;
-        std::function<void()> change;
-    } steps[] = {
+    const Step steps[] = {
         {"first drawing", [] {}},
         {"the same again", [] {}},
         {"bent otherwise", [&] { look.k = 1.7; }},
@@ -78,5 +82,57 @@ TEST(KeptPathTest, AKeptPathDrawsAsThePathBuilderAndFollowsEveryChange)
         build(builder, look);
         builder.draw(look.style);
         EXPECT_EQ(viaKept.pixels(), viaBuilder.pixels()) << step.name;
+    }
+}
+
+TEST(KeptLinesTest, KeptLinesDrawAsLineAfterLineDoesAndFollowEveryChange)
+{
+    struct Line
+    {
+        double x1, y1, x2, y2;
+    };
+    // A grid like a display's, a line over another, one twice, and slanted ones that cross.
+    std::vector<Line> lines;
+    for (int i = 0; i < 9; ++i)
+        lines.push_back({12.5 + 11.0 * i, 6.0, 12.5 + 11.0 * i, 80.0});
+    lines.push_back({5.5, 40.5, 110.5, 40.5});
+    lines.push_back({34.5, 10.0, 34.5, 30.0});
+    lines.push_back({8.2, 70.7, 100.9, 15.3});
+    lines.push_back({8.2, 15.3, 100.9, 70.7});
+    double width = 0.3;
+    CPoint2D offset{0, 0};
+    CColorRGBA colour{161, 163, 193, 60};
+    bool gradient = false;
+    const Step steps[] = {
+        {"first drawing", [] {}},
+        {"the same again", [] {}},
+        {"another colour", [&] { colour = CColorRGBA{250, 200, 40, 255}; }},
+        {"wider", [&] { width = 2.5; }},
+        {"a line moved", [&] { lines[3].x1 = lines[3].x2 = 47.5; }},
+        {"a line less", [&] { lines.pop_back(); }},
+        {"moved with the origin", [&] { offset = CPoint2D{3, -2}; }},
+        {"a gradient", [&] { gradient = true; }},
+    };
+    Vesk::CKeptLines kept;
+    for (const auto& step : steps)
+    {
+        step.change();
+        BufferTarget viaKept(120, 90), lineByLine(120, 90);
+        for (BufferTarget* target : {&viaKept, &lineByLine})
+        {
+            Vesk::CDrawContext* context = target->context;
+            context->setOffset(offset);
+            context->setLineWidth(width);
+            context->setFrameColor(&colour);
+            if (gradient)
+                context->getCanvas()->lineLinearGradient(0, 0, 120, 90, colour, CColorRGBA{20, 90, 250, 200}, 1.0);
+        }
+        kept.begin(viaKept.context);
+        for (const Line& line : lines)
+            kept.add(line.x1, line.y1, line.x2, line.y2);
+        kept.draw();
+        for (const Line& line : lines)
+            lineByLine.context->drawLine(line.x1, line.y1, line.x2, line.y2);
+        EXPECT_EQ(viaKept.pixels(), lineByLine.pixels()) << step.name;
     }
 }
