@@ -120,14 +120,12 @@ void ScopeLayerCoverage::redraw(AggCanvas& canvas, int32_t first, int32_t last)
 
 void ScopeLayerCoverage::scroll(int32_t places)
 {
+    // The whole plane moves at once: each row's last columns take the next row's first ones,
+    // which the new points are drawn over (their columns reach the plane's right edge).
     const int keep = width_ - places;
     for (std::vector<uint8_t>* bytes : {&fill_, &outline_})
         if (!bytes->empty() && keep > 0)
-            for (int y = 0; y < height_; ++y)
-            {
-                uint8_t* rowBytes = bytes->data() + size_t(y) * size_t(width_);
-                std::memmove(rowBytes, rowBytes + places, size_t(keep));
-            }
+            std::memmove(bytes->data(), bytes->data() + places, bytes->size() - size_t(places));
 }
 
 void ScopeLayerCoverage::paint(AggCanvas& canvas)
