@@ -28,7 +28,7 @@ double ScopeLayerCoverage::row(float value) const
 
 AggCanvas::CoveragePlane ScopeLayerCoverage::plane(std::vector<uint8_t>& bytes)
 {
-    return AggCanvas::CoveragePlane{bytes.data(), width_, height_, width_, planeX_, planeY_};
+    return AggCanvas::CoveragePlane{bytes.data() + window_, width_, height_, 2 * width_, planeX_, planeY_};
 }
 
 bool ScopeLayerCoverage::update(AggCanvas& canvas, const Placement& placement, const ScopePoint* points)
@@ -85,9 +85,11 @@ bool ScopeLayerCoverage::rebuild(AggCanvas& canvas)
     planeY_ = box.y;
     width_ = box.width;
     height_ = box.height;
-    const size_t size = size_t(width_) * size_t(height_);
+    // Rows twice the plane wide: the plane is a window into them that scrolls along.
+    const size_t size = 2 * size_t(width_) * size_t(height_);
     fill_.assign(p.fill ? size : 0, 0);
     outline_.assign(p.outline ? size : 0, 0);
+    window_ = 0;
     valid_ = true;
     redraw(canvas, 0, p.points - 1);
     return true;
@@ -120,12 +122,17 @@ void ScopeLayerCoverage::redraw(AggCanvas& canvas, int32_t first, int32_t last)
 
 void ScopeLayerCoverage::scroll(int32_t places)
 {
-    // The whole plane moves at once: each row's last columns take the next row's first ones,
-    // which the new points are drawn over (their columns reach the plane's right edge).
-    const int keep = width_ - places;
+    // The kept columns stay where they are and the window moves on; only when it reaches the
+    // rows' ends is it moved back, every row at once. The columns that come in at the right hold
+    // whatever lay there, which the new points are drawn over (their columns reach the plane's
+    // right edge).
+    window_ += places;
+    if (window_ + width_ <= 2 * width_)
+        return;
     for (std::vector<uint8_t>* bytes : {&fill_, &outline_})
-        if (!bytes->empty() && keep > 0)
-            std::memmove(bytes->data(), bytes->data() + places, bytes->size() - size_t(places));
+        if (!bytes->empty())
+            std::memmove(bytes->data(), bytes->data() + window_, bytes->size() - size_t(window_));
+    window_ = 0;
 }
 
 void ScopeLayerCoverage::paint(AggCanvas& canvas)

@@ -61,6 +61,7 @@ private:
     int planeY_ = 0;
     int width_ = 0;
     int height_ = 0;
+    int window_ = 0; // the first column of the plane in the rows kept
     std::vector<uint8_t> fill_;
     std::vector<uint8_t> outline_;
 };

@@ -287,11 +287,12 @@ TEST(ScopeRendererCoverage, AKeptPictureFollowsEveryChangeAsAFreshDrawingShowsIt
     Vesk::CNewScopeRenderer kept;
     kept.setProvider(&provider, kPoints, styles.data());
     CRectangle where = rect;
-    const struct
+    struct Step
     {
-        const char* name;
+        std::string name;
         std::function<void()> change;
-    } steps[] = {
+    };
+    std::vector<Step> steps = {
         {"first picture", [&] { write(0, kPoints - 1); }},
         {"nothing new", [] {}},
         {"scrolled by 7", [&] { scroll(7); }},
@@ -317,6 +318,9 @@ TEST(ScopeRendererCoverage, AKeptPictureFollowsEveryChangeAsAFreshDrawingShowsIt
          }},
         {"moved", [&] { where = CRectangle{10.5, 20.5, 130.5, 110.5}; }},
     };
+    // Far enough for the kept planes to come to the ends of their rows and move back.
+    for (int i = 1; i <= 13; ++i)
+        steps.push_back({"scrolled by 11, " + std::to_string(i), [&] { scroll(11); }});
     for (const auto& step : steps)
     {
         step.change();
