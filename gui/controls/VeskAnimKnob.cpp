@@ -10,6 +10,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Vesk
 {
 namespace
@@ -21,6 +25,45 @@ inline uint8_t scaled(uint8_t value, unsigned alpha)
 {
     const unsigned t = unsigned(value) * alpha + 128u;
     return uint8_t((t + (t >> 8)) >> 8);
+}
+
+#if defined(__SSE2__)
+// scaled on sixteen bytes at once, in 16-bit lanes (every sum fits sixteen bits).
+inline __m128i scaled16(__m128i bytes, __m128i alpha)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i half = _mm_set1_epi16(128);
+    auto lanes = [&](__m128i v)
+    {
+        const __m128i t = _mm_add_epi16(_mm_mullo_epi16(v, alpha), half);
+        return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    };
+    return _mm_packus_epi16(lanes(_mm_unpacklo_epi8(bytes, zero)), lanes(_mm_unpackhi_epi8(bytes, zero)));
+}
+#endif
+
+// out = scaled(first, alpha), plus scaled(second, nextAlpha) with the sum held at 255 where a
+// second row is given.
+void weighRow(uint8_t* out, const uint8_t* first, unsigned alpha, const uint8_t* second, unsigned nextAlpha,
+              int bytes)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i firstAlpha = _mm_set1_epi16(short(alpha));
+    const __m128i secondAlpha = _mm_set1_epi16(short(nextAlpha));
+    for (; i + 16 <= bytes; i += 16)
+    {
+        __m128i sum = scaled16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(first + i)), firstAlpha);
+        if (second)
+            sum = _mm_adds_epu8(sum, scaled16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(second + i)), secondAlpha));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), sum);
+    }
+#endif
+    for (; i < bytes; ++i)
+    {
+        const unsigned sum = unsigned(scaled(first[i], alpha)) + (second ? scaled(second[i], nextAlpha) : 0u);
+        out[i] = uint8_t(sum > 255u ? 255u : sum);
+    }
 }
 } // namespace
 
@@ -355,14 +398,9 @@ void Vesk_AnimKnob::renderFrames(const PixelBufferDesc& strip, double top, unsig
         const uint8_t* first = sourceRow(top, row);
         const uint8_t* second = nextAlpha != 0 ? sourceRow(nextTop, row) : nullptr;
         if (first)
-            for (int i = 0; i < bytes; ++i)
-                out[i] = scaled(first[i], alpha);
-        if (second)
-            for (int i = 0; i < bytes; ++i)
-            {
-                const unsigned sum = unsigned(out[i]) + scaled(second[i], nextAlpha);
-                out[i] = uint8_t(sum > 255u ? 255u : sum);
-            }
+            weighRow(out, first, alpha, second, nextAlpha, bytes);
+        else if (second)
+            weighRow(out, second, nextAlpha, nullptr, 0, bytes);
     }
 }
 

@@ -462,3 +462,49 @@ TEST(AnimKnobDrawingTest, AKnobDrawnInAPartShowsWhatDrawingItWholeShowsAlsoWhile
         ASSERT_EQ(changed.fixture.window->picture(), whole.fixture.window->picture()) << "step " << step;
     }
 }
+
+TEST_F(AnimKnobTest, ACrossFadeWeighsEveryByteOfBothFramesAndAddsThemUpTo255)
+{
+    // Opaque frames of pixels all different, so that every byte of the fade shows.
+    CBitmap* mixed = makeStrip(40, 40, kFrames);
+    const PixelBufferDesc* pixels = mixed->getPixelBuffer();
+    uint32_t state = 5;
+    for (uint32_t y = 0; y < pixels->height; ++y)
+        for (uint32_t x = 0; x < pixels->width; ++x)
+        {
+            uint8_t* p = pixels->firstRow + y * uint32_t(pixels->stride) + 4 * x;
+            for (int byte = 0; byte < 3; ++byte)
+                p[byte] = uint8_t((state = state * 1664525u + 1013904223u) >> 24);
+            p[3] = 255;
+        }
+    knob = new Vesk_AnimKnob(&kKnobArea, nullptr, 0, kFrames, 40, mixed, nullptr, &parameter);
+    fixture.frame->addView(knob);
+    auto scaled = [](int v, int a)
+    {
+        const int t = v * a + 128;
+        return (t + (t >> 8)) >> 8;
+    };
+    for (float value : {0.1f, 0.37f, 0.5f, 0.93f})
+    {
+        parameter.setNormalizedValue(value);
+        fixture.redraw();
+        const float position = float(kFrames - 1) * knob->getShownValue();
+        const int index = int(std::floor(position));
+        const float fraction = std::clamp((position - float(index)) * 255.0f, 0.0f, 255.0f);
+        const int alpha = int(255.0f - fraction), nextAlpha = int(fraction);
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 40; ++x)
+            {
+                const uint8_t* first = pixels->firstRow + uint32_t(index * 40 + y) * uint32_t(pixels->stride) + 4 * x;
+                const uint8_t* second = first + 40 * pixels->stride;
+                const uint32_t shown = fixture.pixel(100 + x, 100 + y);
+                for (int byte = 0; byte < 3; ++byte)
+                {
+                    const int expected =
+                        std::min(255, scaled(first[byte], alpha) + scaled(second[byte], nextAlpha));
+                    ASSERT_EQ(int((shown >> (8 * byte)) & 0xFF), expected) << value << " at " << x << ", " << y;
+                }
+            }
+    }
+    mixed->forget();
+}
