@@ -297,6 +297,37 @@ int runEnd(const uint8_t* source, int from, int columns, uint32_t mask, uint32_t
 
 constexpr uint32_t kAlphaBits = 0xFF000000u;
 
+#if defined(__SSE2__)
+// Four premultiplied pixels blended at full coverage, what the blender does to each: colours
+// ((d x (255 - a)) >> 8) + s (kept to a byte), alpha 255 - (((255 - d) x (255 - a)) >> 8),
+// and the pixel left as it is under a source of no alpha.
+void blendFourOver(const uint8_t* source, uint8_t* target)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(target));
+    const __m128i alphaBits = _mm_set1_epi32(int(kAlphaBits));
+    const __m128i full = _mm_set1_epi16(255);
+    const __m128i alphaLanes = _mm_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1);
+    // 255 - alpha, spread over each pixel's lanes.
+    const __m128i keep = _mm_sub_epi32(_mm_set1_epi32(255), _mm_srli_epi32(s, 24));
+    const __m128i keepLanes = _mm_or_si128(keep, _mm_slli_epi32(keep, 16));
+    auto lanes = [&](__m128i dl, __m128i sl, __m128i k)
+    {
+        const __m128i colour = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(dl, k), 8), sl);
+        const __m128i alpha = _mm_sub_epi16(full, _mm_srli_epi16(_mm_mullo_epi16(_mm_sub_epi16(full, dl), k), 8));
+        const __m128i both = _mm_or_si128(_mm_and_si128(alphaLanes, alpha), _mm_andnot_si128(alphaLanes, colour));
+        return _mm_and_si128(both, full); // a byte, as the blender's stores keep it
+    };
+    const __m128i blended =
+        _mm_packus_epi16(lanes(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi32(keepLanes, keepLanes)),
+                         lanes(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi32(keepLanes, keepLanes)));
+    const __m128i none = _mm_cmpeq_epi32(_mm_and_si128(s, alphaBits), zero);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(target),
+                     _mm_or_si128(_mm_and_si128(none, d), _mm_andnot_si128(none, blended)));
+}
+#endif
+
 // One row of premultiplied pixels blended with plain blending at the coverage: transparent runs
 // are skipped and opaque ones at full coverage copied, which is what the blender does to each
 // of their pixels.
@@ -319,6 +350,15 @@ void blendRowOver(const uint8_t* source, uint8_t* target, int columns, uint8_t c
             i = end;
             continue;
         }
+#if defined(__SSE2__)
+        // Pixels of part alpha (edges, glows) four at a time.
+        if (cover == 255 && i + 4 <= columns)
+        {
+            blendFourOver(source + 4 * i, target + 4 * i);
+            i += 4;
+            continue;
+        }
+#endif
         const uint8_t* sp = source + 4 * i;
         blender.blend(target + 4 * i,
                       agg::rgba8(sp[CanvasPixels::kRed], sp[CanvasPixels::kGreen], sp[CanvasPixels::kBlue], alpha),

@@ -78,6 +78,9 @@ TEST(CanvasImageTest, RowsOfOpaqueTransparentAndPartPixelsBlendAsSinglePixelsDo)
             source.set(x, y, rgba(a * (x + 1) / 33, a * (y + 2) / 5, a / 2, a));
         }
     source.set(4, 2, rgba(9, 0, 0, 0));
+    // Colour beyond its alpha (no proper premultiplied pixel): the sums run past a byte.
+    source.set(13, 0, rgba(250, 240, 10, 100));
+    source.set(14, 0, rgba(255, 255, 255, 2));
     PixelBufferDesc img = source.desc();
     const Bgra background = rgba(90, 160, 30, 200);
     // Plain blending, then operations that leave pixels under nothing and ones that do not.
