@@ -9,9 +9,8 @@
 
 #include <cstring>
 
-// Everything below, lambdas included, is compiled for AVX2; the headers above are not.
-#pragma GCC push_options
-#pragma GCC target("avx2")
+// Every function below is compiled for AVX2 (GCC and clang alike); the headers above are not.
+#define AVX2_KERNEL __attribute__((target("avx2")))
 
 namespace CanvasPixels
 {
@@ -24,7 +23,7 @@ namespace
 class EightCovers
 {
 public:
-    explicit EightCovers(const agg::rgba8& c)
+    AVX2_KERNEL explicit EightCovers(const agg::rgba8& c)
         : sourceAlpha_(_mm_set1_epi16(short(c.a))),
           source_(_mm256_setr_epi16(c.b, c.g, c.r, 256, c.b, c.g, c.r, 256, c.b, c.g, c.r, 256, c.b, c.g, c.r, 256)),
           fullKeep_(_mm256_set1_epi16(short(256 - c.a))),
@@ -38,7 +37,7 @@ public:
     }
 
     // covers: the eight pixels' coverage bytes, the first in the lowest; not all zero.
-    void blend(uint8_t* p, uint64_t covers) const
+    AVX2_KERNEL void blend(uint8_t* p, uint64_t covers) const
     {
         __m256i* pixels = reinterpret_cast<__m256i*>(p);
         const __m256i zero = _mm256_setzero_si256();
@@ -50,8 +49,6 @@ public:
                 return;
             }
             const __m256i d = _mm256_loadu_si256(pixels);
-            auto full = [this](__m256i lanes)
-            { return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(lanes, fullKeep_), fullSource_), 8); };
             _mm256_storeu_si256(pixels, _mm256_packus_epi16(full(_mm256_unpacklo_epi8(d, zero)),
                                                             full(_mm256_unpackhi_epi8(d, zero))));
             return;
@@ -69,11 +66,6 @@ public:
             _mm256_set_m128i(_mm_unpacklo_epi32(secondPairs, secondPairs), _mm_unpacklo_epi32(firstPairs, firstPairs));
         const __m256i highAlpha =
             _mm256_set_m128i(_mm_unpackhi_epi32(secondPairs, secondPairs), _mm_unpackhi_epi32(firstPairs, firstPairs));
-        auto mix = [this](__m256i d, __m256i a)
-        {
-            return _mm256_srli_epi16(
-                _mm256_add_epi16(_mm256_slli_epi16(d, 8), _mm256_mullo_epi16(_mm256_sub_epi16(source_, d), a)), 8);
-        };
         const __m256i d = _mm256_loadu_si256(pixels);
         __m256i result = _mm256_packus_epi16(mix(_mm256_unpacklo_epi8(d, zero), lowAlpha),
                                              mix(_mm256_unpackhi_epi8(d, zero), highAlpha));
@@ -89,6 +81,19 @@ public:
     }
 
 private:
+    // Full coverage of a translucent colour: d x (256 - a) + c x a, in 16-bit lanes.
+    AVX2_KERNEL __m256i full(__m256i lanes) const
+    {
+        return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(lanes, fullKeep_), fullSource_), 8);
+    }
+
+    // Part coverage: d + (c - d) x a, with a per pixel.
+    AVX2_KERNEL __m256i mix(__m256i d, __m256i a) const
+    {
+        return _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_slli_epi16(d, 8), _mm256_mullo_epi16(_mm256_sub_epi16(source_, d), a)), 8);
+    }
+
     __m128i sourceAlpha_;
     __m256i source_, fullKeep_, fullSource_, opaquePixels_;
     bool opaque_;
@@ -96,7 +101,7 @@ private:
 
 } // namespace
 
-unsigned StraightBlender::blendCoversEightAtATime(uint8_t* p, const uint8_t* covers, unsigned len,
+AVX2_KERNEL unsigned StraightBlender::blendCoversEightAtATime(uint8_t* p, const uint8_t* covers, unsigned len,
                                                  const agg::rgba8& c)
 {
     const EightCovers eight(c);
@@ -127,6 +132,6 @@ unsigned StraightBlender::blendCoversEightAtATime(uint8_t* p, const uint8_t* cov
 
 } // namespace CanvasPixels
 
-#pragma GCC pop_options
+#undef AVX2_KERNEL
 
 #endif
