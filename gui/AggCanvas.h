@@ -12,7 +12,9 @@
 #include "gui/Color.h"
 #include "gui/PixelBufferDesc.h"
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 class AggCanvas
 {
@@ -124,6 +126,21 @@ public:
         // caller's); false when the box lies too far out or the plane would be too large to keep.
         static bool around(double left, double top, double right, double bottom, double reach, CoveragePlane* plane);
     };
+    // Where a kept plane's coverage lies, row by row: the stretches of columns that hold any
+    // (short empty gaps inside one), found once when the plane is kept, so that painting it
+    // passes over the empty columns without reading them.
+    struct CoverageStretches
+    {
+        struct Stretch
+        {
+            int first; // a covered column
+            int end;   // one past the stretch's last covered column
+        };
+        std::vector<uint32_t> rowStarts; // row r's stretches: [rowStarts[r], rowStarts[r + 1])
+        std::vector<Stretch> stretches;
+
+        void find(const CoveragePlane& plane);
+    };
     // Columns from .. to - 1 of the plane take the coverage of the current path's fill (part 0)
     // or outline (part 1), as drawPath would blend it there, unclipped; the other columns stay.
     // A path of only the edges near those columns covers them as the whole path does, once its
@@ -132,7 +149,15 @@ public:
     // The fill (part 0) or the line (part 1) colour or gradient blended through the plane inside
     // the clip box: what drawPath blends for that coverage (with a gradient that varies along
     // the rows, within its rounding).
-    void paintCoverage(const CoveragePlane& plane, int part);
+    // With the plane's stretches (found from its bytes as they are), the same pixels.
+    void paintCoverage(const CoveragePlane& plane, int part, const CoverageStretches* stretches = nullptr);
+    // Between these two, paintCoverage calls that blend one colour a row (a solid colour or a
+    // vertical gradient, plain blending) are kept and painted at endPlaneBatch, row by row with
+    // every row's planes in the order they came: the pixels of painting them one after another,
+    // each row of pixels fetched once for them all instead of once a plane. Until then only
+    // paintCoverage and the state setters may be called; the planes' bytes must stay.
+    void beginPlaneBatch();
+    void endPlaneBatch();
 
     // ---- Gradients (fill until the next fillColor, line until the next lineColor)
 

@@ -5,6 +5,7 @@
 #include "gui/AggCanvasImpl.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -111,27 +112,63 @@ int firstCovered(const uint8_t* covers, int count)
     return i;
 }
 
-// Paints the plane's rows straight onto the plain renderer's pixels with one colour a row,
-// asked only for rows with coverage: the blends the scanline renderers make, without building
-// scanlines.
+// Blends one row of the plane (columns from .. to - 1) straight onto the plain renderer's pixels
+// with the colour colourOf(x, y) gives for the first covered pixel, if any is covered: the
+// blends the scanline renderers make, without building scanlines.
+template <class RowColour>
+inline void paintPlaneRow(CanvasPixels::StraightPixels& pixels, const AggCanvas::CoveragePlane& plane, int from,
+                          int to, int row, const RowColour& colourOf)
+{
+    const uint8_t* covers = plane.bytes + std::ptrdiff_t(row) * plane.stride + from;
+    const int first = firstCovered(covers, to - from);
+    if (first == to - from)
+        return;
+    const int y = plane.y + row;
+    const int x = plane.x + from + first;
+    pixels.blender().blendCovers(pixels.row_ptr(y) + 4 * std::ptrdiff_t(x), covers + first,
+                                 unsigned(to - from - first), colourOf(x, y));
+}
+
+// Paints the plane's rows with one colour a row, asked only for rows with coverage; with the
+// plane's stretches, only those are read, in the colour of the row's first covered pixel.
 template <class RowColour>
 void paintRows(AggCanvas::Impl& s, const AggCanvas::CoveragePlane& plane, int x1, int y1, int x2, int y2,
-               const RowColour& colourOf)
+               const AggCanvas::CoverageStretches* stretches, const RowColour& colourOf)
 {
-    CanvasPixels::StraightPixels& pixels = s.plainPixels;
-    const CanvasPixels::StraightBlender& blender = pixels.blender();
     const int from = std::max(0, x1 - plane.x), to = std::min(plane.width, x2 - plane.x + 1);
     const int firstRow = std::max(0, y1 - plane.y), endRow = std::min(plane.height, y2 - plane.y + 1);
+    if (!stretches)
+    {
+        for (int row = firstRow; row < endRow && from < to; ++row)
+            paintPlaneRow(s.plainPixels, plane, from, to, row, colourOf);
+        return;
+    }
+    const CanvasPixels::StraightBlender& blender = s.plainPixels.blender();
     for (int row = firstRow; row < endRow && from < to; ++row)
     {
-        const uint8_t* covers = plane.bytes + std::ptrdiff_t(row) * plane.stride + from;
-        const int first = firstCovered(covers, to - from);
-        if (first == to - from)
-            continue;
+        const uint8_t* bytes = plane.bytes + std::ptrdiff_t(row) * plane.stride;
         const int y = plane.y + row;
-        const int x = plane.x + from + first;
-        blender.blendCovers(pixels.row_ptr(y) + 4 * std::ptrdiff_t(x), covers + first, unsigned(to - from - first),
-                            colourOf(x, y));
+        uint8_t* pixels = s.plainPixels.row_ptr(y);
+        bool coloured = false;
+        agg::rgba8 colour;
+        for (uint32_t i = stretches->rowStarts[size_t(row)]; i < stretches->rowStarts[size_t(row) + 1]; ++i)
+        {
+            const AggCanvas::CoverageStretches::Stretch& stretch = stretches->stretches[i];
+            int first = std::max(stretch.first, from);
+            const int end = std::min(stretch.end, to);
+            if (first >= end)
+                continue;
+            first += firstCovered(bytes + first, end - first);
+            if (first >= end)
+                continue;
+            const int x = plane.x + first;
+            if (!coloured)
+            {
+                colour = colourOf(x, y);
+                coloured = true;
+            }
+            blender.blendCovers(pixels + 4 * std::ptrdiff_t(x), bytes + first, unsigned(end - first), colour);
+        }
     }
 }
 
@@ -187,7 +224,7 @@ void AggCanvas::pathCoverage(const CoveragePlane& plane, int part, int from, int
     s.setClipBox(s.clip[0], s.clip[1], s.clip[2], s.clip[3]);
 }
 
-void AggCanvas::paintCoverage(const CoveragePlane& plane, int part)
+void AggCanvas::paintCoverage(const CoveragePlane& plane, int part, const CoverageStretches* stretches)
 {
     Impl& s = *impl_;
     if (!usablePlane(plane) || (part != 0 && part != 1))
@@ -203,24 +240,127 @@ void AggCanvas::paintCoverage(const CoveragePlane& plane, int part)
     const int y2 = std::min(s.plainBase.ymax(), int(std::ceil(within(s.clip[3]))) - 1);
     if (x1 > x2 || y1 > y2)
         return;
-    s.paintPlane(plane, part == 0 ? s.fillGradient : s.lineGradient, colour, x1, y1, x2, y2);
+    if (stretches && stretches->rowStarts.size() != size_t(plane.height) + 1)
+        stretches = nullptr; // not this plane's
+    s.paintPlane(plane, part == 0 ? s.fillGradient : s.lineGradient, colour, x1, y1, x2, y2, stretches);
+}
+
+void AggCanvas::CoverageStretches::find(const CoveragePlane& plane)
+{
+    rowStarts.clear();
+    stretches.clear();
+    if (!usablePlane(plane))
+        return;
+    // Gaps shorter than this stay inside a stretch: passing over them costs less than a new one.
+    constexpr int kGap = 16;
+    rowStarts.reserve(size_t(plane.height) + 1);
+    for (int row = 0; row < plane.height; ++row)
+    {
+        rowStarts.push_back(uint32_t(stretches.size()));
+        const uint8_t* bytes = plane.bytes + std::ptrdiff_t(row) * plane.stride;
+        int column = firstCovered(bytes, plane.width);
+        while (column < plane.width)
+        {
+            Stretch stretch{column, column + 1};
+            for (;;)
+            {
+                int next = stretch.end;
+                while (next < plane.width && bytes[next] != 0)
+                    ++next;
+                stretch.end = next;
+                const int after = next + firstCovered(bytes + next, plane.width - next);
+                if (after >= plane.width || after - next >= kGap)
+                {
+                    column = after;
+                    break;
+                }
+                stretch.end = after + 1;
+            }
+            stretches.push_back(stretch);
+        }
+    }
+    rowStarts.push_back(uint32_t(stretches.size()));
 }
 
 void AggCanvas::Impl::paintPlane(const CoveragePlane& plane, GradientPart& gradient, const CColorRGBA& colour,
-                                 int x1, int y1, int x2, int y2)
+                                 int x1, int y1, int x2, int y2, const CoverageStretches* stretches)
 {
     // The kept coverage has the gamma in it already.
-    if (plainBlending() && (gradient.kind == kSolid || constantAlongRows(gradient)))
+    const bool rowColours = plainBlending() && (gradient.kind == kSolid || constantAlongRows(gradient));
+    if (batchingPlanes && rowColours)
+    {
+        if (batchedCount == batchedPlanes.size())
+            batchedPlanes.emplace_back();
+        BatchedPlane& kept = batchedPlanes[batchedCount++];
+        kept.plane = plane;
+        kept.from = std::max(0, x1 - plane.x);
+        kept.to = std::min(plane.width, x2 - plane.x + 1);
+        kept.firstRow = std::max(0, y1 - plane.y);
+        kept.endRow = std::min(plane.height, y2 - plane.y + 1);
+        kept.solid = gradient.kind == kSolid;
+        kept.colour = toAgg(colour);
+        if (!kept.solid)
+            kept.gradient = gradient;
+        return;
+    }
+    // Anything else keeps its place after what the batch holds.
+    paintPlaneBatch();
+    if (rowColours)
     {
         if (gradient.kind == kSolid)
-            paintRows(*this, plane, x1, y1, x2, y2, [c = toAgg(colour)](int, int) { return c; });
+            paintRows(*this, plane, x1, y1, x2, y2, stretches, [c = toAgg(colour)](int, int) { return c; });
         else
-            paintRows(*this, plane, x1, y1, x2, y2,
+            paintRows(*this, plane, x1, y1, x2, y2, stretches,
                       [&gradient](int x, int y) { return linearGradientColour(gradient, x, y); });
         return;
     }
     PlaneScanlines source(plane, x1, y1, x2, y2);
     renderCoverage(*this, source, scanline, gradient, colour);
+}
+
+void AggCanvas::Impl::paintPlaneBatch()
+{
+    if (batchedCount == 0)
+        return;
+    int top = INT_MAX, bottom = INT_MIN;
+    for (size_t i = 0; i < batchedCount; ++i)
+    {
+        const BatchedPlane& kept = batchedPlanes[i];
+        if (kept.from < kept.to && kept.firstRow < kept.endRow)
+        {
+            top = std::min(top, kept.plane.y + kept.firstRow);
+            bottom = std::max(bottom, kept.plane.y + kept.endRow);
+        }
+    }
+    for (int y = top; y < bottom; ++y)
+    {
+        for (size_t i = 0; i < batchedCount; ++i)
+        {
+            BatchedPlane& kept = batchedPlanes[i];
+            const int row = y - kept.plane.y;
+            if (row < kept.firstRow || row >= kept.endRow || kept.from >= kept.to)
+                continue;
+            if (kept.solid)
+                paintPlaneRow(plainPixels, kept.plane, kept.from, kept.to, row,
+                              [&kept](int, int) { return kept.colour; });
+            else
+                paintPlaneRow(plainPixels, kept.plane, kept.from, kept.to, row,
+                              [&kept](int x, int y) { return linearGradientColour(kept.gradient, x, y); });
+        }
+    }
+    batchedCount = 0;
+}
+
+void AggCanvas::beginPlaneBatch()
+{
+    impl_->paintPlaneBatch();
+    impl_->batchingPlanes = true;
+}
+
+void AggCanvas::endPlaneBatch()
+{
+    impl_->paintPlaneBatch();
+    impl_->batchingPlanes = false;
 }
 
 bool AggCanvas::CoveragePlane::around(double left, double top, double right, double bottom, double reach,

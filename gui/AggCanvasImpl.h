@@ -125,7 +125,10 @@ struct AggCanvas::Impl
     // What the plane covers inside the pixel box (inclusive) blended with a part's gradient or
     // solid colour, as the renderers blend that coverage.
     void paintPlane(const AggCanvas::CoveragePlane& plane, CanvasDetail::GradientPart& gradient,
-                    const CColorRGBA& colour, int x1, int y1, int x2, int y2);
+                    const CColorRGBA& colour, int x1, int y1, int x2, int y2,
+                    const AggCanvas::CoverageStretches* stretches = nullptr);
+    // The planes kept since beginPlaneBatch, painted row by row.
+    void paintPlaneBatch();
     // The world-to-device factor of a length (exactly the length with the identity transform).
     double worldToDevice(double length) const;
 
@@ -180,6 +183,20 @@ struct AggCanvas::Impl
     double fontWidthScale = 1.0;
     KeptTextCache keptTexts;
     KeptTextKey textKey; // reused for lookups
+
+    // A plane kept for painting with others: the part of it inside the clip, its colour or
+    // vertical gradient.
+    struct BatchedPlane
+    {
+        AggCanvas::CoveragePlane plane;
+        int from = 0, to = 0, firstRow = 0, endRow = 0;
+        bool solid = true;
+        agg::rgba8 colour;
+        CanvasDetail::GradientPart gradient;
+    };
+    bool batchingPlanes = false;
+    std::vector<BatchedPlane> batchedPlanes; // reused; the first batchedCount are in use
+    size_t batchedCount = 0;
 };
 
 namespace CanvasDetail

@@ -80,6 +80,13 @@ bool CKeptLines::keep(double lineWidth)
                 }
     }
     canvas_->resetPath();
+    stretches_.resize(layers_.size());
+    for (size_t i = 0; i < layers_.size(); ++i)
+    {
+        AggCanvas::CoveragePlane plane = box_;
+        plane.bytes = layers_[i].data();
+        stretches_[i].find(plane);
+    }
     kept_ = true;
     return true;
 }
@@ -90,11 +97,11 @@ void CKeptLines::draw()
         return;
     if (keep(canvas_->lineWidth()))
     {
-        for (std::vector<uint8_t>& layer : layers_)
+        for (size_t i = 0; i < layers_.size(); ++i)
         {
             AggCanvas::CoveragePlane plane = box_;
-            plane.bytes = layer.data();
-            canvas_->paintCoverage(plane, 1);
+            plane.bytes = layers_[i].data();
+            canvas_->paintCoverage(plane, 1, &stretches_[i]);
         }
         return;
     }

@@ -46,6 +46,7 @@ private:
     bool kept_ = false;
     AggCanvas::CoveragePlane box_; // the layers' place and size
     std::vector<std::vector<uint8_t>> layers_;
+    std::vector<AggCanvas::CoverageStretches> stretches_; // each layer's
 };
 
 } // namespace Vesk

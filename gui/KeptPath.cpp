@@ -88,6 +88,7 @@ void CKeptPath::keep(Part& part, int index, double lineWidth)
     replay();
     canvas_->pathCoverage(plane, index, 0, plane.width);
     canvas_->resetPath();
+    part.stretches.find(plane);
     part.kept = true;
 }
 
@@ -107,7 +108,7 @@ void CKeptPath::draw(int style)
         keep(part, index, index == 1 ? lineWidth : 0.0);
         if (part.kept)
         {
-            canvas_->paintCoverage(part.plane, index);
+            canvas_->paintCoverage(part.plane, index, &part.stretches);
             continue;
         }
         // Nothing kept (the path is out of reach or too large): drawn at once.

@@ -49,6 +49,7 @@ private:
     {
         std::vector<uint8_t> bytes;
         AggCanvas::CoveragePlane plane;
+        AggCanvas::CoverageStretches stretches;
         // What the bytes show.
         std::vector<Vertex> vertices;
         double lineWidth = 0;

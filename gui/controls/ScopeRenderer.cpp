@@ -84,9 +84,15 @@ void CNewScopeRenderer::draw(CDrawContext* context, const CRectangle& rect)
         }
         provider_->unlock();
     }
+    // The layers' kept planes are painted together, a row at a time.
+    AggCanvas* canvas = context->getCanvas();
+    if (canvas)
+        canvas->beginPlaneBatch();
     for (int32_t i = 0; i < int32_t(layers_.size()); ++i)
         if (layers_[size_t(i)].visible)
             drawLayer(context, rect, i);
+    if (canvas)
+        canvas->endPlaneBatch();
 }
 
 void CNewScopeRenderer::drawLayer(CDrawContext* context, const CRectangle& rect, int32_t layer)
@@ -123,7 +129,8 @@ void CNewScopeRenderer::drawLayer(CDrawContext* context, const CRectangle& rect,
         return;
     }
 
-    // Nothing kept: the band's path, drawn at once.
+    // Nothing kept: the band's path, drawn at once, after what the layers before it painted.
+    canvas->endPlaneBatch();
     CPathBuilder path;
     path.init(context);
     const float centre = placement.centre;
@@ -144,6 +151,7 @@ void CNewScopeRenderer::drawLayer(CDrawContext* context, const CRectangle& rect,
               : style.drawMode == kScopeGradient ? kDrawFilled
                                                  : kDrawFilledAndStroked);
     canvas->resetPath();
+    canvas->beginPlaneBatch();
 }
 
 } // namespace Vesk

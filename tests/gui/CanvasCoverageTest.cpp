@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -167,4 +168,125 @@ TEST(CanvasCoverageTest, OnlyTheChosenColumnsChangeAndThePathStays)
     f.canvas.fillColor(CColorRGBA{255, 255, 255, 255});
     f.canvas.drawPath(0);
     EXPECT_EQ(f.at(45, 40), rgba(255, 255, 255, 255));
+}
+
+namespace
+{
+// Every case's fill and outline planes, one over the other, painted onto a canvas in turn;
+// inside a plane batch when batched. The third case is clipped.
+TestImage paintLayers(bool batched)
+{
+    CanvasFixture f(140, 80, rgba(35, 37, 48, 255));
+    const std::vector<Case> all = cases();
+    std::vector<std::unique_ptr<Plane>> planes;
+    if (batched)
+        f.canvas.beginPlaneBatch();
+    for (size_t i = 0; i < all.size(); ++i)
+    {
+        const Case& c = all[i];
+        f.canvas.blendMode(AggCanvas::kBlendAlpha);
+        f.canvas.antiAliasGamma(1.0);
+        f.canvas.clipBox(0, 0, 140, 80);
+        c.style(f.canvas);
+        if (i == 2)
+            f.canvas.clipBox(20, 15, 90, 60);
+        c.path(f.canvas);
+        for (int part : {0, 1})
+        {
+            if ((part == 0 && c.flag == 1) || (part == 1 && c.flag == 0))
+                continue;
+            planes.push_back(std::make_unique<Plane>(-2, -3, 144, 86));
+            f.canvas.pathCoverage(planes.back()->plane, part, 0, 144);
+            f.canvas.paintCoverage(planes.back()->plane, part);
+        }
+    }
+    if (batched)
+        f.canvas.endPlaneBatch();
+    return f.image;
+}
+
+// Thin vertical lines far apart, and a band: planes mostly empty, with stretches to find.
+void gridAndBand(AggCanvas& canvas)
+{
+    canvas.resetPath();
+    for (double x = 6.3; x < 100.0; x += 23.0)
+    {
+        canvas.moveTo(x, 2.0);
+        canvas.lineTo(x, 70.0);
+    }
+    canvas.moveTo(60.5, 30.5);
+    for (int i = 0; i < 30; ++i)
+        canvas.lineTo(60.5 + i, 30.5 - std::floor(9.0 * std::fabs(std::sin(0.7 * i * i))));
+}
+} // namespace
+
+TEST(CanvasCoverageTest, PlanesPaintedTogetherLeaveWhatTheyLeavePaintedInTurn)
+{
+    const TestImage inTurn = paintLayers(false);
+    const TestImage together = paintLayers(true);
+    EXPECT_EQ(inTurn.bytes(), together.bytes());
+    // The layers did paint.
+    EXPECT_NE(inTurn.at(40, 40), rgba(35, 37, 48, 255));
+}
+
+TEST(CanvasCoverageTest, StretchesPaintExactlyWhatTheWholePlanePaints)
+{
+    const CColorRGBA top{200, 60, 40, 200}, middle{40, 200, 60, 90};
+    struct Style
+    {
+        const char* name;
+        std::function<void(AggCanvas&)> set;
+    };
+    const Style styles[] = {
+        {"solid", [](AggCanvas& c) { c.lineColor(CColorRGBA{230, 230, 250, 150}); }},
+        {"vertical gradient", [=](AggCanvas& c) { c.lineLinearGradient(0, 0, 0, 80, top, middle, 1.0); }},
+        {"additive", [](AggCanvas& c)
+         {
+             c.blendMode(AggCanvas::kBlendPlus);
+             c.lineColor(CColorRGBA{90, 40, 200, 180});
+         }},
+    };
+    const double clips[][4] = {{0, 0, 100, 80}, {7, 5, 53, 40}, {30, 0, 31, 80}};
+    for (const Style& style : styles)
+        for (const double* clip : clips)
+        {
+            CanvasFixture whole(100, 80, rgba(35, 37, 48, 255)), stretched(100, 80, rgba(35, 37, 48, 255));
+            Plane plane(-2, -3, 104, 86);
+            AggCanvas::CoverageStretches stretches;
+            for (CanvasFixture* f : {&whole, &stretched})
+            {
+                f->canvas.lineWidth(0.6);
+                gridAndBand(f->canvas);
+                f->canvas.pathCoverage(plane.plane, 1, 0, plane.plane.width);
+                style.set(f->canvas);
+                f->canvas.clipBox(clip[0], clip[1], clip[2], clip[3]);
+            }
+            stretches.find(plane.plane);
+            EXPECT_GT(stretches.stretches.size(), 4u * 60u) << "the lines lie apart";
+            whole.canvas.paintCoverage(plane.plane, 1);
+            stretched.canvas.paintCoverage(plane.plane, 1, &stretches);
+            EXPECT_EQ(whole.image.bytes(), stretched.image.bytes()) << style.name << ", clip from " << clip[0];
+        }
+}
+
+TEST(CanvasCoverageTest, StretchesOfAnotherPlaneOrOfNothingAreHarmless)
+{
+    CanvasFixture whole(100, 80), other(100, 80);
+    Plane plane(-2, -3, 104, 86), smaller(0, 0, 50, 40);
+    std::fill(smaller.bytes.begin(), smaller.bytes.end(), uint8_t(0));
+    AggCanvas::CoverageStretches none;
+    none.find(smaller.plane);
+    EXPECT_TRUE(none.stretches.empty());
+    EXPECT_EQ(none.rowStarts.size(), 41u);
+    for (CanvasFixture* f : {&whole, &other})
+    {
+        f->canvas.lineWidth(1.0);
+        gridAndBand(f->canvas);
+        f->canvas.pathCoverage(plane.plane, 1, 0, plane.plane.width);
+        f->canvas.lineColor(CColorRGBA{230, 230, 250, 150});
+    }
+    whole.canvas.paintCoverage(plane.plane, 1);
+    // Stretches of a plane of another height are not this plane's: the plane is read whole.
+    other.canvas.paintCoverage(plane.plane, 1, &none);
+    EXPECT_EQ(whole.image.bytes(), other.image.bytes());
 }
