@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config ccache clang
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libminizip-dev libpng-dev libfreetype-dev libagg-dev
-  libcpp-httplib-dev libssl-dev libkissfft-dev libx11-dev
+  libcpp-httplib-dev libssl-dev libkissfft-dev libx11-dev libxext-dev
   xvfb xauth xdotool fonts-liberation2 libsndfile1-dev locales
 )
 

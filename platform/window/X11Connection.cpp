@@ -1,6 +1,7 @@
 #include "platform/window/X11Connection.h"
 
 #include "platform/os/UiTimers.h"
+#include "platform/window/X11SharedPixels.h"
 
 #include <X11/Xlib.h>
 
@@ -28,7 +29,15 @@ X11Connection::X11Connection(Display* display) : display_(display) {}
 
 X11Connection::~X11Connection()
 {
+    sharedPixels_.reset(); // detached while the display is still open
     XCloseDisplay(display_);
+}
+
+X11SharedPixels* X11Connection::sharedPixels()
+{
+    if (!sharedPixels_)
+        sharedPixels_ = std::make_unique<X11SharedPixels>(this);
+    return sharedPixels_.get();
 }
 
 X11Connection* X11Connection::acquire()
@@ -122,6 +131,8 @@ int X11Connection::dispatchPending()
         XEvent event;
         XNextEvent(display_, &event);
         ++count;
+        if (sharedPixels_ && sharedPixels_->takeCompletion(event))
+            continue;
         auto found = targets_.find(event.xany.window);
         if (found != targets_.end())
             found->second->handleEvent(event);

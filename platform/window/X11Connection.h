@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 
 // Xlib stays out of this header (its macros clash with other code); these are its own types.
@@ -26,6 +27,8 @@ public:
 protected:
     ~IX11EventTarget() = default;
 };
+
+class X11SharedPixels;
 
 class X11Connection
 {
@@ -57,6 +60,9 @@ public:
     // answered any of it with an error (a window id that names no window).
     bool syncWithoutErrors();
 
+    // Where windows send their pixels through shared memory (made on first use).
+    X11SharedPixels* sharedPixels();
+
     // How many X errors this connection has swallowed; for tests.
     int errorCount() const { return errors_; }
     void countError() { ++errors_; }
@@ -72,6 +78,7 @@ private:
     int errors_ = 0;
     std::map<unsigned long, IX11EventTarget*> targets_;
     std::map<std::string, unsigned long> atoms_;
+    std::unique_ptr<X11SharedPixels> sharedPixels_;
 };
 
 } // namespace Os

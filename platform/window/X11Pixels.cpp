@@ -1,5 +1,7 @@
 #include "platform/window/X11Pixels.h"
 
+#include "platform/window/X11SharedPixels.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -42,7 +44,8 @@ unsigned long channelUnderMask(unsigned value, unsigned long mask)
 } // namespace
 
 void putPixels(_XDisplay* display, unsigned long window, _XGC* gc, const std::uint8_t* pixels,
-               int pixelsWidth, int pixelsHeight, std::int32_t stride, int x, int y, int width, int height)
+               int pixelsWidth, int pixelsHeight, std::int32_t stride, int x, int y, int width, int height,
+               X11SharedPixels* shared)
 {
     if (window == 0 || pixels == nullptr || stride <= 0)
         return;
@@ -76,6 +79,8 @@ void putPixels(_XDisplay* display, unsigned long window, _XGC* gc, const std::ui
         image.bytes_per_line = stride;
         image.data = reinterpret_cast<char*>(const_cast<std::uint8_t*>(pixels));
         XInitImage(&image);
+        if (shared != nullptr && shared->put(window, gc, image, left, top, right - left, bottom - top))
+            return;
         XPutImage(display, window, gc, &image, left, top, left, top, unsigned(right - left),
                   unsigned(bottom - top));
     }

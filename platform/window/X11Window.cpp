@@ -120,7 +120,7 @@ void X11Window::showPixels(const std::uint8_t* pixels, int pixelsWidth, int pixe
     if (window_ == 0)
         return;
     putPixels(connection_->display(), window_, gc_, pixels, pixelsWidth, pixelsHeight, stride, x, y,
-              std::min(x + width, width_) - x, std::min(y + height, height_) - y);
+              std::min(x + width, width_) - x, std::min(y + height, height_) - y, connection_->sharedPixels());
 }
 
 void X11Window::invalidate(int x, int y, int width, int height)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "common/XvfbDisplay.h"
+#include "platform/window/X11SharedPixels.h"
 #include "platform/window/X11Window.h"
 #include "platform/window/XdndTarget.h"
 
@@ -131,6 +132,24 @@ struct Embedded
     std::unique_ptr<X11Window> window;
 };
 
+// What the window shows, compared with the recorder's pixels.
+bool screenShows(XvfbDisplay& x, Embedded& e)
+{
+    XSync(e.window->connection()->display(), False);
+    XImage* shot = XGetImage(x.display(), Window(e.window->handle()), 0, 0, 120, 80, AllPlanes, ZPixmap);
+    if (!shot)
+        return false;
+    bool same = true;
+    for (int y = 0; y < 80 && same; ++y)
+        for (int xx = 0; xx < 120 && same; ++xx)
+        {
+            const std::uint8_t* p = &e.recorder.pixels[(std::size_t(y) * 120 + std::size_t(xx)) * 4];
+            same = XGetPixel(shot, xx, y) == ((unsigned long)p[2] << 16 | (unsigned long)p[1] << 8 | p[0]);
+        }
+    XDestroyImage(shot);
+    return same;
+}
+
 #define START_XVFB(x)                                                                                        \
     XvfbDisplay x;                                                                                           \
     if (!x.running())                                                                                        \
@@ -155,24 +174,7 @@ TEST(X11WindowTest, WindowIsAChildOfTheHostWindowAndShowsItsPixels)
     EXPECT_EQ(sy, 40);
 
     ASSERT_TRUE(x.pumpUntil([&] { e.pump(); }, [&] { return e.recorder.paints > 0; }));
-    auto screenMatches = [&]
-    {
-        XSync(e.window->connection()->display(), False);
-        XImage* shot = XGetImage(x.display(), Window(e.window->handle()), 0, 0, 120, 80, AllPlanes, ZPixmap);
-        if (!shot)
-            return false;
-        bool same = true;
-        for (int y = 0; y < 80 && same; ++y)
-            for (int xx = 0; xx < 120 && same; ++xx)
-            {
-                const std::uint8_t* p = &e.recorder.pixels[(std::size_t(y) * 120 + std::size_t(xx)) * 4];
-                same =
-                    XGetPixel(shot, xx, y) == ((unsigned long)p[2] << 16 | (unsigned long)p[1] << 8 | p[0]);
-            }
-        XDestroyImage(shot);
-        return same;
-    };
-    EXPECT_TRUE(screenMatches());
+    EXPECT_TRUE(screenShows(x, e));
 
     // A changed area shows once it is invalidated.
     for (int y = 30; y < 40; ++y)
@@ -181,7 +183,7 @@ TEST(X11WindowTest, WindowIsAChildOfTheHostWindowAndShowsItsPixels)
     const int before = e.recorder.paints;
     e.window->invalidate(60, 30, 30, 10);
     ASSERT_TRUE(x.pumpUntil([&] { e.pump(); }, [&] { return e.recorder.paints > before; }));
-    EXPECT_TRUE(screenMatches());
+    EXPECT_TRUE(screenShows(x, e));
 
     e.window->resize(100, 50);
     XSync(e.window->connection()->display(), False); // the request has reached the server
@@ -191,6 +193,37 @@ TEST(X11WindowTest, WindowIsAChildOfTheHostWindowAndShowsItsPixels)
     EXPECT_EQ(attributes.height, 50);
     e.window->setCursor(9);
     e.window->setCursor(0);
+}
+
+TEST(X11WindowTest, AreasShownBackToBackReachTheScreenThroughSharedMemoryOrTheSocket)
+{
+    for (const bool shared : {true, false})
+    {
+        START_XVFB(x);
+        Embedded e(x);
+        ASSERT_TRUE(e.window->isOpen());
+        X11SharedPixels* sharedPixels = e.window->connection()->sharedPixels();
+        if (!shared)
+            sharedPixels->refuse();
+        ASSERT_TRUE(x.pumpUntil([&] { e.pump(); }, [&] { return e.recorder.paints > 0; }));
+        // Areas of changed pixels shown one after another without a pause, as a frame shows its
+        // dirty areas: each waits until the server has read the one before.
+        for (int round = 0; round < 12; ++round)
+        {
+            const int left = 7 * round, top = 5 * round % 60;
+            for (int y = top; y < top + 20; ++y)
+                for (int xx = left; xx < left + 30 && xx < 120; ++xx)
+                    e.recorder.setPixel(xx, y, std::uint8_t(20 * round), 200, std::uint8_t(255 - 9 * round));
+            e.window->showPixels(e.recorder.pixels.data(), 120, 80, 120 * 4, left, top, 30, 20);
+        }
+        // The server's word that it has read the segment is taken by the connection, never
+        // handed to the window.
+        e.pump();
+        EXPECT_TRUE(screenShows(x, e)) << (shared ? "shared memory" : "socket");
+        EXPECT_EQ(sharedPixels->usable(), shared) << "a server on this machine takes shared memory";
+        EXPECT_EQ(e.window->connection()->errorCount(), 0);
+        EXPECT_TRUE(e.recorder.log.empty());
+    }
 }
 
 TEST(X11WindowTest, WithoutAHostWindowThereIsNoWindow)
