@@ -129,46 +129,51 @@ inline void paintPlaneRow(CanvasPixels::StraightPixels& pixels, const AggCanvas:
                                  unsigned(to - from - first), colourOf(x, y));
 }
 
-// Paints the plane's rows with one colour a row, asked only for rows with coverage; with the
-// plane's stretches, only those are read, in the colour of the row's first covered pixel.
+// The same for a row of a plane with stretches: only they are read, in the colour of the row's
+// first covered pixel.
+template <class RowColour>
+inline void paintStretchedRow(CanvasPixels::StraightPixels& pixels, const AggCanvas::CoveragePlane& plane,
+                              const AggCanvas::CoverageStretches& stretches, int from, int to, int row,
+                              const RowColour& colourOf)
+{
+    const uint8_t* bytes = plane.bytes + std::ptrdiff_t(row) * plane.stride;
+    const int y = plane.y + row;
+    uint8_t* target = pixels.row_ptr(y);
+    bool coloured = false;
+    agg::rgba8 colour;
+    for (uint32_t i = stretches.rowStarts[size_t(row)]; i < stretches.rowStarts[size_t(row) + 1]; ++i)
+    {
+        const AggCanvas::CoverageStretches::Stretch& stretch = stretches.stretches[i];
+        int first = std::max(stretch.first, from);
+        const int end = std::min(stretch.end, to);
+        if (first >= end)
+            continue;
+        first += firstCovered(bytes + first, end - first);
+        if (first >= end)
+            continue;
+        const int x = plane.x + first;
+        if (!coloured)
+        {
+            colour = colourOf(x, y);
+            coloured = true;
+        }
+        pixels.blender().blendCovers(target + 4 * std::ptrdiff_t(x), bytes + first, unsigned(end - first), colour);
+    }
+}
+
+// Paints the plane's rows with one colour a row, asked only for rows with coverage.
 template <class RowColour>
 void paintRows(AggCanvas::Impl& s, const AggCanvas::CoveragePlane& plane, int x1, int y1, int x2, int y2,
                const AggCanvas::CoverageStretches* stretches, const RowColour& colourOf)
 {
     const int from = std::max(0, x1 - plane.x), to = std::min(plane.width, x2 - plane.x + 1);
     const int firstRow = std::max(0, y1 - plane.y), endRow = std::min(plane.height, y2 - plane.y + 1);
-    if (!stretches)
-    {
-        for (int row = firstRow; row < endRow && from < to; ++row)
-            paintPlaneRow(s.plainPixels, plane, from, to, row, colourOf);
-        return;
-    }
-    const CanvasPixels::StraightBlender& blender = s.plainPixels.blender();
     for (int row = firstRow; row < endRow && from < to; ++row)
     {
-        const uint8_t* bytes = plane.bytes + std::ptrdiff_t(row) * plane.stride;
-        const int y = plane.y + row;
-        uint8_t* pixels = s.plainPixels.row_ptr(y);
-        bool coloured = false;
-        agg::rgba8 colour;
-        for (uint32_t i = stretches->rowStarts[size_t(row)]; i < stretches->rowStarts[size_t(row) + 1]; ++i)
-        {
-            const AggCanvas::CoverageStretches::Stretch& stretch = stretches->stretches[i];
-            int first = std::max(stretch.first, from);
-            const int end = std::min(stretch.end, to);
-            if (first >= end)
-                continue;
-            first += firstCovered(bytes + first, end - first);
-            if (first >= end)
-                continue;
-            const int x = plane.x + first;
-            if (!coloured)
-            {
-                colour = colourOf(x, y);
-                coloured = true;
-            }
-            blender.blendCovers(pixels + 4 * std::ptrdiff_t(x), bytes + first, unsigned(end - first), colour);
-        }
+        if (stretches)
+            paintStretchedRow(s.plainPixels, plane, *stretches, from, to, row, colourOf);
+        else
+            paintPlaneRow(s.plainPixels, plane, from, to, row, colourOf);
     }
 }
 
@@ -299,6 +304,7 @@ void AggCanvas::Impl::paintPlane(const CoveragePlane& plane, GradientPart& gradi
         kept.endRow = std::min(plane.height, y2 - plane.y + 1);
         kept.solid = gradient.kind == kSolid;
         kept.colour = toAgg(colour);
+        kept.stretches = stretches;
         if (!kept.solid)
             kept.gradient = gradient;
         return;
@@ -340,12 +346,17 @@ void AggCanvas::Impl::paintPlaneBatch()
             const int row = y - kept.plane.y;
             if (row < kept.firstRow || row >= kept.endRow || kept.from >= kept.to)
                 continue;
+            auto paint = [&](const auto& colourOf)
+            {
+                if (kept.stretches)
+                    paintStretchedRow(plainPixels, kept.plane, *kept.stretches, kept.from, kept.to, row, colourOf);
+                else
+                    paintPlaneRow(plainPixels, kept.plane, kept.from, kept.to, row, colourOf);
+            };
             if (kept.solid)
-                paintPlaneRow(plainPixels, kept.plane, kept.from, kept.to, row,
-                              [&kept](int, int) { return kept.colour; });
+                paint([&kept](int, int) { return kept.colour; });
             else
-                paintPlaneRow(plainPixels, kept.plane, kept.from, kept.to, row,
-                              [&kept](int x, int y) { return linearGradientColour(kept.gradient, x, y); });
+                paint([&kept](int x, int y) { return linearGradientColour(kept.gradient, x, y); });
         }
     }
     batchedCount = 0;

@@ -126,7 +126,7 @@ struct AggCanvas::Impl
     // solid colour, as the renderers blend that coverage.
     void paintPlane(const AggCanvas::CoveragePlane& plane, CanvasDetail::GradientPart& gradient,
                     const CColorRGBA& colour, int x1, int y1, int x2, int y2,
-                    const AggCanvas::CoverageStretches* stretches = nullptr);
+                    const AggCanvas::CoverageStretches* stretches);
     // The planes kept since beginPlaneBatch, painted row by row.
     void paintPlaneBatch();
     // The world-to-device factor of a length (exactly the length with the identity transform).
@@ -192,6 +192,7 @@ struct AggCanvas::Impl
         int from = 0, to = 0, firstRow = 0, endRow = 0;
         bool solid = true;
         agg::rgba8 colour;
+        const AggCanvas::CoverageStretches* stretches = nullptr;
         CanvasDetail::GradientPart gradient;
     };
     bool batchingPlanes = false;

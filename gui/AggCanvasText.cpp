@@ -409,7 +409,7 @@ void paintKept(AggCanvas::Impl& s, const KeptText& kept)
             const AggCanvas::CoveragePlane plane{const_cast<uint8_t*>(layer.bytes.data()), layer.width, layer.height,
                                                  layer.width, layer.x, layer.y};
             s.paintPlane(plane, s.fillGradient, s.fill, s.plainBase.xmin(), s.plainBase.ymin(), s.plainBase.xmax(),
-                         s.plainBase.ymax());
+                         s.plainBase.ymax(), nullptr);
             continue;
         }
         const ClipBoxI& clip = s.lcdClip;

@@ -89,6 +89,8 @@ bool ScopeLayerCoverage::rebuild(AggCanvas& canvas)
     const size_t size = 2 * size_t(width_) * size_t(height_);
     fill_.assign(p.fill ? size : 0, 0);
     outline_.assign(p.outline ? size : 0, 0);
+    fillBlocks_.reset(height_, 2 * width_);
+    outlineBlocks_.reset(height_, 2 * width_);
     window_ = 0;
     valid_ = true;
     redraw(canvas, 0, p.points - 1);
@@ -114,9 +116,16 @@ void ScopeLayerCoverage::redraw(AggCanvas& canvas, int32_t first, int32_t last)
         canvas.lineTo(x(i), row(p[i].minimum));
     canvas.closePolygon();
     if (placement_.fill)
+    {
         canvas.pathCoverage(plane(fill_), 0, from, to);
+        fillBlocks_.look(fill_.data(), 2 * width_, window_ + std::max(from, 0), window_ + std::min(to, width_));
+    }
     if (placement_.outline)
+    {
         canvas.pathCoverage(plane(outline_), 1, from, to);
+        outlineBlocks_.look(outline_.data(), 2 * width_, window_ + std::max(from, 0),
+                            window_ + std::min(to, width_));
+    }
     canvas.resetPath();
 }
 
@@ -133,16 +142,25 @@ void ScopeLayerCoverage::scroll(int32_t places)
         if (!bytes->empty())
             std::memmove(bytes->data(), bytes->data() + window_, bytes->size() - size_t(window_));
     window_ = 0;
+    fillBlocks_.look(fill_.data(), 2 * width_, 0, fill_.empty() ? 0 : 2 * width_);
+    outlineBlocks_.look(outline_.data(), 2 * width_, 0, outline_.empty() ? 0 : 2 * width_);
 }
 
 void ScopeLayerCoverage::paint(AggCanvas& canvas)
 {
     if (!valid_)
         return;
+    // Only the blocks that hold coverage are read.
     if (placement_.fill)
-        canvas.paintCoverage(plane(fill_), 0);
+    {
+        fillBlocks_.stretches(window_, width_, &fillStretches_);
+        canvas.paintCoverage(plane(fill_), 0, &fillStretches_);
+    }
     if (placement_.outline)
-        canvas.paintCoverage(plane(outline_), 1);
+    {
+        outlineBlocks_.stretches(window_, width_, &outlineStretches_);
+        canvas.paintCoverage(plane(outline_), 1, &outlineStretches_);
+    }
 }
 
 } // namespace Vesk

@@ -7,6 +7,7 @@
 // thread only.
 
 #include "gui/AggCanvas.h"
+#include "gui/controls/CoverageBlocks.h"
 #include "gui/controls/scope/ScopeDataProvider.h"
 
 #include <cstdint>
@@ -64,6 +65,11 @@ private:
     int window_ = 0; // the first column of the plane in the rows kept
     std::vector<uint8_t> fill_;
     std::vector<uint8_t> outline_;
+    // Where in their rows the fill and the outline have coverage, and the stretches painted.
+    CoverageBlocks fillBlocks_;
+    CoverageBlocks outlineBlocks_;
+    AggCanvas::CoverageStretches fillStretches_;
+    AggCanvas::CoverageStretches outlineStretches_;
 };
 
 } // namespace Vesk

@@ -155,10 +155,12 @@ TEST(FrameX11Test, OnlyTheAreasDrawnGoToTheScreenAndAnExposedAreaIsShownWhole)
     auto* window = dynamic_cast<CFrameX11*>(editor.getFrame()->getPlatformFrame());
     ASSERT_NE(window, nullptr);
     const Window child = Window(window->window()->handle());
+    // What the dispatch sent (an expose's pixels) has reached the screen when it returns.
     auto pump = [&]
     {
         XSync(window->window()->connection()->display(), False);
         window->window()->connection()->dispatchPending();
+        XSync(window->window()->connection()->display(), False);
     };
     editor.idle();
     ASSERT_TRUE(x.pumpUntil(pump, [&] { return screenPixel(x, child, 100, 60) == 0x5A5A5Au; }));

@@ -1,0 +1,94 @@
+#include "gui/controls/CoverageBlocks.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace Vesk
+{
+
+void CoverageBlocks::reset(int rows, int rowBytes)
+{
+    rows_ = std::max(rows, 0);
+    rowBytes_ = std::max(rowBytes, 0);
+    words_ = (rowBytes_ + kBlock * 64 - 1) / (kBlock * 64);
+    bits_.assign(size_t(rows_) * size_t(words_), 0);
+}
+
+void CoverageBlocks::look(const uint8_t* bytes, int stride, int from, int to)
+{
+    from = std::max(from, 0);
+    to = std::min(to, rowBytes_);
+    if (from >= to || !bytes)
+        return;
+    const int firstBlock = from / kBlock, lastBlock = (to - 1) / kBlock;
+    for (int row = 0; row < rows_; ++row)
+    {
+        const uint8_t* rowBytes = bytes + std::ptrdiff_t(row) * stride;
+        uint64_t* words = bits_.data() + size_t(row) * size_t(words_);
+        for (int block = firstBlock; block <= lastBlock; ++block)
+        {
+            const int start = block * kBlock, end = std::min(start + kBlock, rowBytes_);
+            bool covered = false;
+            int i = start;
+            for (; i + 8 <= end && !covered; i += 8)
+            {
+                uint64_t eight;
+                std::memcpy(&eight, rowBytes + i, 8);
+                covered = eight != 0;
+            }
+            for (; i < end && !covered; ++i)
+                covered = rowBytes[i] != 0;
+            const uint64_t bit = uint64_t(1) << (block % 64);
+            if (covered)
+                words[block / 64] |= bit;
+            else
+                words[block / 64] &= ~bit;
+        }
+    }
+}
+
+void CoverageBlocks::stretches(int offset, int width, AggCanvas::CoverageStretches* out) const
+{
+    out->rowStarts.clear();
+    out->stretches.clear();
+    out->rowStarts.reserve(size_t(rows_) + 1);
+    const int end = std::min(offset + width, rowBytes_);
+    for (int row = 0; row < rows_; ++row)
+    {
+        out->rowStarts.push_back(uint32_t(out->stretches.size()));
+        const uint64_t* words = bits_.data() + size_t(row) * size_t(words_);
+        // Runs of set bits, a word at a time; a run becomes one stretch.
+        int block = std::max(offset, 0) / kBlock;
+        const int endBlock = (end + kBlock - 1) / kBlock;
+        while (block < endBlock)
+        {
+            const uint64_t set = words[block / 64] >> (block % 64);
+            if (set == 0)
+            {
+                block = (block / 64 + 1) * 64;
+                continue;
+            }
+            block += std::countr_zero(set);
+            if (block >= endBlock)
+                break;
+            const int first = block;
+            for (;;)
+            {
+                // The set bits from this one on; past the word's end they read as clear.
+                const int bit = block % 64;
+                const int run = std::countr_zero(~(words[block / 64] >> bit));
+                block += run;
+                if (run < 64 - bit || block >= endBlock)
+                    break;
+            }
+            const int from = std::max(first * kBlock, offset) - offset;
+            const int to = std::min(block * kBlock, end) - offset;
+            if (from < to)
+                out->stretches.push_back(AggCanvas::CoverageStretches::Stretch{from, to});
+        }
+    }
+    out->rowStarts.push_back(uint32_t(out->stretches.size()));
+}
+
+} // namespace Vesk

@@ -1,0 +1,33 @@
+#pragma once
+// Which 32-byte blocks of a kept coverage plane's rows may hold coverage, kept up as columns are
+// rasterized again, so that painting reads only those blocks: a scope's planes are mostly empty,
+// and reading their empty bytes cost more than blending the covered ones.
+
+#include "gui/AggCanvas.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace Vesk
+{
+
+class CoverageBlocks
+{
+public:
+    // rows rows of rowBytes bytes, all taken for empty.
+    void reset(int rows, int rowBytes);
+    // Looks again at the blocks that bytes [from, to) of every row lie in, as they now are.
+    void look(const uint8_t* bytes, int stride, int from, int to);
+    // The stretches of a plane that is the window of width columns from byte `offset` of each
+    // row: the blocks that hold coverage, cut to the window.
+    void stretches(int offset, int width, AggCanvas::CoverageStretches* out) const;
+
+private:
+    static constexpr int kBlock = 32;
+    int rows_ = 0;
+    int rowBytes_ = 0;
+    int words_ = 0; // 64-bit words of block bits a row
+    std::vector<uint64_t> bits_;
+};
+
+} // namespace Vesk

@@ -1,0 +1,113 @@
+#include "gui/controls/CoverageBlocks.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using Vesk::CoverageBlocks;
+using Stretch = AggCanvas::CoverageStretches::Stretch;
+
+namespace
+{
+constexpr int kBlock = 32;
+
+// The stretches worked out the plain way: runs of 32-byte blocks of the rows that hold any
+// coverage, cut to the window.
+std::vector<std::vector<std::pair<int, int>>> expectedStretches(const std::vector<uint8_t>& bytes, int rows,
+                                                                 int rowBytes, int offset, int width)
+{
+    std::vector<std::vector<std::pair<int, int>>> all(static_cast<size_t>(rows));
+    const int end = std::min(offset + width, rowBytes);
+    for (int row = 0; row < rows; ++row)
+    {
+        auto covered = [&](int block)
+        {
+            for (int i = block * kBlock; i < std::min((block + 1) * kBlock, rowBytes); ++i)
+                if (bytes[size_t(row * rowBytes + i)] != 0)
+                    return true;
+            return false;
+        };
+        for (int block = offset / kBlock; block * kBlock < end;)
+        {
+            if (!covered(block))
+            {
+                ++block;
+                continue;
+            }
+            const int first = block;
+            while (block * kBlock < end && covered(block))
+                ++block;
+            all[size_t(row)].emplace_back(std::max(first * kBlock, offset) - offset,
+                                          std::min(block * kBlock, end) - offset);
+        }
+    }
+    return all;
+}
+
+void expectStretches(const CoverageBlocks& blocks, const std::vector<uint8_t>& bytes, int rows, int rowBytes,
+                     int offset, int width, const std::string& what)
+{
+    AggCanvas::CoverageStretches found;
+    blocks.stretches(offset, width, &found);
+    ASSERT_EQ(found.rowStarts.size(), size_t(rows) + 1) << what;
+    const auto expected = expectedStretches(bytes, rows, rowBytes, offset, width);
+    for (int row = 0; row < rows; ++row)
+    {
+        std::vector<std::pair<int, int>> got;
+        for (uint32_t i = found.rowStarts[size_t(row)]; i < found.rowStarts[size_t(row) + 1]; ++i)
+            got.emplace_back(found.stretches[i].first, found.stretches[i].end);
+        ASSERT_EQ(got, expected[size_t(row)]) << what << ", row " << row << ", window from " << offset;
+    }
+}
+} // namespace
+
+TEST(CoverageBlocks, StretchesAreTheRunsOfCoveredBlocksInTheWindowAcrossWordEnds)
+{
+    // Rows of 5000 bytes: 157 blocks, three words of bits; runs that cross a word's end, fill a
+    // whole word, touch the rows' ends, single bytes and empty rows.
+    constexpr int kRows = 9, kRowBytes = 5000;
+    std::vector<uint8_t> bytes(size_t(kRows * kRowBytes), 0);
+    auto fill = [&](int row, int from, int to)
+    {
+        for (int i = from; i < to; ++i)
+            bytes[size_t(row * kRowBytes + i)] = uint8_t(1 + i % 200);
+    };
+    fill(0, 1900, 2200);         // across the first word's end (block 64 starts at 2048)
+    fill(1, 2048, 2048 + 2048);  // exactly the second word
+    fill(2, 0, kRowBytes);       // everything
+    fill(3, 4990, kRowBytes);    // the last, partial block
+    bytes[size_t(4 * kRowBytes + 31)] = 7;
+    bytes[size_t(4 * kRowBytes + 32)] = 7; // two blocks by one byte each
+    bytes[size_t(4 * kRowBytes + 3000)] = 1;
+    fill(5, 100, 130);
+    fill(5, 160, 170); // blocks 3 to 5: one run
+    fill(7, 4000, 4097);
+    CoverageBlocks blocks;
+    blocks.reset(kRows, kRowBytes);
+    blocks.look(bytes.data(), kRowBytes, 0, kRowBytes);
+    for (const auto& [offset, width] : std::vector<std::pair<int, int>>{
+             {0, kRowBytes}, {0, 2500}, {17, 2500}, {2047, 2500}, {2500, 2500}, {1000, 40}, {4900, 100}})
+        expectStretches(blocks, bytes, kRows, kRowBytes, offset, width, "whole look");
+
+    // Bytes change in part of the rows: only a look at them brings the blocks up to date.
+    fill(6, 2300, 2310);
+    for (int i = 1950; i < 2200; ++i)
+        bytes[size_t(i)] = 0; // row 0 keeps only 1900 .. 1949
+    blocks.look(bytes.data(), kRowBytes, 1950, 2320);
+    expectStretches(blocks, bytes, kRows, kRowBytes, 0, kRowBytes, "after a look at part");
+}
+
+TEST(CoverageBlocks, NothingLookedAtIsTakenForEmpty)
+{
+    CoverageBlocks blocks;
+    blocks.reset(3, 100);
+    AggCanvas::CoverageStretches found;
+    blocks.stretches(0, 100, &found);
+    EXPECT_TRUE(found.stretches.empty());
+    EXPECT_EQ(found.rowStarts.size(), 4u);
+    blocks.reset(0, 0);
+    blocks.stretches(0, 10, &found);
+    EXPECT_EQ(found.rowStarts.size(), 1u);
+}
