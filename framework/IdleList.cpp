@@ -25,7 +25,7 @@ IdleList& IdleList::instance()
 void IdleList::add(IPluginEditor* editor)
 {
     CoreMutexHold hold(&lock_);
-    nodes_.push_back({editor, false, 0});
+    nodes_.push_back({editor, false, 0, 0});
     if (timerId_ == 0)
         restartTimer(kPeriodMs);
 }
@@ -101,7 +101,8 @@ void IdleList::tick()
         {
             if (node.removed || node.turn == turn_)
                 continue;
-            if (idled && Os::tickCount() - start >= kTickBudgetMs)
+            const std::uint32_t spent = Os::tickCount() - start;
+            if (idled && (spent >= kTickBudgetMs || spent + node.lastIdleMs > kTickBudgetMs))
             {
                 left = true;
                 break;
@@ -109,7 +110,9 @@ void IdleList::tick()
             node.turn = turn_;
             if (node.editor && node.editor->isOpen())
             {
+                const std::uint32_t before = Os::tickCount();
                 node.editor->idle();
+                node.lastIdleMs = Os::tickCount() - before;
                 idled = true;
             }
         }

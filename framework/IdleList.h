@@ -3,9 +3,10 @@
 // while the list holds nodes: the first add starts it, and the tick that finds the list empty
 // stops it.
 //
-// A tick stops idling once it has taken half a period and editors are left: those go first, in
-// ticks a short pause apart, and the period starts again once every editor had its turn. With
-// many editors open no single call of the host's user-interface thread draws them all.
+// A tick stops idling once it has taken half a period, or before an editor whose last idle would
+// take it past that, and editors are left: those go first, in ticks a short pause apart, and the
+// period starts again once every editor had its turn. With many editors open no single call of
+// the host's user-interface thread draws them all, nor much longer than half a period.
 
 #include "CORE/CoreMutex.h"
 #include "platform/os/UiTimers.h"
@@ -51,6 +52,7 @@ private:
         IPluginEditor* editor;
         bool removed;
         std::uint32_t turn; // the last turn that reached it; 0 for none
+        std::uint32_t lastIdleMs; // how long its last idle took
     };
 
     static void timerProc(void* context, Os::UiTimerId id);

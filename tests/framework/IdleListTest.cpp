@@ -177,6 +177,37 @@ TEST_F(IdleListTest, ATurnLongerThanHalfAPeriodGoesOnAShortPauseLaterWhereItStop
     EXPECT_EQ(Os::runningUiTimerCount(), 1u);
 }
 
+TEST_F(IdleListTest, AnEditorWhoseLastIdleWouldOverrunTheTickWaitsForTheNext)
+{
+    // Editors drawing for 5, 5 and 9 ms: the first turn learns what each takes and draws all
+    // three in one 19 ms tick; from then on the third goes a pause later instead of making the
+    // tick run 7 ms past half a period.
+    FakeEditor editors[3];
+    const std::uint32_t costs[3] = {5, 5, 9};
+    for (int i = 0; i < 3; ++i)
+    {
+        editors[i].onIdle = [this, cost = costs[i]] { clock.advance(cost); };
+        list.add(&editors[i]);
+    }
+    auto idles = [&] { return std::vector<int>{editors[0].idles, editors[1].idles, editors[2].idles}; };
+    const std::uint32_t start = clock.now();
+    const struct
+    {
+        std::uint32_t at;
+        std::vector<int> idled;
+    } steps[] = {
+        {start + 25, {1, 1, 1}}, // nothing known yet: all three, ending at +44
+        {start + 69, {2, 2, 1}}, // a period later: 10 ms drawn, 9 more would pass 12
+        {start + 84, {2, 2, 2}}, // a pause after that tick
+    };
+    for (const auto& step : steps)
+    {
+        clock.set(step.at);
+        Os::pumpUiTimers();
+        EXPECT_EQ(idles(), step.idled) << "at +" << step.at - start;
+    }
+}
+
 TEST_F(IdleListTest, StopKillsTheTimerAndForgetsEveryEditor)
 {
     FakeEditor editor;
