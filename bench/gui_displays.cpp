@@ -111,17 +111,41 @@ void drawScope(benchmark::State& state)
 }
 BENCHMARK(drawScope)->Unit(benchmark::kMicrosecond);
 
+// Hands the three layers of a scope count samples each, one channel a layer.
+void pushMono(Vesk::CMultiLayerScopeDataProvider& provider, std::array<const float*, 3> buffers, int32_t count)
+{
+    ScopeLayerInput layers[3];
+    ScopeLayerInput* inputs[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        layers[i].kind = kScopeInputMono;
+        layers[i].first = buffers[size_t(i)];
+        inputs[i] = &layers[i];
+    }
+    provider.pushSamples(inputs, count);
+}
+
+// The effect editor's three-layer scope, 550 points over one second.
+struct EditorScope
+{
+    EditorScope()
+    {
+        provider.setNumLayers(3);
+        provider.setLengthMs(1000.0f);
+        provider.setSampleRate(44100.0f);
+        renderer.setProvider(&provider, 550, styles.data());
+    }
+    Vesk::CMultiLayerScopeDataProvider provider;
+    const std::array<ScopeLayerStyle, 3> styles = editorScopeStyles();
+    Vesk::CNewScopeRenderer renderer;
+};
+
 // The effect editor's scope: a faint band of the input, the ducked band with a thin outline and an
 // empty layer drawn as its 2-pixel line, 550 points over an envelope display's inner rectangle.
 void drawEditorScope(benchmark::State& state)
 {
     Drawing drawing;
-    Vesk::CMultiLayerScopeDataProvider provider;
-    provider.setNumLayers(3);
-    provider.setLengthMs(1000.0f);
-    const std::array<ScopeLayerStyle, 3> styles = editorScopeStyles();
-    Vesk::CNewScopeRenderer renderer;
-    renderer.setProvider(&provider, 550, styles.data());
+    EditorScope scope;
     // A noisy input and a tone whose ducking releases across the window.
     std::vector<float> input = noise(44100);
     std::vector<float> ducked(input.size());
@@ -131,20 +155,42 @@ void drawEditorScope(benchmark::State& state)
         input[i] *= 1.6f;
         ducked[i] = 0.5f * float(i) / float(input.size()) * float(std::sin(0.06 * double(i)));
     }
-    ScopeLayerInput layers[3];
-    const float* buffers[3] = {input.data(), ducked.data(), silent.data()};
-    ScopeLayerInput* inputs[3];
-    for (int i = 0; i < 3; ++i)
-    {
-        layers[i].kind = kScopeInputMono;
-        layers[i].first = buffers[i];
-        inputs[i] = &layers[i];
-    }
-    provider.pushSamples(inputs, int32_t(input.size()));
+    pushMono(scope.provider, {input.data(), ducked.data(), silent.data()}, int32_t(input.size()));
     for (auto _ : state)
-        renderer.draw(drawing.context, CRectangle{140.5, 88.5, 694.5, 317.5});
+        scope.renderer.draw(drawing.context, CRectangle{140.5, 88.5, 694.5, 317.5});
 }
 BENCHMARK(drawEditorScope)->Unit(benchmark::kMicrosecond);
+
+// The effect editor's scope as it runs: before each drawing a frame's worth of new samples (a
+// 25th of a second) arrives, so the points scroll by about 22 places and the new columns are
+// rasterized again.
+void scrollEditorScope(benchmark::State& state)
+{
+    Drawing drawing;
+    EditorScope scope;
+    std::vector<float> input = noise(44100);
+    std::vector<float> ducked(input.size()), gain(input.size());
+    for (size_t i = 0; i < input.size(); ++i)
+    {
+        input[i] *= 1.6f;
+        ducked[i] = 0.5f * float(i % 11025) / 11025.0f * float(std::sin(0.06 * double(i)));
+        gain[i] = -0.3f - 0.2f * float(i % 11025) / 11025.0f;
+    }
+    constexpr int kFrame = 44100 / 25;
+    size_t at = 0;
+    auto push = [&](int count)
+    {
+        pushMono(scope.provider, {input.data() + at, ducked.data() + at, gain.data() + at}, count);
+        at = (at + size_t(count)) % (input.size() - size_t(kFrame));
+    };
+    push(44100 - kFrame);
+    for (auto _ : state)
+    {
+        push(kFrame);
+        scope.renderer.draw(drawing.context, CRectangle{140.5, 88.5, 694.5, 317.5});
+    }
+}
+BENCHMARK(scrollEditorScope)->Unit(benchmark::kMicrosecond);
 
 // One drawing of the spectrum, with (1) or without (0) a new block to analyse.
 void drawSpectrum(benchmark::State& state)

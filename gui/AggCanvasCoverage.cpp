@@ -215,13 +215,16 @@ void AggCanvas::pathCoverage(const CoveragePlane& plane, int part, int from, int
             auto span = s.scanline.begin();
             for (unsigned n = s.scanline.num_spans(); n > 0; --n, ++span)
             {
+                // The span cut to the chosen columns: a run of one coverage, or a coverage a pixel.
                 const int length = span->len < 0 ? -span->len : span->len;
-                for (int i = 0; i < length; ++i)
-                {
-                    const int column = span->x + i - plane.x;
-                    if (column >= from && column < to)
-                        bytes[column] = span->len < 0 ? *span->covers : span->covers[i];
-                }
+                const int start = span->x - plane.x;
+                const int first = std::max(start, from), end = std::min(start + length, to);
+                if (first >= end)
+                    continue;
+                if (span->len < 0)
+                    std::memset(bytes + first, *span->covers, size_t(end - first));
+                else
+                    std::memcpy(bytes + first, span->covers + (first - start), size_t(end - first));
             }
         }
     }

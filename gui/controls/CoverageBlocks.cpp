@@ -48,6 +48,31 @@ void CoverageBlocks::look(const uint8_t* bytes, int stride, int from, int to)
     }
 }
 
+void CoverageBlocks::moveLeft(int bytes)
+{
+    if (bytes <= 0)
+        return;
+    const int blocks = (rowBytes_ + kBlock - 1) / kBlock;
+    const int skipped = bytes / kBlock;
+    const bool straddles = bytes % kBlock != 0;
+    std::vector<uint64_t> moved(size_t(words_), 0);
+    for (int row = 0; row < rows_; ++row)
+    {
+        uint64_t* words = bits_.data() + size_t(row) * size_t(words_);
+        std::fill(moved.begin(), moved.end(), 0);
+        for (int block = 0; block < blocks; ++block)
+        {
+            // New block `block` holds the old bytes from block + skipped on, across into the
+            // next block when the move is not a whole number of blocks.
+            const int from = block + skipped, last = from + (straddles ? 1 : 0);
+            const bool covered = last >= blocks || bit(words, from) || (straddles && bit(words, last));
+            if (covered)
+                moved[size_t(block / 64)] |= uint64_t(1) << (block % 64);
+        }
+        std::copy(moved.begin(), moved.end(), words);
+    }
+}
+
 void CoverageBlocks::stretches(int offset, int width, AggCanvas::CoverageStretches* out) const
 {
     out->rowStarts.clear();

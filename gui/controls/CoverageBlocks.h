@@ -18,12 +18,17 @@ public:
     void reset(int rows, int rowBytes);
     // Looks again at the blocks that bytes [from, to) of every row lie in, as they now are.
     void look(const uint8_t* bytes, int stride, int from, int to);
+    // Every row's bytes moved `bytes` places towards its start, the bytes that come in at the
+    // end unknown: a block is taken to hold coverage if any byte that moved into it may have,
+    // and every block at the end is.
+    void moveLeft(int bytes);
     // The stretches of a plane that is the window of width columns from byte `offset` of each
     // row: the blocks that hold coverage, cut to the window.
     void stretches(int offset, int width, AggCanvas::CoverageStretches* out) const;
 
 private:
     static constexpr int kBlock = 32;
+    bool bit(const uint64_t* words, int block) const { return (words[block / 64] >> (block % 64) & 1) != 0; }
     int rows_ = 0;
     int rowBytes_ = 0;
     int words_ = 0; // 64-bit words of block bits a row

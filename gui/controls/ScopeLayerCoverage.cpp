@@ -141,9 +141,9 @@ void ScopeLayerCoverage::scroll(int32_t places)
     for (std::vector<uint8_t>* bytes : {&fill_, &outline_})
         if (!bytes->empty())
             std::memmove(bytes->data(), bytes->data() + window_, bytes->size() - size_t(window_));
+    fillBlocks_.moveLeft(window_);
+    outlineBlocks_.moveLeft(window_);
     window_ = 0;
-    fillBlocks_.look(fill_.data(), 2 * width_, 0, fill_.empty() ? 0 : 2 * width_);
-    outlineBlocks_.look(outline_.data(), 2 * width_, 0, outline_.empty() ? 0 : 2 * width_);
 }
 
 void ScopeLayerCoverage::paint(AggCanvas& canvas)

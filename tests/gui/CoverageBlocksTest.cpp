@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -110,4 +111,48 @@ TEST(CoverageBlocks, NothingLookedAtIsTakenForEmpty)
     blocks.reset(0, 0);
     blocks.stretches(0, 10, &found);
     EXPECT_EQ(found.rowStarts.size(), 1u);
+}
+
+TEST(CoverageBlocks, MovedRowsKeepEveryCoveredByteInABlockTakenForCovered)
+{
+    // Rows moved towards their starts as a scrolling scope's planes are, by whole blocks and by
+    // parts of one, the whole buffer at once (a row's end takes the next row's start): every
+    // covered byte still lies in a covered block, and blocks far from anything covered stay empty.
+    constexpr int kRows = 6, kRowBytes = 300;
+    for (const int moved : {32, 45, 150, 299})
+    {
+        std::vector<uint8_t> bytes(size_t(kRows * kRowBytes), 0);
+        for (int row = 0; row < kRows; ++row)
+            for (int i = 17 * row; i < 17 * row + 9; ++i)
+                bytes[size_t(row * kRowBytes + 100 + i)] = uint8_t(50 + i);
+        CoverageBlocks blocks;
+        blocks.reset(kRows, kRowBytes);
+        blocks.look(bytes.data(), kRowBytes, 0, kRowBytes);
+        std::memmove(bytes.data(), bytes.data() + moved, bytes.size() - size_t(moved));
+        blocks.moveLeft(moved);
+        AggCanvas::CoverageStretches found;
+        blocks.stretches(0, kRowBytes, &found);
+        for (int row = 0; row < kRows; ++row)
+        {
+            auto covered = [&](int column)
+            {
+                for (uint32_t i = found.rowStarts[size_t(row)]; i < found.rowStarts[size_t(row) + 1]; ++i)
+                    if (column >= found.stretches[i].first && column < found.stretches[i].end)
+                        return true;
+                return false;
+            };
+            for (int column = 0; column < kRowBytes; ++column)
+            {
+                if (bytes[size_t(row * kRowBytes + column)] != 0)
+                {
+                    ASSERT_TRUE(covered(column)) << "moved " << moved << ", row " << row << ", column " << column;
+                }
+            }
+            // The start of each row, before where anything moved to, holds nothing.
+            if (moved <= 100)
+            {
+                EXPECT_FALSE(covered(0)) << "moved " << moved << ", row " << row;
+            }
+        }
+    }
 }
