@@ -125,6 +125,8 @@ public:
         // every side, as place and size with the stride of the width (the bytes are the
         // caller's); false when the box lies too far out or the plane would be too large to keep.
         static bool around(double left, double top, double right, double bottom, double reach, CoveragePlane* plane);
+        // The first of count coverage bytes that is not zero, or count; eight bytes at a time.
+        static int firstCovered(const uint8_t* covers, int count);
     };
     // Where a kept plane's coverage lies, row by row: the stretches of columns that hold any
     // (short empty gaps inside one), found once when the plane is kept, so that painting it

@@ -17,16 +17,7 @@ namespace
 // after it; false when there is none. Empty and uniform stretches go eight bytes at a time.
 inline bool nextRun(const uint8_t* covers, int column, int to, int* first, int* end)
 {
-    while (column + 8 <= to)
-    {
-        uint64_t eight;
-        std::memcpy(&eight, covers + column, 8);
-        if (eight != 0)
-            break;
-        column += 8;
-    }
-    while (column < to && covers[column] == 0)
-        ++column;
+    column += AggCanvas::CoveragePlane::firstCovered(covers + column, to - column);
     if (column >= to)
         return false;
     const uint8_t cover = covers[column];
@@ -96,21 +87,6 @@ private:
     int row_ = 0;
 };
 
-// The first column of covers[0 .. count) with coverage, or count; eight bytes at a time.
-int firstCovered(const uint8_t* covers, int count)
-{
-    int i = 0;
-    for (; i + 8 <= count; i += 8)
-    {
-        uint64_t eight;
-        std::memcpy(&eight, covers + i, 8);
-        if (eight != 0)
-            break;
-    }
-    while (i < count && covers[i] == 0)
-        ++i;
-    return i;
-}
 
 // Blends one row of the plane (columns from .. to - 1) straight onto the plain renderer's pixels
 // with the colour colourOf(x, y) gives for the first covered pixel, if any is covered: the
@@ -120,7 +96,7 @@ inline void paintPlaneRow(CanvasPixels::StraightPixels& pixels, const AggCanvas:
                           int to, int row, const RowColour& colourOf)
 {
     const uint8_t* covers = plane.bytes + std::ptrdiff_t(row) * plane.stride + from;
-    const int first = firstCovered(covers, to - from);
+    const int first = AggCanvas::CoveragePlane::firstCovered(covers, to - from);
     if (first == to - from)
         return;
     const int y = plane.y + row;
@@ -148,7 +124,7 @@ inline void paintStretchedRow(CanvasPixels::StraightPixels& pixels, const AggCan
         const int end = std::min(stretch.end, to);
         if (first >= end)
             continue;
-        first += firstCovered(bytes + first, end - first);
+        first += AggCanvas::CoveragePlane::firstCovered(bytes + first, end - first);
         if (first >= end)
             continue;
         const int x = plane.x + first;
@@ -253,6 +229,21 @@ void AggCanvas::paintCoverage(const CoveragePlane& plane, int part, const Covera
     s.paintPlane(plane, part == 0 ? s.fillGradient : s.lineGradient, colour, x1, y1, x2, y2, stretches);
 }
 
+int AggCanvas::CoveragePlane::firstCovered(const uint8_t* covers, int count)
+{
+    int i = 0;
+    for (; i + 8 <= count; i += 8)
+    {
+        uint64_t eight;
+        std::memcpy(&eight, covers + i, 8);
+        if (eight != 0)
+            break;
+    }
+    while (i < count && covers[i] == 0)
+        ++i;
+    return i;
+}
+
 void AggCanvas::CoverageStretches::find(const CoveragePlane& plane)
 {
     rowStarts.clear();
@@ -266,7 +257,7 @@ void AggCanvas::CoverageStretches::find(const CoveragePlane& plane)
     {
         rowStarts.push_back(uint32_t(stretches.size()));
         const uint8_t* bytes = plane.bytes + std::ptrdiff_t(row) * plane.stride;
-        int column = firstCovered(bytes, plane.width);
+        int column = AggCanvas::CoveragePlane::firstCovered(bytes, plane.width);
         while (column < plane.width)
         {
             Stretch stretch{column, column + 1};
@@ -276,7 +267,7 @@ void AggCanvas::CoverageStretches::find(const CoveragePlane& plane)
                 while (next < plane.width && bytes[next] != 0)
                     ++next;
                 stretch.end = next;
-                const int after = next + firstCovered(bytes + next, plane.width - next);
+                const int after = next + AggCanvas::CoveragePlane::firstCovered(bytes + next, plane.width - next);
                 if (after >= plane.width || after - next >= kGap)
                 {
                     column = after;

@@ -70,22 +70,21 @@ bool CKeptLines::keep(double lineWidth)
             return false;
         }
         if (size_t(layer) >= layers_.size())
-            layers_.emplace_back(size, uint8_t(0));
+            layers_.push_back(Layer{std::vector<uint8_t>(size, 0), {}});
         for (int row = 0; row < h; ++row)
             for (int column = 0; column < w; ++column)
                 if (const uint8_t cover = own[size_t(row * w + column)])
                 {
-                    layers_[size_t(layer)][at(row, column)] = cover;
+                    layers_[size_t(layer)].bytes[at(row, column)] = cover;
                     level[at(row, column)] = uint8_t(layer + 1);
                 }
     }
     canvas_->resetPath();
-    stretches_.resize(layers_.size());
-    for (size_t i = 0; i < layers_.size(); ++i)
+    for (Layer& layer : layers_)
     {
         AggCanvas::CoveragePlane plane = box_;
-        plane.bytes = layers_[i].data();
-        stretches_[i].find(plane);
+        plane.bytes = layer.bytes.data();
+        layer.stretches.find(plane);
     }
     kept_ = true;
     return true;
@@ -97,11 +96,11 @@ void CKeptLines::draw()
         return;
     if (keep(canvas_->lineWidth()))
     {
-        for (size_t i = 0; i < layers_.size(); ++i)
+        for (Layer& layer : layers_)
         {
             AggCanvas::CoveragePlane plane = box_;
-            plane.bytes = layers_[i].data();
-            canvas_->paintCoverage(plane, 1, &stretches_[i]);
+            plane.bytes = layer.bytes.data();
+            canvas_->paintCoverage(plane, 1, &layer.stretches);
         }
         return;
     }

@@ -45,8 +45,12 @@ private:
     double keptWidth_ = 0;
     bool kept_ = false;
     AggCanvas::CoveragePlane box_; // the layers' place and size
-    std::vector<std::vector<uint8_t>> layers_;
-    std::vector<AggCanvas::CoverageStretches> stretches_; // each layer's
+    struct Layer
+    {
+        std::vector<uint8_t> bytes;
+        AggCanvas::CoverageStretches stretches;
+    };
+    std::vector<Layer> layers_;
 };
 
 } // namespace Vesk

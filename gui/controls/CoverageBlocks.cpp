@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
 
 namespace Vesk
 {
@@ -29,16 +28,7 @@ void CoverageBlocks::look(const uint8_t* bytes, int stride, int from, int to)
         for (int block = firstBlock; block <= lastBlock; ++block)
         {
             const int start = block * kBlock, end = std::min(start + kBlock, rowBytes_);
-            bool covered = false;
-            int i = start;
-            for (; i + 8 <= end && !covered; i += 8)
-            {
-                uint64_t eight;
-                std::memcpy(&eight, rowBytes + i, 8);
-                covered = eight != 0;
-            }
-            for (; i < end && !covered; ++i)
-                covered = rowBytes[i] != 0;
+            const bool covered = AggCanvas::CoveragePlane::firstCovered(rowBytes + start, end - start) < end - start;
             const uint64_t bit = uint64_t(1) << (block % 64);
             if (covered)
                 words[block / 64] |= bit;

@@ -26,9 +26,9 @@ double ScopeLayerCoverage::row(float value) const
     return double(y) + placement_.originY;
 }
 
-AggCanvas::CoveragePlane ScopeLayerCoverage::plane(std::vector<uint8_t>& bytes)
+AggCanvas::CoveragePlane ScopeLayerCoverage::plane(Part& part)
 {
-    return AggCanvas::CoveragePlane{bytes.data() + window_, width_, height_, 2 * width_, planeX_, planeY_};
+    return AggCanvas::CoveragePlane{part.bytes.data() + window_, width_, height_, 2 * width_, planeX_, planeY_};
 }
 
 bool ScopeLayerCoverage::update(AggCanvas& canvas, const Placement& placement, const ScopePoint* points)
@@ -87,10 +87,13 @@ bool ScopeLayerCoverage::rebuild(AggCanvas& canvas)
     height_ = box.height;
     // Rows twice the plane wide: the plane is a window into them that scrolls along.
     const size_t size = 2 * size_t(width_) * size_t(height_);
-    fill_.assign(p.fill ? size : 0, 0);
-    outline_.assign(p.outline ? size : 0, 0);
-    fillBlocks_.reset(height_, 2 * width_);
-    outlineBlocks_.reset(height_, 2 * width_);
+    parts_[0].used = p.fill;
+    parts_[1].used = p.outline;
+    for (Part& part : parts_)
+    {
+        part.bytes.assign(part.used ? size : 0, 0);
+        part.blocks.reset(height_, 2 * width_);
+    }
     window_ = 0;
     valid_ = true;
     redraw(canvas, 0, p.points - 1);
@@ -115,16 +118,13 @@ void ScopeLayerCoverage::redraw(AggCanvas& canvas, int32_t first, int32_t last)
     for (int32_t i = b; i >= a; --i)
         canvas.lineTo(x(i), row(p[i].minimum));
     canvas.closePolygon();
-    if (placement_.fill)
+    for (int index : {0, 1})
     {
-        canvas.pathCoverage(plane(fill_), 0, from, to);
-        fillBlocks_.look(fill_.data(), 2 * width_, window_ + std::max(from, 0), window_ + std::min(to, width_));
-    }
-    if (placement_.outline)
-    {
-        canvas.pathCoverage(plane(outline_), 1, from, to);
-        outlineBlocks_.look(outline_.data(), 2 * width_, window_ + std::max(from, 0),
-                            window_ + std::min(to, width_));
+        Part& part = parts_[index];
+        if (!part.used)
+            continue;
+        canvas.pathCoverage(plane(part), index, from, to);
+        part.blocks.look(part.bytes.data(), 2 * width_, window_ + std::max(from, 0), window_ + std::min(to, width_));
     }
     canvas.resetPath();
 }
@@ -138,11 +138,13 @@ void ScopeLayerCoverage::scroll(int32_t places)
     window_ += places;
     if (window_ + width_ <= 2 * width_)
         return;
-    for (std::vector<uint8_t>* bytes : {&fill_, &outline_})
-        if (!bytes->empty())
-            std::memmove(bytes->data(), bytes->data() + window_, bytes->size() - size_t(window_));
-    fillBlocks_.moveLeft(window_);
-    outlineBlocks_.moveLeft(window_);
+    for (Part& part : parts_)
+    {
+        if (!part.used)
+            continue;
+        std::memmove(part.bytes.data(), part.bytes.data() + window_, part.bytes.size() - size_t(window_));
+        part.blocks.moveLeft(window_);
+    }
     window_ = 0;
 }
 
@@ -151,15 +153,13 @@ void ScopeLayerCoverage::paint(AggCanvas& canvas)
     if (!valid_)
         return;
     // Only the blocks that hold coverage are read.
-    if (placement_.fill)
+    for (int index : {0, 1})
     {
-        fillBlocks_.stretches(window_, width_, &fillStretches_);
-        canvas.paintCoverage(plane(fill_), 0, &fillStretches_);
-    }
-    if (placement_.outline)
-    {
-        outlineBlocks_.stretches(window_, width_, &outlineStretches_);
-        canvas.paintCoverage(plane(outline_), 1, &outlineStretches_);
+        Part& part = parts_[index];
+        if (!part.used)
+            continue;
+        part.blocks.stretches(window_, width_, &part.stretches);
+        canvas.paintCoverage(plane(part), index, &part.stretches);
     }
 }
 

@@ -53,7 +53,16 @@ private:
     void scroll(int32_t places);
     double x(int32_t i) const;
     double row(float value) const;
-    AggCanvas::CoveragePlane plane(std::vector<uint8_t>& bytes);
+
+    // The fill's (0) or the outline's (1) coverage, with where in its rows it lies.
+    struct Part
+    {
+        bool used = false;
+        std::vector<uint8_t> bytes;
+        CoverageBlocks blocks;
+        AggCanvas::CoverageStretches stretches; // the painted window's, remade at each paint
+    };
+    AggCanvas::CoveragePlane plane(Part& part);
 
     Placement placement_;
     bool valid_ = false;
@@ -63,13 +72,7 @@ private:
     int width_ = 0;
     int height_ = 0;
     int window_ = 0; // the first column of the plane in the rows kept
-    std::vector<uint8_t> fill_;
-    std::vector<uint8_t> outline_;
-    // Where in their rows the fill and the outline have coverage, and the stretches painted.
-    CoverageBlocks fillBlocks_;
-    CoverageBlocks outlineBlocks_;
-    AggCanvas::CoverageStretches fillStretches_;
-    AggCanvas::CoverageStretches outlineStretches_;
+    Part parts_[2];
 };
 
 } // namespace Vesk

@@ -143,9 +143,9 @@ bool X11SharedPixels::put(unsigned long window, _XGC* gc, const _XImage& pixels,
     if (refused_ || width <= 0 || height <= 0)
         return false;
     Display* display = connection_->display();
-    if (!checked_)
+    // The server is asked once whether it has the extension.
+    if (completionType_ < 0)
     {
-        checked_ = true;
         refused_ = !XShmQueryExtension(display);
         if (refused_)
             return false;

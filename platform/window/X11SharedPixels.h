@@ -50,13 +50,12 @@ private:
     static int isCompletionFor(_XDisplay* display, _XEvent* event, char* self);
 
     X11Connection* connection_;
-    bool checked_ = false; // the server was asked whether it has the extension
     bool refused_ = false;
     int shmId_ = -1;
     unsigned long segment_ = 0; // the server's id of the attached segment
     std::uint8_t* memory_ = nullptr;
     std::size_t capacity_ = 0;
-    int completionType_ = -1;
+    int completionType_ = -1; // the server's event type for "read"; -1 until asked
     bool reading_ = false; // the server may still be reading the segment
 };
 
