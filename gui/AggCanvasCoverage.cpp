@@ -38,15 +38,32 @@ inline bool nextRun(const uint8_t* covers, int column, int to, int* first, int* 
     return true;
 }
 
+// The part of a plane inside the pixel box [x1, x2] x [y1, y2] (inclusive): its columns from .. to - 1
+// and rows firstRow .. endRow - 1.
+struct PlaneCut
+{
+    int from, to, firstRow, endRow;
+};
+
+PlaneCut cutPlane(const AggCanvas::CoveragePlane& plane, int x1, int y1, int x2, int y2)
+{
+    return PlaneCut{std::max(0, x1 - plane.x), std::min(plane.width, x2 - plane.x + 1), std::max(0, y1 - plane.y),
+                    std::min(plane.height, y2 - plane.y + 1)};
+}
+
 // The plane's rows as the scanlines of a rasterizer: runs of one coverage as runs, others as
 // cells, rows and columns outside [x1, x2] x [y1, y2] (canvas pixels, inclusive) left out.
 class PlaneScanlines
 {
 public:
     PlaneScanlines(const AggCanvas::CoveragePlane& plane, int x1, int y1, int x2, int y2)
-        : plane_(plane), from_(std::max(0, x1 - plane.x)), to_(std::min(plane.width, x2 - plane.x + 1)),
-          firstRow_(std::max(0, y1 - plane.y)), endRow_(std::min(plane.height, y2 - plane.y + 1))
+        : plane_(plane)
     {
+        const PlaneCut cut = cutPlane(plane, x1, y1, x2, y2);
+        from_ = cut.from;
+        to_ = cut.to;
+        firstRow_ = cut.firstRow;
+        endRow_ = cut.endRow;
     }
 
     bool rewind_scanlines()
@@ -88,40 +105,23 @@ private:
 };
 
 
-// Blends one row of the plane (columns from .. to - 1) straight onto the plain renderer's pixels
-// with the colour colourOf(x, y) gives for the first covered pixel, if any is covered: the
-// blends the scanline renderers make, without building scanlines.
+// Blends one row of the plane straight onto the plain renderer's pixels through the given
+// stretches of its columns (cut to from .. to - 1), in the colour colourOf(x, y) gives for the
+// row's first covered pixel: the blends the scanline renderers make, without building scanlines.
 template <class RowColour>
-inline void paintPlaneRow(CanvasPixels::StraightPixels& pixels, const AggCanvas::CoveragePlane& plane, int from,
-                          int to, int row, const RowColour& colourOf)
-{
-    const uint8_t* covers = plane.bytes + std::ptrdiff_t(row) * plane.stride + from;
-    const int first = AggCanvas::CoveragePlane::firstCovered(covers, to - from);
-    if (first == to - from)
-        return;
-    const int y = plane.y + row;
-    const int x = plane.x + from + first;
-    pixels.blender().blendCovers(pixels.row_ptr(y) + 4 * std::ptrdiff_t(x), covers + first,
-                                 unsigned(to - from - first), colourOf(x, y));
-}
-
-// The same for a row of a plane with stretches: only they are read, in the colour of the row's
-// first covered pixel.
-template <class RowColour>
-inline void paintStretchedRow(CanvasPixels::StraightPixels& pixels, const AggCanvas::CoveragePlane& plane,
-                              const AggCanvas::CoverageStretches& stretches, int from, int to, int row,
-                              const RowColour& colourOf)
+inline void paintPlaneRow(CanvasPixels::StraightPixels& pixels, const AggCanvas::CoveragePlane& plane,
+                          const AggCanvas::CoverageStretches::Stretch* stretches, size_t count, int from, int to,
+                          int row, const RowColour& colourOf)
 {
     const uint8_t* bytes = plane.bytes + std::ptrdiff_t(row) * plane.stride;
     const int y = plane.y + row;
     uint8_t* target = pixels.row_ptr(y);
     bool coloured = false;
     agg::rgba8 colour;
-    for (uint32_t i = stretches.rowStarts[size_t(row)]; i < stretches.rowStarts[size_t(row) + 1]; ++i)
+    for (size_t i = 0; i < count; ++i)
     {
-        const AggCanvas::CoverageStretches::Stretch& stretch = stretches.stretches[i];
-        int first = std::max(stretch.first, from);
-        const int end = std::min(stretch.end, to);
+        int first = std::max(stretches[i].first, from);
+        const int end = std::min(stretches[i].end, to);
         if (first >= end)
             continue;
         first += AggCanvas::CoveragePlane::firstCovered(bytes + first, end - first);
@@ -134,22 +134,6 @@ inline void paintStretchedRow(CanvasPixels::StraightPixels& pixels, const AggCan
             coloured = true;
         }
         pixels.blender().blendCovers(target + 4 * std::ptrdiff_t(x), bytes + first, unsigned(end - first), colour);
-    }
-}
-
-// Paints the plane's rows with one colour a row, asked only for rows with coverage.
-template <class RowColour>
-void paintRows(AggCanvas::Impl& s, const AggCanvas::CoveragePlane& plane, int x1, int y1, int x2, int y2,
-               const AggCanvas::CoverageStretches* stretches, const RowColour& colourOf)
-{
-    const int from = std::max(0, x1 - plane.x), to = std::min(plane.width, x2 - plane.x + 1);
-    const int firstRow = std::max(0, y1 - plane.y), endRow = std::min(plane.height, y2 - plane.y + 1);
-    for (int row = firstRow; row < endRow && from < to; ++row)
-    {
-        if (stretches)
-            paintStretchedRow(s.plainPixels, plane, *stretches, from, to, row, colourOf);
-        else
-            paintPlaneRow(s.plainPixels, plane, from, to, row, colourOf);
     }
 }
 
@@ -286,34 +270,29 @@ void AggCanvas::Impl::paintPlane(const CoveragePlane& plane, GradientPart& gradi
 {
     // The kept coverage has the gamma in it already.
     const bool rowColours = plainBlending() && (gradient.kind == kSolid || constantAlongRows(gradient));
-    if (batchingPlanes && rowColours)
+    if (rowColours)
     {
+        // Kept for the batch, or painted at once through it when none is open.
         if (batchedCount == batchedPlanes.size())
             batchedPlanes.emplace_back();
         BatchedPlane& kept = batchedPlanes[batchedCount++];
         kept.plane = plane;
-        kept.from = std::max(0, x1 - plane.x);
-        kept.to = std::min(plane.width, x2 - plane.x + 1);
-        kept.firstRow = std::max(0, y1 - plane.y);
-        kept.endRow = std::min(plane.height, y2 - plane.y + 1);
+        const PlaneCut cut = cutPlane(plane, x1, y1, x2, y2);
+        kept.from = cut.from;
+        kept.to = cut.to;
+        kept.firstRow = cut.firstRow;
+        kept.endRow = cut.endRow;
         kept.solid = gradient.kind == kSolid;
         kept.colour = toAgg(colour);
         kept.stretches = stretches;
         if (!kept.solid)
             kept.gradient = gradient;
+        if (!batchingPlanes)
+            paintPlaneBatch();
         return;
     }
     // Anything else keeps its place after what the batch holds.
     paintPlaneBatch();
-    if (rowColours)
-    {
-        if (gradient.kind == kSolid)
-            paintRows(*this, plane, x1, y1, x2, y2, stretches, [c = toAgg(colour)](int, int) { return c; });
-        else
-            paintRows(*this, plane, x1, y1, x2, y2, stretches,
-                      [&gradient](int x, int y) { return linearGradientColour(gradient, x, y); });
-        return;
-    }
     PlaneScanlines source(plane, x1, y1, x2, y2);
     renderCoverage(*this, source, scanline, gradient, colour);
 }
@@ -340,17 +319,21 @@ void AggCanvas::Impl::paintPlaneBatch()
             const int row = y - kept.plane.y;
             if (row < kept.firstRow || row >= kept.endRow || kept.from >= kept.to)
                 continue;
-            auto paint = [&](const auto& colourOf)
+            // Without stretches the row's columns are one stretch.
+            const AggCanvas::CoverageStretches::Stretch whole{kept.from, kept.to};
+            const AggCanvas::CoverageStretches::Stretch* stretches = &whole;
+            size_t count = 1;
+            if (kept.stretches)
             {
-                if (kept.stretches)
-                    paintStretchedRow(plainPixels, kept.plane, *kept.stretches, kept.from, kept.to, row, colourOf);
-                else
-                    paintPlaneRow(plainPixels, kept.plane, kept.from, kept.to, row, colourOf);
-            };
+                stretches = kept.stretches->stretches.data() + kept.stretches->rowStarts[size_t(row)];
+                count = kept.stretches->rowStarts[size_t(row) + 1] - kept.stretches->rowStarts[size_t(row)];
+            }
             if (kept.solid)
-                paint([&kept](int, int) { return kept.colour; });
+                paintPlaneRow(plainPixels, kept.plane, stretches, count, kept.from, kept.to, row,
+                              [&kept](int, int) { return kept.colour; });
             else
-                paint([&kept](int x, int y) { return linearGradientColour(kept.gradient, x, y); });
+                paintPlaneRow(plainPixels, kept.plane, stretches, count, kept.from, kept.to, row,
+                              [&kept](int x, int y) { return linearGradientColour(kept.gradient, x, y); });
         }
     }
     batchedCount = 0;

@@ -2,6 +2,7 @@
 // cache, with LCD sub-pixel blending for render type 2.
 
 #include "gui/AggCanvasImpl.h"
+#include "gui/CoverageLayering.h"
 
 #include <agg_conv_transform.h>
 #include <agg_renderer_scanline.h>
@@ -290,8 +291,8 @@ int floorDivide(int a, int b)
 
 // The collected glyphs as layers: each glyph goes to the first layer after every layer holding
 // a glyph it shares a sub-pixel with, so painting the layers in order blends each pixel as
-// drawing the glyphs one after the other does.
-void layOut(const SpanCollector& collected, bool lcd, KeptText* kept)
+// drawing the glyphs one after the other does. False when there would be too many layers.
+bool layOut(const SpanCollector& collected, bool lcd, KeptText* kept)
 {
     int minX = INT_MAX, maxX = INT_MIN, minY = INT_MAX, maxY = INT_MIN;
     for (const SpanCollector::Span& span : collected.spans)
@@ -302,31 +303,29 @@ void layOut(const SpanCollector& collected, bool lcd, KeptText* kept)
         maxY = std::max(maxY, span.y);
     }
     if (collected.spans.empty())
-        return;
+        return true;
     const int columns = maxX - minX + 1, rows = maxY - minY + 1;
-    // The next free layer of each sub-pixel.
-    std::vector<uint8_t> level(size_t(columns) * size_t(rows), 0);
+    CoverageLayering layering(columns, rows);
     std::vector<int> layerOf;
     for (size_t first = 0; first < collected.spans.size();)
     {
         size_t end = first;
-        int layer = 0;
-        for (; end < collected.spans.size() && collected.spans[end].glyph == collected.spans[first].glyph; ++end)
-        {
-            const SpanCollector::Span& span = collected.spans[end];
-            for (int i = 0; i < span.length; ++i)
-                if (collected.coverBytes[span.covers + size_t(i)] != 0)
-                    layer = std::max<int>(layer, level[size_t(span.y - minY) * size_t(columns) + size_t(span.x + i - minX)]);
-        }
-        layer = std::min(layer, 254);
-        for (size_t k = first; k < end; ++k)
-        {
-            const SpanCollector::Span& span = collected.spans[k];
-            for (int i = 0; i < span.length; ++i)
-                if (collected.coverBytes[span.covers + size_t(i)] != 0)
-                    level[size_t(span.y - minY) * size_t(columns) + size_t(span.x + i - minX)] = uint8_t(layer + 1);
-            layerOf.push_back(layer);
-        }
+        while (end < collected.spans.size() && collected.spans[end].glyph == collected.spans[first].glyph)
+            ++end;
+        const int layer = layering.place(
+            [&](const auto& visit)
+            {
+                for (size_t k = first; k < end; ++k)
+                {
+                    const SpanCollector::Span& span = collected.spans[k];
+                    for (int i = 0; i < span.length; ++i)
+                        if (collected.coverBytes[span.covers + size_t(i)] != 0)
+                            visit(span.x + i - minX, span.y - minY);
+                }
+            });
+        if (layer < 0)
+            return false;
+        layerOf.insert(layerOf.end(), end - first, layer);
         first = end;
     }
     const int layers = 1 + *std::max_element(layerOf.begin(), layerOf.end());
@@ -358,6 +357,7 @@ void layOut(const SpanCollector& collected, bool lcd, KeptText* kept)
             row[size_t(pixel - pixelX) * 4 + size_t(2 - (column - 3 * pixel))] = cover;
         }
     }
+    return true;
 }
 
 // LCD coverage (blue, green, red, unused a pixel) blended into count pixels: each colour byte
@@ -535,10 +535,13 @@ void AggCanvas::text(double x, double y, const char* utf8, bool roundOff, double
         {
             KeptText kept;
             kept.key = s.textKey;
-            layOut(collector, type == kLcdText, &kept);
-            paintKept(s, kept);
-            s.keptTexts.keep(std::move(kept));
-            return;
+            // Glyphs stacked too deep to keep are drawn one by one.
+            if (layOut(collector, type == kLcdText, &kept))
+            {
+                paintKept(s, kept);
+                s.keptTexts.keep(std::move(kept));
+                return;
+            }
         }
     }
 

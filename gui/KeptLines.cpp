@@ -1,5 +1,6 @@
 #include "gui/KeptLines.h"
 
+#include "gui/CoverageLayering.h"
 #include "gui/DrawContext.h"
 
 #include <algorithm>
@@ -42,8 +43,7 @@ bool CKeptLines::keep(double lineWidth)
     if (!AggCanvas::CoveragePlane::around(left, top, right, bottom, reach, &box_))
         return false;
     const size_t size = size_t(box_.width) * size_t(box_.height);
-    // The next free layer of each pixel.
-    std::vector<uint8_t> level(size, 0);
+    CoverageLayering layering(box_.width, box_.height);
     std::vector<uint8_t> own;
     for (const Line& line : lines_)
     {
@@ -59,12 +59,15 @@ bool CKeptLines::keep(double lineWidth)
         canvas_->lineTo(line.x2, line.y2);
         canvas_->pathCoverage(lineBox, 1, 0, w);
         auto at = [&](int row, int column) { return size_t(y + row) * size_t(box_.width) + size_t(x + column); };
-        int layer = 0;
-        for (int row = 0; row < h; ++row)
-            for (int column = 0; column < w; ++column)
-                if (own[size_t(row * w + column)] != 0)
-                    layer = std::max<int>(layer, level[at(row, column)]);
-        if (layer >= 255)
+        const int layer = layering.place(
+            [&](const auto& visit)
+            {
+                for (int row = 0; row < h; ++row)
+                    for (int column = 0; column < w; ++column)
+                        if (own[size_t(row * w + column)] != 0)
+                            visit(x + column, y + row);
+            });
+        if (layer < 0)
         {
             canvas_->resetPath();
             return false;
@@ -74,10 +77,7 @@ bool CKeptLines::keep(double lineWidth)
         for (int row = 0; row < h; ++row)
             for (int column = 0; column < w; ++column)
                 if (const uint8_t cover = own[size_t(row * w + column)])
-                {
                     layers_[size_t(layer)].bytes[at(row, column)] = cover;
-                    level[at(row, column)] = uint8_t(layer + 1);
-                }
     }
     canvas_->resetPath();
     for (Layer& layer : layers_)
