@@ -9,7 +9,7 @@
 #include "gui/controls/FFTRenderer.h"
 #include "gui/controls/ScopeRenderer.h"
 #include "gui/controls/VUBitmap.h"
-#include "tests/common/EditorScopeStyles.h"
+#include "editor/EffectScopeStyles.h"
 
 #include <benchmark/benchmark.h>
 
@@ -136,12 +136,13 @@ struct EditorScope
         renderer.setProvider(&provider, 550, styles.data());
     }
     Vesk::CMultiLayerScopeDataProvider provider;
-    const std::array<ScopeLayerStyle, 3> styles = editorScopeStyles();
+    const std::array<ScopeLayerStyle, 3> styles = effectScopeStyles();
     Vesk::CNewScopeRenderer renderer;
 };
 
 // The effect editor's scope: a faint band of the input, the ducked band with a thin outline and an
 // empty layer drawn as its 2-pixel line, 550 points over an envelope display's inner rectangle.
+// No new points come after the first drawing: this times painting the kept picture again.
 void drawEditorScope(benchmark::State& state)
 {
     Drawing drawing;
@@ -186,7 +187,10 @@ void scrollEditorScope(benchmark::State& state)
     push(44100 - kFrame);
     for (auto _ : state)
     {
+        // The new samples are the audio thread's work, not timed here.
+        state.PauseTiming();
         push(kFrame);
+        state.ResumeTiming();
         scope.renderer.draw(drawing.context, CRectangle{140.5, 88.5, 694.5, 317.5});
     }
 }

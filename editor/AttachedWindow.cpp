@@ -207,9 +207,7 @@ void Vesk_AttachedWindow::draw(CDrawContext* context)
 
     drawArrow(context);
 
-    const bool atHeader = currentRect_.left == headerRect_.left && currentRect_.top == headerRect_.top &&
-                          currentRect_.right == headerRect_.right &&
-                          currentRect_.bottom == headerRect_.bottom;
+    const bool atHeader = sameEdges(currentRect_, headerRect_);
     if (open_ || !atHeader)
         drawContents(context);
 
@@ -226,17 +224,9 @@ void Vesk_AttachedWindow::markForNextIdle(const CRectangle& snapped)
 {
     // Drawn again at the next idle, so that the channel names stay current: at rest, only its
     // own rectangle, which is all it draws.
-    if (!parentFrame_)
-    {
-        setDirty(true);
-        return;
-    }
-    CView::dirty_ = true;
     // Whole pixels, so that what is under the window is drawn again in full.
-    CRectangle drawn{std::floor(snapped.left), std::floor(snapped.top), std::floor(snapped.right) + 1.0,
-                     std::floor(snapped.bottom) + 1.0};
-    parentFrame_->convertRectToFrame(this, &drawn);
-    parentFrame_->addDirtyRect(&drawn);
+    recordArea(CRectangle{std::floor(snapped.left), std::floor(snapped.top), std::floor(snapped.right) + 1.0,
+                          std::floor(snapped.bottom) + 1.0});
 }
 
 void Vesk_AttachedWindow::keepPicture(CDrawContext* context, int x1, int y1, int x2, int y2)

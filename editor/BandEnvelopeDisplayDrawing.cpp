@@ -126,32 +126,34 @@ void CEnvelopeDisplay::drawTimeGrid(Vesk::CDrawContext* context)
     const std::vector<GridMark> notes = noteMarks();
     CRectangle last;
     bool haveLast = false;
-    // A display too low for the lines to stay clear of the other row of labels draws them in turn.
-    if (B - T < 52.0)
+    // The spans' lines and labels at the bottom, the notes' at the top, each line handed to
+    // `line` and followed by its label when labels are drawn.
+    auto marks = [&](const auto& line, bool labels)
     {
         for (const GridMark& mark : spans)
         {
-            context->drawLine(mark.x, B - 50.0, mark.x, B - 1.0);
-            drawLabel(context, mark.label, mark.x, B, B + 12.0, &last, &haveLast);
+            line(mark.x, B - 50.0, mark.x, B - 1.0);
+            if (labels)
+                drawLabel(context, mark.label, mark.x, B, B + 12.0, &last, &haveLast);
         }
         for (const GridMark& mark : notes)
         {
-            context->drawLine(mark.x, T + 1.0, mark.x, T + 50.0);
-            drawLabel(context, mark.label, mark.x, T - 12.0, T, &last, &haveLast);
+            line(mark.x, T + 1.0, mark.x, T + 50.0);
+            if (labels)
+                drawLabel(context, mark.label, mark.x, T - 12.0, T, &last, &haveLast);
         }
+    };
+    // A display too low for the lines to stay clear of the other row of labels draws them in turn.
+    if (B - T < 52.0)
+    {
+        marks([&](double x1, double y1, double x2, double y2) { context->drawLine(x1, y1, x2, y2); }, true);
         return;
     }
     // Otherwise the labels above and below lie apart from the lines: the lines go first, all at once.
     keptTimeLines_.begin(context);
-    for (const GridMark& mark : spans)
-        keptTimeLines_.add(mark.x, B - 50.0, mark.x, B - 1.0);
-    for (const GridMark& mark : notes)
-        keptTimeLines_.add(mark.x, T + 1.0, mark.x, T + 50.0);
+    marks([&](double x1, double y1, double x2, double y2) { keptTimeLines_.add(x1, y1, x2, y2); }, false);
     keptTimeLines_.draw();
-    for (const GridMark& mark : spans)
-        drawLabel(context, mark.label, mark.x, B, B + 12.0, &last, &haveLast);
-    for (const GridMark& mark : notes)
-        drawLabel(context, mark.label, mark.x, T - 12.0, T, &last, &haveLast);
+    marks([](double, double, double, double) {}, true);
 }
 
 void CEnvelopeDisplay::drawLevelLabels(Vesk::CDrawContext* context, const CRectangle&)

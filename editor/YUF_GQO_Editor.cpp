@@ -5,6 +5,7 @@
 #include "editor/BandEnvelopeDisplay.h"
 #include "editor/EQDisplay.h"
 #include "editor/EditorBitmaps.h"
+#include "editor/EffectScopeStyles.h"
 #include "editor/TimeBase.h"
 #include "effect/YUF_GQO.h"
 #include "framework/ParameterViewRelay.h"
@@ -43,20 +44,6 @@ const char* editorRegistryKey()
     };
     static const Key key;
     return key.text;
-}
-
-ScopeLayerStyle layerStyle(CColorRGBA line, CColorRGBA top, CColorRGBA middle, CColorRGBA bottom, float width,
-                           int32_t reserved)
-{
-    ScopeLayerStyle style = kDefaultScopeLayerStyle;
-    style.lineColor = line;
-    style.gradientTop = top;
-    style.gradientMiddle = middle;
-    style.gradientBottom = bottom;
-    style.lineWidth = width;
-    style.drawMode = 2;
-    style.reserved = reserved;
-    return style;
 }
 
 YUF_GQO_EditorObject makeEditor(CYUF_GQO* effect)
@@ -114,15 +101,9 @@ YUF_GQO_Editor::YUF_GQO_Editor(CYUF_GQO* effect) : Vesk::CVeskaneEditor(effect),
     inputMeterParameter_.setMin(0.0f);
     inputMeterParameter_.setMax(10000.0f);
 
-    const CColorRGBA faint{161, 163, 193, 40};
-    const ScopeLayerStyle styles[3] = {
-        layerStyle(faint, faint, faint, faint, 0.0f, 1),
-        layerStyle(kColorLine120, kColorLine120, CColorRGBA{161, 163, 193, 30}, kColorLine120, 0.4f, 1),
-        layerStyle(kColorCurveFill, kDefaultScopeLayerStyle.gradientTop,
-                   kDefaultScopeLayerStyle.gradientMiddle, kDefaultScopeLayerStyle.gradientBottom, 2.0f, 0),
-    };
+    const std::array<ScopeLayerStyle, 3> styles = effectScopeStyles();
     for (int32_t band = 0; band < 2; ++band)
-        scopes_[band]->setProvider(effect_->getScopeDataProvider(band), kScopePoints, styles);
+        scopes_[band]->setProvider(effect_->getScopeDataProvider(band), kScopePoints, styles.data());
 
     // The renderer analyses at 44.1 kHz.
     spectrum_ = std::make_unique<Vesk::CFFTRenderer>(int(kSpectrumMinimumHz), int(kSpectrumMaximumHz));

@@ -309,13 +309,6 @@ int32_t ParameterProperty::getListenerCount() const
     return listeners.size() + int32_t(viewListeners.size());
 }
 
-bool ParameterProperty::hasListener(ParameterChangeListener* listener) const
-{
-    std::lock_guard<std::recursive_mutex> hold(ParameterViewRelay::viewLock());
-    return listeners.contains(listener) ||
-           std::find(viewListeners.begin(), viewListeners.end(), listener) != viewListeners.end();
-}
-
 void ParameterProperty::notifyListeners(ParameterChangeListener* except)
 {
     if (!notify.load(std::memory_order_relaxed))

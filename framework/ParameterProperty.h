@@ -208,7 +208,6 @@ public:
     void setNotify(bool on) { notify.store(on, std::memory_order_relaxed); }
     // Listeners of both kinds.
     int32_t getListenerCount() const;
-    bool hasListener(ParameterChangeListener* listener) const;
     // Tells every listener but except (null: all), last added first, when notify is set; views of
     // another thread are marked for their next idle instead.
     // called on the audio thread (VST 3 queued changes); no allocation

@@ -127,6 +127,9 @@ public:
         static bool around(double left, double top, double right, double bottom, double reach, CoveragePlane* plane);
         // The first of count coverage bytes that is not zero, or count; eight bytes at a time.
         static int firstCovered(const uint8_t* covers, int count);
+        // How far past a path's points its coverage can reach: half the outline's width (0 for
+        // a fill) and a pixel of anti-aliasing more, with room to spare.
+        static double reach(double lineWidth) { return lineWidth * 0.5 + 2.0; }
     };
     // Where a kept plane's coverage lies, row by row: the stretches of columns that hold any
     // (short empty gaps inside one), found once when the plane is kept, so that painting it

@@ -30,8 +30,7 @@ bool CKeptLines::keep(double lineWidth)
     keptLines_ = lines_;
     keptWidth_ = lineWidth;
     layers_.clear();
-    // A line's outline reaches half its width past its ends, anti-aliasing a pixel more.
-    const double reach = lineWidth * 0.5 + 2.0;
+    const double reach = AggCanvas::CoveragePlane::reach(lineWidth);
     double left = HUGE_VAL, top = HUGE_VAL, right = -HUGE_VAL, bottom = -HUGE_VAL;
     for (const Line& line : lines_)
     {

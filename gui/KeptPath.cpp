@@ -7,9 +7,6 @@
 
 namespace Vesk
 {
-namespace
-{
-} // namespace
 
 void CKeptPath::begin(CDrawContext* context)
 {
@@ -78,7 +75,7 @@ void CKeptPath::keep(Part& part, int index, double lineWidth)
             top = std::min(top, double(v.y) + originY_);
             bottom = std::max(bottom, double(v.y) + originY_);
         }
-    const double reach = (index == 1 ? lineWidth * 0.5 : 0.0) + 2.0;
+    const double reach = AggCanvas::CoveragePlane::reach(index == 1 ? lineWidth : 0.0);
     AggCanvas::CoveragePlane& plane = part.plane;
     if (!AggCanvas::CoveragePlane::around(left, top, right, bottom, reach, &plane))
         return;

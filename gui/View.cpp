@@ -67,8 +67,16 @@ void CView::recordVisibleArea()
 {
     CRectangle r;
     getVisibleSize(&r);
-    parentFrame_->convertRectToFrame(this, &r);
-    parentFrame_->addDirtyRect(&r);
+    recordArea(r);
+}
+
+void CView::recordArea(CRectangle area)
+{
+    dirty_ = true;
+    if (!parentFrame_)
+        return;
+    parentFrame_->convertRectToFrame(this, &area);
+    parentFrame_->addDirtyRect(&area);
 }
 
 void CView::invalidRect(const CRectangle* r)

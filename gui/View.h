@@ -125,6 +125,9 @@ protected:
     CViewContainer* parentContainer() const;
     // Records the current visible area in the frame's dirty list.
     void recordVisibleArea();
+    // Marks the view dirty and records the area (view coordinates) in the frame's dirty list;
+    // without a frame the view is only marked.
+    void recordArea(CRectangle area);
 
     CRectangle size_;
     CRectangle mouseableArea_;

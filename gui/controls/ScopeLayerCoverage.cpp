@@ -76,8 +76,7 @@ bool ScopeLayerCoverage::update(AggCanvas& canvas, const Placement& placement, c
 bool ScopeLayerCoverage::rebuild(AggCanvas& canvas)
 {
     const Placement& p = placement_;
-    // The outline reaches half its width past the points, anti-aliasing a pixel more.
-    const double reach = double(p.lineWidth) * 0.5 + 2.0;
+    const double reach = AggCanvas::CoveragePlane::reach(double(p.lineWidth));
     AggCanvas::CoveragePlane box;
     if (!AggCanvas::CoveragePlane::around(x(0), row(1.0f), x(p.points - 1), row(-1.0f), reach, &box))
         return false;
@@ -103,7 +102,7 @@ bool ScopeLayerCoverage::rebuild(AggCanvas& canvas)
 void ScopeLayerCoverage::redraw(AggCanvas& canvas, int32_t first, int32_t last)
 {
     const int32_t n = placement_.points;
-    const double reach = double(placement_.lineWidth) * 0.5 + 2.0;
+    const double reach = AggCanvas::CoveragePlane::reach(double(placement_.lineWidth));
     // The columns the points' edges reach...
     const int from = int(std::floor(x(std::max(first - 1, 0)) - reach)) - planeX_;
     const int to = int(std::ceil(x(std::min(last + 1, n - 1)) + reach)) - planeX_ + 1;

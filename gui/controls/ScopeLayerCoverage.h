@@ -42,8 +42,6 @@ public:
     // Blends the canvas's fill colour or gradient through the fill's coverage, then its line
     // colour through the outline's.
     void paint(AggCanvas& canvas);
-    // The next update rebuilds everything.
-    void forget() { valid_ = false; }
 
 private:
     bool rebuild(AggCanvas& canvas);

@@ -210,11 +210,8 @@ void Vesk_VUBitmap::recordChangedRows()
             CRectangle area = channelArea(bitmaps[i], shifts[i]);
             area.top = std::max(area.top, size_.top + from);
             area.bottom = std::min(area.bottom, size_.top + to);
-            if (area.isEmpty())
-                continue;
-            dirty_ = true;
-            parentFrame_->convertRectToFrame(this, &area);
-            parentFrame_->addDirtyRect(&area);
+            if (!area.isEmpty())
+                recordArea(area);
         }
     }
 }

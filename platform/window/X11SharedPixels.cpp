@@ -18,6 +18,15 @@ namespace Os
 namespace
 {
 constexpr int kCompletionWaitMs = 200;
+
+XShmSegmentInfo segmentInfo(unsigned long segment, int shmId, std::uint8_t* memory)
+{
+    XShmSegmentInfo info{};
+    info.shmseg = segment;
+    info.shmid = shmId;
+    info.shmaddr = reinterpret_cast<char*>(memory);
+    return info;
+}
 } // namespace
 
 X11SharedPixels::X11SharedPixels(X11Connection* connection) : connection_(connection) {}
@@ -83,10 +92,7 @@ void X11SharedPixels::detach()
     waitUntilRead();
     if (segment_ != 0)
     {
-        XShmSegmentInfo info{};
-        info.shmseg = segment_;
-        info.shmid = shmId_;
-        info.shmaddr = reinterpret_cast<char*>(memory_);
+        XShmSegmentInfo info = segmentInfo(segment_, shmId_, memory_);
         XShmDetach(connection_->display(), &info);
         XSync(connection_->display(), False);
         segment_ = 0;
@@ -118,11 +124,8 @@ bool X11SharedPixels::reserve(std::size_t bytes)
         return false;
     }
     memory_ = static_cast<std::uint8_t*>(address);
-    XShmSegmentInfo info{};
-    info.shmid = shmId_;
-    info.shmaddr = static_cast<char*>(address);
+    XShmSegmentInfo info = segmentInfo(XAllocID(connection_->display()), shmId_, memory_);
     info.readOnly = True;
-    info.shmseg = XAllocID(connection_->display());
     // A server elsewhere (or in another IPC namespace) cannot attach it: an error, swallowed
     // by the connection and seen here.
     if (!XShmAttach(connection_->display(), &info) || !connection_->syncWithoutErrors())
@@ -168,10 +171,7 @@ bool X11SharedPixels::put(unsigned long window, _XGC* gc, const _XImage& pixels,
     image.height = height;
     image.bytes_per_line = int(rowBytes);
     image.data = reinterpret_cast<char*>(memory_);
-    XShmSegmentInfo info{};
-    info.shmseg = segment_;
-    info.shmid = shmId_;
-    info.shmaddr = reinterpret_cast<char*>(memory_);
+    XShmSegmentInfo info = segmentInfo(segment_, shmId_, memory_);
     image.obdata = reinterpret_cast<char*>(&info);
     XInitImage(&image);
     XShmPutImage(display, window, gc, &image, 0, 0, left, top, unsigned(width), unsigned(height), True);

@@ -207,7 +207,7 @@ TEST(ParameterProperty, AddingAndRemovingListeners)
     property.setValue(0.5f);
     EXPECT_TRUE(log.empty());
     property.addListener(nullptr, true);
-    EXPECT_TRUE(property.getListenerCount() == 0);
+    EXPECT_EQ(property.getListenerCount(), 0);
 }
 
 TEST(ParameterProperty, ListenersMayChangeTheListWhileTold)

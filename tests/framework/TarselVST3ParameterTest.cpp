@@ -141,6 +141,6 @@ TEST(TarselVST3Parameter, LeavesThePropertyWhenDestroyed)
         TarselVST3Parameter parameter(&property, 0, false, 0, false);
         EXPECT_EQ(property.getListenerCount(), 1);
     }
-    EXPECT_TRUE(property.getListenerCount() == 0);
+    EXPECT_EQ(property.getListenerCount(), 0);
     property.setValue(10.0f); // would reach a freed listener otherwise
 }

@@ -291,7 +291,7 @@ TEST(ControlTest, VisibilityFollowsItsParameterFromBindingUntilDestruction)
         EXPECT_FALSE(control.isVisible());
         EXPECT_TRUE(copy.isVisible());
     }
-    EXPECT_TRUE(shown.getListenerCount() == 0);
+    EXPECT_EQ(shown.getListenerCount(), 0);
     shown.setValue(1.0f); // no control is told any more
 }
 
@@ -310,11 +310,11 @@ TEST(ControlTest, AnInfoRecordsControlFollowsItsActivityParameterOnceRegistered)
         EXPECT_TRUE(control.isDirty()); // not marked, but old value 1 differs from value 0
         EXPECT_EQ(control.getOldValue(), 1.0f);
         EXPECT_EQ(control.getHintParameter(), &hint);
-        EXPECT_TRUE(active.getListenerCount() == 0);
+        EXPECT_EQ(active.getListenerCount(), 0);
         active.addListener(&control, true); // as a widget registers itself
         EXPECT_FALSE(control.isActive());
         active.setValue(1.0f);
         EXPECT_TRUE(control.isActive());
     }
-    EXPECT_TRUE(active.getListenerCount() == 0);
+    EXPECT_EQ(active.getListenerCount(), 0);
 }

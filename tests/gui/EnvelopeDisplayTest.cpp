@@ -281,8 +281,8 @@ TEST_F(EnvelopeGeometry, RemovingPointsStopsListening)
 {
     display->removeAllPoints();
     EXPECT_EQ(display->getPointCount(), 0);
-    EXPECT_TRUE(p.attack.getListenerCount() == 0);
-    EXPECT_TRUE(p.attackCurve.getListenerCount() == 0);
+    EXPECT_EQ(p.attack.getListenerCount(), 0);
+    EXPECT_EQ(p.attackCurve.getListenerCount(), 0);
     p.attack.setValue(300.0f); // nobody to tell
 }
 
@@ -303,9 +303,9 @@ TEST(EnvelopeDisplay, ParametersStopListeningWhenTheDisplayGoes)
     Vesk_EnvelopeDisplay* display = makeEnvelopeDisplay();
     addAttackHoldRelease(*display, p);
     display->forget();
-    EXPECT_TRUE(p.attack.getListenerCount() == 0);
-    EXPECT_TRUE(p.level.getListenerCount() == 0);
-    EXPECT_TRUE(p.releaseCurve.getListenerCount() == 0);
+    EXPECT_EQ(p.attack.getListenerCount(), 0);
+    EXPECT_EQ(p.level.getListenerCount(), 0);
+    EXPECT_EQ(p.releaseCurve.getListenerCount(), 0);
 }
 
 TEST_F(EnvelopeGeometry, HandleBoxesAreHitEdgesIncludedAndTheStartPointNever)

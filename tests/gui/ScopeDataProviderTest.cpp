@@ -1,3 +1,4 @@
+#include "DisplayTestSupport.h"
 #include "gui/controls/scope/ScopeDataProvider.h"
 
 #include <gtest/gtest.h>
@@ -176,25 +177,14 @@ TEST(ScopeDataProvider, PointsClosedWhileAnotherThreadCopiesArePlacedAtTheNextSt
 {
     CMultiLayerScopeDataProvider provider;
     configure(provider, 1, 16, 1.0f);
-    std::atomic<bool> held{false}, release{false};
-    std::thread drawing(
-        [&]
-        {
-            provider.lock();
-            held.store(true);
-            while (!release.load())
-                std::this_thread::yield();
-            provider.unlock();
-        });
-    while (!held.load())
-        std::this_thread::yield();
-    // Ten points while the lock is held elsewhere: a waiting store would never come back.
-    std::vector<float> samples;
-    for (int i = 1; i <= 10; ++i)
-        samples.push_back(0.01f * float(i));
-    pushMono(provider, samples);
-    release.store(true);
-    drawing.join();
+    {
+        LockHeldElsewhere drawing([&] { provider.lock(); }, [&] { provider.unlock(); });
+        // Ten points while the lock is held elsewhere: a waiting store would never come back.
+        std::vector<float> samples;
+        for (int i = 1; i <= 10; ++i)
+            samples.push_back(0.01f * float(i));
+        pushMono(provider, samples);
+    }
     pushMono(provider, {0.5f});
 
     const auto points = copy(provider, 0, 16);

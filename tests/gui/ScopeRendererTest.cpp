@@ -5,7 +5,7 @@
 #include "gui/HeadlessFrame.h"
 #include "gui/OSBitmap.h"
 #include "gui/PathBuilder.h"
-#include "tests/common/EditorScopeStyles.h"
+#include "editor/EffectScopeStyles.h"
 
 #include <gtest/gtest.h>
 
@@ -254,7 +254,7 @@ TEST(ScopeRendererCoverage, AKeptPictureFollowsEveryChangeAsAFreshDrawingShowsIt
     constexpr int kPoints = 120;
     const CRectangle rect{20.5, 10.5, 140.5, 100.5};
     SetPoints provider(3, kPoints);
-    std::array<ScopeLayerStyle, 3> styles = editorScopeStyles();
+    std::array<ScopeLayerStyle, 3> styles = effectScopeStyles();
     styles[2].drawMode = kScopeOutline;
     std::vector<bool> visible{true, true, true};
 

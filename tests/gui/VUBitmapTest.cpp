@@ -124,7 +124,7 @@ TEST_F(VUMeter, ALevelParameterPacksBothChannels)
     // The float holds 250.0005 only to about 1.5e-5: the first channel reads about 0.5.
     EXPECT_NEAR(bound->getShownLevel(0), 20.0f * std::log10(0.5f) + 90.0f, 0.3);
     bound->forget();
-    EXPECT_TRUE(level.getListenerCount() == 0);
+    EXPECT_EQ(level.getListenerCount(), 0);
 }
 
 TEST_F(VUMeter, TheMeterIgnoresTheMouse)

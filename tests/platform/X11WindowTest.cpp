@@ -136,18 +136,7 @@ struct Embedded
 bool screenShows(XvfbDisplay& x, Embedded& e)
 {
     XSync(e.window->connection()->display(), False);
-    XImage* shot = XGetImage(x.display(), Window(e.window->handle()), 0, 0, 120, 80, AllPlanes, ZPixmap);
-    if (!shot)
-        return false;
-    bool same = true;
-    for (int y = 0; y < 80 && same; ++y)
-        for (int xx = 0; xx < 120 && same; ++xx)
-        {
-            const std::uint8_t* p = &e.recorder.pixels[(std::size_t(y) * 120 + std::size_t(xx)) * 4];
-            same = XGetPixel(shot, xx, y) == ((unsigned long)p[2] << 16 | (unsigned long)p[1] << 8 | p[0]);
-        }
-    XDestroyImage(shot);
-    return same;
+    return x.windowShows(Window(e.window->handle()), e.recorder.pixels.data(), 120, 80, 120 * 4);
 }
 
 #define START_XVFB(x)                                                                                        \

@@ -32,9 +32,13 @@ protected:
         EXPECT_EQ(std::filesystem::exists(folder / "shared/Orlesta/YUF Sidechain/0.cache"), cacheWritten);
         EXPECT_EQ(lastUpdateCheck(), "0");
     }
-    // The update server offers an installer that a server on another local port sends.
-    // The support server offers its own installer, which the download script serves.
-    void offerInstallerOn(ScriptedSocketServer& files) { nameScriptedServer(files); }
+
+    // Says yes to the offer and waits until its download has ended, one way or the other.
+    bool downloadOffered(CUpdateSession& session, RecordingListener& listener)
+    {
+        session.answerUpdateQuestion(true, &listener);
+        return waitFor([&] { return listener.finished + listener.failed > 0; });
+    }
 };
 
 const std::string kInstaller = std::string(100000, 'i') + "end";
@@ -278,8 +282,7 @@ TEST_F(UpdateSessionTest, AnInstallerAlreadyOnTheDesktopIsKeptAndTheNewOneGetsAF
     RecordingListener listener;
     CUpdateSession session(1);
     ASSERT_EQ(runCheck(session, &listener), Loriv::kUpdateStateOffered);
-    session.answerUpdateQuestion(true, &listener);
-    ASSERT_TRUE(waitFor([&] { return listener.finished + listener.failed > 0; }));
+    ASSERT_TRUE(downloadOffered(session, listener));
     EXPECT_EQ(listener.finished, 1);
     EXPECT_EQ(TempFolder::readFile(desktop("setup.exe")), "old");
     EXPECT_EQ(TempFolder::readFile(desktop("setup (1).exe")), "new");
@@ -312,8 +315,7 @@ TEST_F(UpdateSessionTest, DownloadsThatCannotBeMadeFailAndKeepTheTimeStamp)
         CUpdateSession session(1);
         ASSERT_EQ(runCheck(session, &listener), Loriv::kUpdateStateOffered);
         const size_t before = server.requests().size();
-        session.answerUpdateQuestion(true, &listener);
-        ASSERT_TRUE(waitFor([&] { return listener.finished + listener.failed > 0; }));
+        ASSERT_TRUE(downloadOffered(session, listener));
         EXPECT_EQ(listener.failed, 1);
         EXPECT_EQ(listener.finished, 0);
         // The server records a request once it has answered it, maybe after the client saw it.
@@ -344,8 +346,7 @@ TEST_F(UpdateSessionTest, AnOfferOnAnotherPortOfTheServersHostIsNotFetched)
     RecordingListener listener;
     CUpdateSession session(1);
     ASSERT_EQ(runCheck(session, &listener), Loriv::kUpdateStateOffered);
-    session.answerUpdateQuestion(true, &listener);
-    ASSERT_TRUE(waitFor([&] { return listener.finished + listener.failed > 0; }));
+    ASSERT_TRUE(downloadOffered(session, listener));
     EXPECT_EQ(listener.failed, 1);
     EXPECT_TRUE(other.requests().empty());
     EXPECT_FALSE(std::filesystem::exists(desktop()) && !std::filesystem::is_empty(desktop()));
@@ -466,7 +467,7 @@ TEST_F(UpdateSessionTest, ClosingDuringADownloadEndsIt)
             if (!offerOwnInstaller(files, connection))
                 files.stallAfterFirstBytes(connection);
         });
-    offerInstallerOn(files);
+    nameScriptedServer(files); // it offers its own installer and serves it
     RecordingListener listener;
     {
         CUpdateSession session(1);
@@ -487,12 +488,11 @@ TEST_F(UpdateSessionTest, ADownloadServerThatNeverEndsItsHeadFailsTheDownload)
             if (!offerOwnInstaller(files, connection))
                 files.sendWithoutEnd(connection, "HTTP/1.1 200 OK\r\n", "X-Filler: " + std::string(100, 'f') + "\r\n");
         });
-    offerInstallerOn(files);
+    nameScriptedServer(files); // it offers its own installer and serves it
     RecordingListener listener;
     CUpdateSession session(1);
     ASSERT_EQ(runCheck(session, &listener), Loriv::kUpdateStateOffered);
-    session.answerUpdateQuestion(true, &listener);
-    ASSERT_TRUE(waitFor([&] { return listener.finished + listener.failed > 0; }));
+    ASSERT_TRUE(downloadOffered(session, listener));
     EXPECT_EQ(listener.failed, 1);
     EXPECT_EQ(listener.finished, 0);
     EXPECT_EQ(listener.progressCalls, 0);

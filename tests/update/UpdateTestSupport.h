@@ -86,7 +86,6 @@ protected:
         session.poll(listener);
         clock.advance(Loriv::CUpdateSession::kStartDelayMs + 1);
     }
-    // From a new session to the end of its check: the state it ends in (2 offered, -1 not).
     // A scripted support server: the settings name it, and its script answers the update request
     // with an offer of its own "/dl/setup.exe" through this, handing on every other request.
     void nameScriptedServer(const ScriptedSocketServer& files)
@@ -104,6 +103,7 @@ protected:
         return true;
     }
 
+    // From a new session to the end of its check: the state it ends in (2 offered, -1 not).
     int32_t runCheck(Loriv::CUpdateSession& session, Loriv::ILorivSessionListener* listener)
     {
         session.init(kProduct, kWebId, kVersion, nullptr);
