@@ -30,7 +30,6 @@ TarselVST::TarselVST(Vst2::HostCallback host, const Tarsel::PluginList& list, In
     if (plugins.getCount() > 0)
         entry = *plugins.get(0);
     choosePlugin(factory);
-    built = true;
 }
 
 TarselVST::~TarselVST()

@@ -189,10 +189,6 @@ private:
     std::atomic<bool> automateInProgress{false};
     std::atomic<bool> queueInUse{false};
     Tarsel::HostEditReporter edits{*this};
-    // The plug-in's latest latency; the record's initial delay is what the host was told.
-    std::atomic<int32_t> latestLatency{0};
-    // Until the constructor is done the host has no record to hear about.
-    bool built = false;
     Vst2::TimeInfo defaultTimeInfo{};
     bool bypassed = false;
     int32_t inputPairs = 1;

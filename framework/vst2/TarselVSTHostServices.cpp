@@ -2,6 +2,7 @@
 
 #include "framework/vst2/TarselVST.h"
 
+#include "framework/TarselOS.h"
 #include "platform/vst2/Vst2Opcodes.h"
 #include "platform/vst2/Vst2Text.h"
 
@@ -72,12 +73,10 @@ int32_t TarselVST::setNumOutputs(int32_t channels)
 
 int32_t TarselVST::setLatency(int32_t samples)
 {
-    latestLatency.store(samples);
-    if (!built)
-    {
-        record.initialDelay = samples;
+    // While the plug-in is being made the host has no record to hear about: setUp reads the
+    // latency into it.
+    if (!plugin)
         return 1;
-    }
     // The host's I/O change is no call for its audio thread.
     if (AudioThreadScope::isInside(this))
         return 1;
@@ -87,7 +86,9 @@ int32_t TarselVST::setLatency(int32_t samples)
 
 void TarselVST::reportLatencyChange()
 {
-    const int32_t latest = latestLatency.load();
+    if (!plugin)
+        return;
+    const int32_t latest = plugin->getLatency();
     if (latest == record.initialDelay)
         return;
     record.initialDelay = latest;

@@ -126,6 +126,7 @@ void ScopeLayerCoverage::redraw(AggCanvas& canvas, int32_t first, int32_t last)
         part.blocks.look(part.bytes.data(), 2 * width_, window_ + std::max(from, 0), window_ + std::min(to, width_));
     }
     canvas.resetPath();
+    stretchesDue_ = true;
 }
 
 void ScopeLayerCoverage::scroll(int32_t places)
@@ -135,6 +136,7 @@ void ScopeLayerCoverage::scroll(int32_t places)
     // whatever lay there, which the new points are drawn over (their columns reach the plane's
     // right edge).
     window_ += places;
+    stretchesDue_ = true;
     if (window_ + width_ <= 2 * width_)
         return;
     for (Part& part : parts_)
@@ -157,9 +159,11 @@ void ScopeLayerCoverage::paint(AggCanvas& canvas)
         Part& part = parts_[index];
         if (!part.used)
             continue;
-        part.blocks.stretches(window_, width_, &part.stretches);
+        if (stretchesDue_)
+            part.blocks.stretches(window_, width_, &part.stretches);
         canvas.paintCoverage(plane(part), index, &part.stretches);
     }
+    stretchesDue_ = false;
 }
 
 } // namespace Vesk

@@ -58,7 +58,7 @@ private:
         bool used = false;
         std::vector<uint8_t> bytes;
         CoverageBlocks blocks;
-        AggCanvas::CoverageStretches stretches; // the painted window's, remade at each paint
+        AggCanvas::CoverageStretches stretches; // the window's, remade when coverage or window moved
     };
     AggCanvas::CoveragePlane plane(Part& part);
 
@@ -71,6 +71,7 @@ private:
     int height_ = 0;
     int window_ = 0; // the first column of the plane in the rows kept
     Part parts_[2];
+    bool stretchesDue_ = true; // coverage was drawn or the window moved since they were found
 };
 
 } // namespace Vesk
