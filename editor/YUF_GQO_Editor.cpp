@@ -234,7 +234,7 @@ void YUF_GQO_Editor::setTimeMultiplier(float multiplier)
 void YUF_GQO_Editor::showStateUpdatesOnViewThread()
 {
     // Made on the views' own thread, a change shows at once, as a parameter's does.
-    if (viewsOpen_.load() && viewThread_.load() == Tarsel::ParameterViewRelay::thisThread())
+    if (viewsOpen_.load() && viewThread_.load() == std::this_thread::get_id())
         takeStateUpdates();
 }
 

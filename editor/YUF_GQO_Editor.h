@@ -21,6 +21,7 @@
 #include "gui/VeskaneEditor.h"
 
 #include <atomic>
+#include <thread>
 #include <cstdint>
 #include <memory>
 
@@ -235,8 +236,8 @@ private:
     KeptViews kept_;
     std::atomic<bool> viewsOpen_{false};
     std::atomic<bool> spectrumShown_{false};
-    // The thread that opened the window (see ParameterViewRelay::thisThread).
-    std::atomic<uint64_t> viewThread_{0};
+    // The thread that opened the window.
+    std::atomic<std::thread::id> viewThread_{};
     std::atomic<int32_t> feedsRunning_{0};
 };
 

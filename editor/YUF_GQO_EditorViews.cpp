@@ -500,7 +500,7 @@ void YUF_GQO_Editor::openHook(Vesk::CFrame* frame)
     for (std::atomic<float>& peak : pendingPeaks_)
         peak.store(0.0f);
     metersDue_.store(false);
-    viewThread_.store(Tarsel::ParameterViewRelay::thisThread());
+    viewThread_.store(std::this_thread::get_id());
     viewsOpen_.store(true);
     listenToParameters();
     sampleRate_.store(effect_->getSampleRate());

@@ -6,6 +6,9 @@
 #include <cmath>
 #include <limits>
 
+// The audio thread compares thread ids in notifyListeners: never behind a lock.
+static_assert(std::atomic<std::thread::id>::is_always_lock_free);
+
 namespace Tarsel
 {
 
@@ -42,7 +45,7 @@ ParameterProperty::~ParameterProperty()
 {
     // A view that outlives its parameter is its own fault; the relay at least forgets the
     // parameter. One that never had a view leaves the relay alone (it may be gone already).
-    if (viewThread.load() == 0)
+    if (viewThread.load() == std::thread::id())
         return;
     std::lock_guard<std::recursive_mutex> hold(ParameterViewRelay::viewLock());
     if (!viewListeners.empty())
@@ -267,7 +270,7 @@ void ParameterProperty::addListener(ParameterChangeListener* listener, bool noti
     if (listener->hearsAtIdle())
     {
         std::lock_guard<std::recursive_mutex> hold(ParameterViewRelay::viewLock());
-        viewThread.store(ParameterViewRelay::thisThread());
+        viewThread.store(std::this_thread::get_id());
         if (std::find(viewListeners.begin(), viewListeners.end(), listener) == viewListeners.end())
         {
             viewListeners.push_back(listener);
@@ -315,7 +318,7 @@ void ParameterProperty::notifyListeners(ParameterChangeListener* except)
         return;
     // A listener may remove itself (or add others, who hear only of later changes) while told.
     listeners.forEachLastFirst(except, [this](ParameterChangeListener* listener) { listener->parameterChanged(this); });
-    if (viewThread.load(std::memory_order_relaxed) == ParameterViewRelay::thisThread())
+    if (viewThread.load(std::memory_order_relaxed) == std::this_thread::get_id())
     {
         std::lock_guard<std::recursive_mutex> hold(ParameterViewRelay::viewLock());
         tellViews(except);

@@ -8,6 +8,7 @@
 #include "framework/ParameterListenerList.h"
 
 #include <atomic>
+#include <thread>
 #include <cstdint>
 #include <vector>
 
@@ -249,7 +250,7 @@ private:
     ParameterListenerList listeners;
     // Under the relay's lock, on the thread that added the last of them.
     std::vector<ParameterChangeListener*> viewListeners;
-    std::atomic<uint64_t> viewThread{0};
+    std::atomic<std::thread::id> viewThread{}; // none until a view came
     std::atomic<bool> viewsDue{false};
     bool automatable = true;
     std::atomic<bool> notify{true};

@@ -21,8 +21,6 @@ struct Relay
 
 // Constant-initialised, so that the audio thread's first mark makes nothing.
 std::atomic<bool> gChanges{false};
-std::atomic<uint64_t> gThreadsNumbered{0};
-thread_local uint64_t tThreadNumber = 0;
 
 Relay& relay()
 {
@@ -35,13 +33,6 @@ Relay& relay()
 std::recursive_mutex& ParameterViewRelay::viewLock()
 {
     return relay().lock;
-}
-
-uint64_t ParameterViewRelay::thisThread()
-{
-    if (tThreadNumber == 0)
-        tThreadNumber = gThreadsNumbered.fetch_add(1) + 1;
-    return tThreadNumber;
 }
 
 void ParameterViewRelay::noteChange()

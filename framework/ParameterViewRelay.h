@@ -21,8 +21,6 @@ public:
     static void tellViews();
     // Whether a change waits for tellViews. Any thread.
     static bool hasChanges();
-    // A number of the calling thread's own, never 0. Any thread; no allocation
-    static uint64_t thisThread();
 
 private:
     friend class ParameterProperty;
