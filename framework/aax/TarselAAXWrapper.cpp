@@ -5,6 +5,7 @@
 
 #include "framework/ParameterProperty.h"
 #include "framework/TarselOS.h"
+#include "framework/ThreadScopeMark.h"
 #include "framework/aax/TarselAAXContext.h"
 #include "platform/aax/AAXParameter.h"
 
@@ -24,22 +25,7 @@ bool isOwnBypass(const char* id)
 
 // The wrapper whose host update is being applied on this thread: what its parameters' listeners
 // hear meanwhile is the host's own doing.
-thread_local const Tarsel_AAX_Wrapper* updatingFromHost = nullptr;
-
-class HostUpdateScope
-{
-public:
-    explicit HostUpdateScope(const Tarsel_AAX_Wrapper* wrapper) : previous(updatingFromHost)
-    {
-        updatingFromHost = wrapper;
-    }
-    ~HostUpdateScope() { updatingFromHost = previous; }
-    HostUpdateScope(const HostUpdateScope&) = delete;
-    HostUpdateScope& operator=(const HostUpdateScope&) = delete;
-
-private:
-    const Tarsel_AAX_Wrapper* previous;
-};
+using HostUpdateScope = Tarsel::ThreadScopeMark<Tarsel_AAX_Wrapper>;
 
 } // namespace
 
@@ -146,7 +132,7 @@ AAX_Result Tarsel_AAX_Wrapper::UpdateParameterNormalizedValue(AAX_CParamID id, d
 
 void Tarsel_AAX_Wrapper::parameterChanged(Tarsel::ParameterProperty* property)
 {
-    if (updatingFromHost == this)
+    if (HostUpdateScope::isInside(this))
         edits.hostChanged(property);
     else
         edits.parameterChanged(property);

@@ -14,6 +14,7 @@
 #include "framework/PluginList.h"
 #include "framework/ProcessBlock.h"
 #include "framework/TarselCallback.h"
+#include "framework/ThreadScopeMark.h"
 #include "framework/vst2/TarselVST2Editor.h"
 #include "platform/vst2/Vst2Constants.h"
 #include "platform/vst2/Vst2EffectInstance.h"
@@ -152,19 +153,7 @@ private:
         bool taken;
     };
     // Marks the calling thread, for one scope, as one the host may run its audio on.
-    class AudioThreadScope
-    {
-    public:
-        explicit AudioThreadScope(const TarselVST* adapter);
-        ~AudioThreadScope();
-        AudioThreadScope(const AudioThreadScope&) = delete;
-        AudioThreadScope& operator=(const AudioThreadScope&) = delete;
-        // Whether the calling thread is inside such a scope of that adapter.
-        static bool isInside(const TarselVST* adapter);
-
-    private:
-        const TarselVST* previous;
-    };
+    using AudioThreadScope = Tarsel::ThreadScopeMark<TarselVST>;
     // A latency the host has not been told yet goes into the record, with audioMasterIOChanged.
     void reportLatencyChange();
     // Sets a flag for one scope, also when the scope is left by an exception.

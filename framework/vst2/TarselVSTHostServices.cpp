@@ -95,28 +95,6 @@ void TarselVST::reportLatencyChange()
     ioChanged();
 }
 
-namespace
-{
-
-thread_local const TarselVST* audioThreadOf = nullptr;
-
-} // namespace
-
-TarselVST::AudioThreadScope::AudioThreadScope(const TarselVST* adapter) : previous(audioThreadOf)
-{
-    audioThreadOf = adapter;
-}
-
-TarselVST::AudioThreadScope::~AudioThreadScope()
-{
-    audioThreadOf = previous;
-}
-
-bool TarselVST::AudioThreadScope::isInside(const TarselVST* adapter)
-{
-    return audioThreadOf == adapter;
-}
-
 int32_t TarselVST::beginEdit(int32_t index)
 {
     edits.beginEdit(index);
