@@ -29,7 +29,6 @@
 namespace
 {
 
-constexpr int32_t kEffect = Vst2::fourCharCode('O', 'K', 'D', 'L');
 // Window pixels of the effect editor: the low band's strength knob (an 80-pixel dial at 228, 407)
 // and the band link button.
 constexpr int kStrengthX = 268, kStrengthY = 447;
@@ -214,10 +213,7 @@ TEST_F(EditorAutomationOnX, Vst2DragsReachTheHostOncePerChangeAndLinkedParameter
 {
     host::PluginModule module;
     std::string error;
-    ASSERT_TRUE(module.open(modulePath(), &error)) << error;
-    auto entry = reinterpret_cast<Vst2::EntryPoint>(module.symbol("VSTPluginMain"));
-    ASSERT_NE(entry, nullptr);
-    std::unique_ptr<host::Vst2Instance> plugin = host::Vst2Instance::open(entry, kEffect, {}, &error);
+    std::unique_ptr<host::Vst2Instance> plugin = openVst2Effect(module, "OKDL", &error);
     ASSERT_NE(plugin, nullptr) << error;
     auto indexOf = [&](const std::string& name)
     {

@@ -3,7 +3,10 @@
 
 #include "HostArguments.h"
 #include "HostSession.h"
+#include "PluginModule.h"
+#include "Vst2Instance.h"
 
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -37,4 +40,20 @@ inline HostRun runHost(std::vector<std::string> arguments, const std::string& mo
     run.report = report.str();
     run.errors = errors.str();
     return run;
+}
+
+// The VST 2 plug-in `code` ("OKDL", ...) made as a VST 2 host makes it, through VSTPluginMain of the
+// built module, opened into `module` first unless it already is; null with the reason in error.
+inline std::unique_ptr<host::Vst2Instance> openVst2Effect(host::PluginModule& module, const std::string& code,
+                                                          std::string* error)
+{
+    if (module.getHandle() == nullptr && !module.open(modulePath(), error))
+        return nullptr;
+    auto entry = reinterpret_cast<Vst2::EntryPoint>(module.symbol("VSTPluginMain"));
+    if (entry == nullptr)
+    {
+        *error = "the module exports no VSTPluginMain";
+        return nullptr;
+    }
+    return host::Vst2Instance::open(entry, Vst2::fourCharCode(code[0], code[1], code[2], code[3]), {}, error);
 }

@@ -172,10 +172,7 @@ TEST(Latency, AVst2ChangeByAutomationIsToldFromTheNextIdleOrResume)
 {
     host::PluginModule module;
     std::string error;
-    ASSERT_TRUE(module.open(modulePath(), &error)) << error;
-    auto entry = reinterpret_cast<Vst2::EntryPoint>(module.symbol("VSTPluginMain"));
-    ASSERT_NE(entry, nullptr);
-    auto instance = host::Vst2Instance::open(entry, Vst2::fourCharCode('O', 'K', 'D', 'L'), {}, &error);
+    auto instance = openVst2Effect(module, "OKDL", &error);
     ASSERT_NE(instance, nullptr) << error;
     const Vst2::Effect* effect = instance->getEffect();
     EXPECT_EQ(effect->initialDelay, lookAheadOf(0.25, 44100.0)) << "the record the host gets tells it";

@@ -131,8 +131,6 @@ TEST(RefusedState, Vst2AnswersZeroAndUpdatesNoDisplayForARefusedChunk)
     host::PluginModule module;
     std::string error;
     ASSERT_TRUE(module.open(modulePath(), &error)) << error;
-    auto entry = reinterpret_cast<Vst2::EntryPoint>(module.symbol("VSTPluginMain"));
-    ASSERT_NE(entry, nullptr);
     for (const std::string& code : kPlugins)
     {
         SCOPED_TRACE(code);
@@ -140,8 +138,7 @@ TEST(RefusedState, Vst2AnswersZeroAndUpdatesNoDisplayForARefusedChunk)
         const Bytes& good = source.chunk;
         Bytes damaged = good;
         damaged[damaged.size() - 3] ^= 0x10;
-        auto instance = host::Vst2Instance::open(entry, Vst2::fourCharCode(code[0], code[1], code[2], code[3]),
-                                                 {}, &error);
+        auto instance = openVst2Effect(module, code, &error);
         ASSERT_NE(instance, nullptr) << error;
         const Bytes before = instance->getChunk(true);
         const int updates = instance->countCalls(Vst2::audioMasterUpdateDisplay);
@@ -176,9 +173,7 @@ TEST(RefusedState, EveryByteOfABankFlippedEitherIsRefusedOrGivesTheBank)
 {
     host::PluginModule module;
     std::string error;
-    ASSERT_TRUE(module.open(modulePath(), &error)) << error;
-    auto entry = reinterpret_cast<Vst2::EntryPoint>(module.symbol("VSTPluginMain"));
-    auto instance = host::Vst2Instance::open(entry, Vst2::fourCharCode('O', 'K', 'D', 'L'), {}, &error);
+    auto instance = openVst2Effect(module, "OKDL", &error);
     ASSERT_NE(instance, nullptr) << error;
 
     // The bank's program: a few settings away from the defaults. The instance: others.
