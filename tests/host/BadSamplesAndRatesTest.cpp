@@ -19,6 +19,7 @@
 namespace
 {
 
+using roadplayer::playBlock;
 using roadplayer::Road;
 using roadplayer::Setting;
 using roadplayer::Stereo;
@@ -56,41 +57,6 @@ Stereo makeClicks(size_t frames)
     for (size_t i = 0; i < frames; ++i)
         clicks.left[i] = clicks.right[i] = i % 4410 < 20 ? 0.9f : 0.0f;
     return clicks;
-}
-
-// One block of a track: its input (and side chain, when given) from position on, its output
-// appended.
-void playBlock(host::IHostedPlugin& plugin, const Stereo& input, size_t position, double rate, Stereo& output,
-               const Stereo* sideChain = nullptr)
-{
-    const int32_t n = int32_t(std::min<size_t>(kBlock, input.size() - position));
-    auto from = [position, n](const std::vector<float>& channel)
-    { return std::vector<float>(channel.begin() + long(position), channel.begin() + long(position) + n); };
-    std::vector<float> in[4] = {from(input.left), from(input.right)};
-    if (sideChain != nullptr)
-    {
-        in[2] = from(sideChain->left);
-        in[3] = from(sideChain->right);
-    }
-    std::vector<float> out[2] = {std::vector<float>(size_t(n)), std::vector<float>(size_t(n))};
-    float* inputs[] = {in[0].data(), in[1].data(), in[2].data(), in[3].data()};
-    float* outputs[] = {out[0].data(), out[1].data()};
-    host::Transport transport;
-    transport.samplePosition = double(position);
-    transport.ppqPosition = double(position) / (rate * 60.0 / transport.tempo);
-    transport.sampleRate = rate;
-    plugin.process(inputs, sideChain != nullptr ? 2 : 1, outputs, n, transport, {});
-    output.left.insert(output.left.end(), out[0].begin(), out[0].end());
-    output.right.insert(output.right.end(), out[1].begin(), out[1].end());
-}
-
-// The signal through the plug-in in blocks of kBlock, with a running transport at 120 BPM.
-Stereo play(host::IHostedPlugin& plugin, const Stereo& input, double rate = kRate)
-{
-    Stereo output;
-    for (size_t position = 0; position < input.size(); position += kBlock)
-        playBlock(plugin, input, position, rate, output);
-    return output;
 }
 
 size_t firstNonFinite(const std::vector<float>& samples, size_t from)
@@ -172,7 +138,7 @@ TEST(BadSamples, TheEffectCarriesTheSignalAgainSoonAfterBadSamplesOnItsMainInput
     {
         auto reference = road.start("OKDL", {crossover.filterType}, kRate, kBlock);
         ASSERT_NE(reference, nullptr);
-        const Stereo expected = play(*reference, clean);
+        const Stereo expected = roadplayer::play(*reference, clean, kRate, kBlock);
         for (const BadStretch& bad : kBadStretches)
         {
             SCOPED_TRACE(std::string(crossover.name) + ", " + bad.name);
@@ -186,7 +152,7 @@ TEST(BadSamples, TheEffectCarriesTheSignalAgainSoonAfterBadSamplesOnItsMainInput
             }
             auto plugin = road.start("OKDL", {crossover.filterType}, kRate, kBlock);
             ASSERT_NE(plugin, nullptr);
-            const Stereo output = play(*plugin, input);
+            const Stereo output = roadplayer::play(*plugin, input, kRate, kBlock);
             const size_t recovered = bad.start + bad.length + kRecovery;
             expectCarriesTheSignal(output.left, expected.left, recovered);
             expectCarriesTheSignal(output.right, expected.right, recovered);
@@ -215,8 +181,8 @@ TEST(BadSamples, TheEffectRecoversAtTheLowestSplitFrequency)
         auto plugin = road.start("OKDL", parameters, kRate, kBlock);
         ASSERT_NE(reference, nullptr);
         ASSERT_NE(plugin, nullptr);
-        const Stereo expected = play(*reference, clean);
-        const Stereo output = play(*plugin, input);
+        const Stereo expected = roadplayer::play(*reference, clean, kRate, kBlock);
+        const Stereo output = roadplayer::play(*plugin, input, kRate, kBlock);
         expectCarriesTheSignal(output.left, expected.left, kInsideBlock + 2 + kRecovery);
         expectCarriesTheSignal(output.right, expected.right, kInsideBlock + 2 + kRecovery);
     }
@@ -253,8 +219,8 @@ TEST(BadSamples, BadSamplesInTheTriggerAudioLeaveTheEffectListening)
             for (size_t position = 0; effect != nullptr && position < noise.size(); position += kBlock)
             {
                 if (transmitter != nullptr)
-                    playBlock(*transmitter, trigger, position, kRate, sent);
-                playBlock(*effect, noise, position, kRate, output, fromTransmitter ? nullptr : &trigger);
+                    playBlock(*transmitter, trigger, position, kRate, kBlock, sent);
+                playBlock(*effect, noise, position, kRate, kBlock, output, fromTransmitter ? nullptr : &trigger);
             }
             return output;
         };
@@ -309,7 +275,7 @@ TEST(BadRates, EachCrossoverGivesFiniteOutputAtAnyRate)
             SCOPED_TRACE(std::string(crossover.name) + " at " + std::to_string(rate));
             auto effect = road.start("OKDL", {crossover.filterType}, rate, kBlock);
             ASSERT_NE(effect, nullptr);
-            expectFinite(play(*effect, input, transportRateFor(rate)));
+            expectFinite(roadplayer::play(*effect, input, transportRateFor(rate), kBlock));
         }
     }
 }
@@ -328,7 +294,7 @@ TEST(BadRates, EveryPluginGivesFiniteOutputAtAnAbsurdRateThroughEachRoad)
                 SCOPED_TRACE(std::string(roadName) + ", " + code + " at " + std::to_string(rate));
                 auto plugin = road.start(code, {}, rate, kBlock);
                 ASSERT_NE(plugin, nullptr);
-                expectFinite(play(*plugin, input, transportRateFor(rate)));
+                expectFinite(roadplayer::play(*plugin, input, transportRateFor(rate), kBlock));
             }
         }
     }

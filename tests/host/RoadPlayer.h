@@ -81,31 +81,44 @@ private:
     std::unique_ptr<host::IPluginRoad> road;
 };
 
-// The input through the plug-in in blocks of `block` (the last one shorter), on input pair 0,
-// with the transport playing at 120 BPM from position 0; afterBlock, when given, runs after each.
+// One block of a track: `block` frames (fewer at the input's end) of its input from position on, on
+// input pair 0, and of its side chain, when given, on pair 1, with the transport playing at 120 BPM
+// from position 0; its output appended to output.
+inline void playBlock(host::IHostedPlugin& plugin, const Stereo& input, size_t position, double rate,
+                      int32_t block, Stereo& output, const Stereo* sideChain = nullptr)
+{
+    const int32_t n = int32_t(std::min(size_t(block), input.size() - position));
+    auto from = [position, n](const std::vector<float>& channel)
+    { return std::vector<float>(channel.begin() + long(position), channel.begin() + long(position) + n); };
+    std::vector<float> in[4] = {from(input.left), from(input.right)};
+    if (sideChain != nullptr)
+    {
+        in[2] = from(sideChain->left);
+        in[3] = from(sideChain->right);
+    }
+    std::vector<float> out[2] = {std::vector<float>(size_t(n)), std::vector<float>(size_t(n))};
+    float* inputs[] = {in[0].data(), in[1].data(), in[2].data(), in[3].data()};
+    float* outputs[] = {out[0].data(), out[1].data()};
+    host::Transport transport;
+    transport.samplePosition = double(position);
+    transport.ppqPosition = double(position) / (rate * 60.0 / transport.tempo);
+    transport.sampleRate = rate;
+    plugin.process(inputs, sideChain != nullptr ? 2 : 1, outputs, n, transport, {});
+    output.left.insert(output.left.end(), out[0].begin(), out[0].end());
+    output.right.insert(output.right.end(), out[1].begin(), out[1].end());
+}
+
+// The input through the plug-in in blocks of `block` (the last one shorter), as playBlock plays
+// them; afterBlock, when given, runs after each.
 inline Stereo play(host::IHostedPlugin& plugin, const Stereo& input, double rate, int32_t block,
                    const std::function<void()>& afterBlock = nullptr)
 {
-    Stereo output(input.size());
-    std::vector<float> in[2], out[2];
+    Stereo output;
     for (size_t position = 0; position < input.size(); position += size_t(block))
     {
-        const size_t n = std::min(size_t(block), input.size() - position);
-        in[0].assign(input.left.begin() + long(position), input.left.begin() + long(position + n));
-        in[1].assign(input.right.begin() + long(position), input.right.begin() + long(position + n));
-        out[0].assign(n, 0.0f);
-        out[1].assign(n, 0.0f);
-        float* inputs[] = {in[0].data(), in[1].data()};
-        float* outputs[] = {out[0].data(), out[1].data()};
-        host::Transport transport;
-        transport.samplePosition = double(position);
-        transport.ppqPosition = double(position) / (rate * 60.0 / transport.tempo);
-        transport.sampleRate = rate;
-        plugin.process(inputs, 1, outputs, int32_t(n), transport, {});
+        playBlock(plugin, input, position, rate, block, output);
         if (afterBlock)
             afterBlock();
-        std::copy(out[0].begin(), out[0].end(), output.left.begin() + long(position));
-        std::copy(out[1].begin(), out[1].end(), output.right.begin() + long(position));
     }
     return output;
 }
