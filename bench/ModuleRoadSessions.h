@@ -6,6 +6,7 @@
 
 #include "HostedPlugin.h"
 #include "PluginModule.h"
+#include "tests/common/DuckbandSettings.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -17,15 +18,10 @@
 namespace benchroads
 {
 
-// A parameter as each road takes it: the in-house and VST 3 roads by identifier and plain value,
-// the VST 2 road by number and normalised value, the AAX road by identifier and normalised value.
-struct Setting
-{
-    const char* identifier;
-    int32_t number;
-    double plain;
-    double normalised;
-};
+using duckband::kAudioTriggers;
+using duckband::kHostSyncTriggers;
+using duckband::kMidiTriggers;
+using duckband::Setting;
 
 struct Split
 {
@@ -33,13 +29,8 @@ struct Split
     Setting setting;
 };
 
-inline const Split kSplits[] = {{"Digital", {"FILTERTYPE", 9, 0.0, 0.0}},
-                                {"Notch", {"FILTERTYPE", 9, 1.0, 0.5}},
-                                {"Steep", {"FILTERTYPE", 9, 2.0, 1.0}}};
-
-inline const Setting kHostSyncTriggers = {"TRIGGERMODE", 25, 2.0, 1.0};
-inline const Setting kMidiTriggers = {"TRIGGERMODE", 25, 1.0, 0.5};
-inline const Setting kAudioTriggers = {"TRIGGERMODE", 25, 0.0, 0.0};
+inline const Split kSplits[] = {
+    {"Digital", duckband::kDigitalSplit}, {"Notch", duckband::kNotchSplit}, {"Steep", duckband::kSteepSplit}};
 
 // The road of that name ("inhouse", "vst2", "vst3", "aax") over the module, opened on first use
 // and kept for the whole run; the VST 3 road from the bundle's binary. Null with a message.
@@ -69,9 +60,7 @@ inline host::IPluginRoad* openModuleRoad(const std::string& name, std::string* e
 inline bool applySetting(host::IHostedPlugin& plugin, const std::string& road, const Setting& setting,
                          std::string* error)
 {
-    const bool plain = road == "inhouse" || road == "vst3";
-    const std::string id = road == "vst2" ? std::to_string(setting.number) : setting.identifier;
-    return plugin.setParameter(id, plain ? setting.plain : setting.normalised, error);
+    return plugin.setParameter(duckband::settingId(road, setting), duckband::settingValue(road, setting), error);
 }
 
 } // namespace benchroads

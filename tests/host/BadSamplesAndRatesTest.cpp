@@ -19,6 +19,7 @@
 namespace
 {
 
+using duckband::kAudioTriggers;
 using roadplayer::playBlock;
 using roadplayer::Road;
 using roadplayer::Setting;
@@ -95,11 +96,9 @@ struct Crossover
     const char* name;
     Setting filterType;
 };
-const Crossover kCrossovers[] = {{"Digital", {"FILTERTYPE", 9, 0.0, 0.0}},
-                                 {"Notch", {"FILTERTYPE", 9, 1.0, 0.5}},
-                                 {"Steep", {"FILTERTYPE", 9, 2.0, 1.0}}};
+const Crossover kCrossovers[] = {
+    {"Digital", duckband::kDigitalSplit}, {"Notch", duckband::kNotchSplit}, {"Steep", duckband::kSteepSplit}};
 const Setting kLowestSplitFrequency = {"SPLIT_FREQ", 0, 22.0, 0.0};
-const Setting kAudioTriggers = {"TRIGGERMODE", 25, 0.0, 0.0};
 
 // A stretch of bad samples on the main input.
 struct BadStretch

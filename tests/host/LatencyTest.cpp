@@ -28,8 +28,6 @@ using roadplayer::Stereo;
 
 constexpr int32_t kBlock = 256;
 constexpr size_t kImpulseAt = 1000;
-// No note comes, so nothing ducks the impulse.
-const Setting kMidiTriggers = {"TRIGGERMODE", 25, 1.0, 0.5};
 constexpr int32_t kClickFilterIndex = 30; // public index (VST 2, VST 3 identifier)
 
 // The effect's look-ahead: int(500 x CLICKFILTER + 5) samples at 44.1 kHz, scaled by the rate.
@@ -70,7 +68,8 @@ TEST(Latency, EachRoadTellsTheHostWhereAnImpulseComesOut)
             {
                 SCOPED_TRACE(std::string(name) + ", " + std::to_string(rate) + " Hz, CLICKFILTER " +
                              std::to_string(value));
-                auto effect = road.start("OKDL", {kMidiTriggers, clickFilter(value)}, rate, kBlock);
+                // MIDI triggers: no note comes, so nothing ducks the impulse.
+                auto effect = road.start("OKDL", {duckband::kMidiTriggers, clickFilter(value)}, rate, kBlock);
                 ASSERT_NE(effect, nullptr);
                 const Stereo output = roadplayer::play(*effect, input, rate, kBlock);
                 const int32_t told = effect->getLatency();

@@ -8,6 +8,7 @@
 #include "MidiNoteList.h"
 #include "PluginModule.h"
 #include "WavFile.h"
+#include "common/DuckbandSettings.h"
 #include "core/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -24,19 +25,10 @@ namespace
 
 const std::vector<std::string> kRoads = {"inhouse", "vst2", "vst3", "aax"};
 
-// One parameter as each road takes it: the in-house and VST 3 roads by identifier and plain
-// value, the VST 2 road by number and the AAX road by identifier, both normalised; number -1
-// marks a parameter hidden from hosts, which only the in-house road sets. Only settings that
-// take effect at once: the gains and the steep crossover glide to a new value when it is set
-// live, but start at it when it is restored.
-struct Setting
-{
-    const char* identifier;
-    int32_t number;
-    double plain;
-    double normalised;
-};
+using duckband::Setting;
 
+// Only settings that take effect at once: the gains and the steep crossover glide to a new value
+// when it is set live, but start at it when it is restored.
 const std::vector<Setting> kCommonSettings = {
     {"STRENGTH_HI", 24, 0.5, 0.5}, // the high band half as deep
     {"RELEASTIME_HI", 20, 150.0, 0.27},
@@ -50,7 +42,7 @@ const std::vector<Setting> kCommonSettings = {
 const std::vector<Setting> kGlidingSettings = {
     {"INPUTGAIN", 16, 0.7, 0.35},
     {"OUTPUTGAIN", 17, 1.3, 0.65},
-    {"FILTERTYPE", 9, 2.0, 1.0},
+    duckband::kSteepSplit,
     {"SPLIT_FREQ", 0, 250.0, 0.2},
 };
 
@@ -81,19 +73,19 @@ std::vector<Setting> settingsOf(Trigger trigger)
     switch (trigger)
     {
     case Trigger::HostSync:
-        settings.push_back({"TRIGGERMODE", 25, 2.0, 1.0});
-        settings.push_back({"FILTERTYPE", 9, 0.0, 0.0}); // the one-pole split
+        settings.push_back(duckband::kHostSyncTriggers);
+        settings.push_back(duckband::kDigitalSplit);
         break;
     case Trigger::Midi:
-        settings.push_back({"TRIGGERMODE", 25, 1.0, 0.5});
+        settings.push_back(duckband::kMidiTriggers);
         settings.push_back({"ENVHOLD", 29, 1.0, 1.0});
         // The bands linked after they were made to differ: a reload keeps both as they were.
         settings.push_back({"LINKENVELOPES", -1, 1.0, 1.0});
         break;
     case Trigger::SideChain:
     case Trigger::Transmitter:
-        settings.push_back({"TRIGGERMODE", 25, 0.0, 0.0});
-        settings.push_back({"FILTERTYPE", 9, 1.0, 0.5}); // the notch pair
+        settings.push_back(duckband::kAudioTriggers);
+        settings.push_back(duckband::kNotchSplit);
         break;
     }
     return settings;
@@ -171,15 +163,13 @@ protected:
         {
             if (c.trigger == Trigger::SideChain)
                 arguments.push_back("--aux-input");
-            const bool plain = road == "inhouse" || road == "vst3";
             for (const Setting& s : settingsOf(c.trigger))
             {
                 if (s.number < 0 && road != "inhouse")
                     continue;
-                const std::string id = road == "vst2" ? std::to_string(s.number) : s.identifier;
                 char value[32];
-                std::snprintf(value, sizeof value, "%.9g", plain ? s.plain : s.normalised);
-                arguments.insert(arguments.end(), {"--set", id + "=" + value});
+                std::snprintf(value, sizeof value, "%.9g", duckband::settingValue(road, s));
+                arguments.insert(arguments.end(), {"--set", duckband::settingId(road, s) + "=" + value});
             }
         }
         if (!loadState.empty())
@@ -338,9 +328,8 @@ TEST_P(ProjectReload, ARestartedSessionSoundsLikeItsReload)
         {
             if (s.number < 0)
                 continue;
-            const bool vst2 = roadName == "vst2";
-            ASSERT_TRUE(original.effect->setParameter(vst2 ? std::to_string(s.number) : s.identifier,
-                                                      vst2 ? s.normalised : s.plain, &error))
+            ASSERT_TRUE(original.effect->setParameter(duckband::settingId(roadName, s),
+                                                      duckband::settingValue(roadName, s), &error))
                 << error;
         }
         start(original);

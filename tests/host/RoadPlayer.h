@@ -6,6 +6,7 @@
 #include "HostRun.h"
 #include "HostedPlugin.h"
 #include "PluginModule.h"
+#include "common/DuckbandSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -21,21 +22,8 @@ namespace roadplayer
 
 inline const char* const kRoads[] = {"inhouse", "vst2", "vst3", "aax"};
 
-// A parameter as each road takes it: the VST 2 road by number, the others by identifier; the
-// in-house and VST 3 roads a plain value, the VST 2 and AAX roads a normalised one.
-struct Setting
-{
-    const char* identifier;
-    int32_t number;
-    double plain;
-    double normalised;
-};
-
-// CLICKFILTER, whose range is 0 to 1, at a value.
-inline Setting clickFilter(double value)
-{
-    return {"CLICKFILTER", 30, value, value};
-}
+using duckband::clickFilter;
+using duckband::Setting;
 
 struct Stereo
 {
@@ -65,12 +53,9 @@ public:
         EXPECT_NE(plugin, nullptr) << error;
         if (plugin == nullptr)
             return nullptr;
-        const bool plain = name == "inhouse" || name == "vst3";
         for (const Setting& s : settings)
-        {
-            const std::string id = name == "vst2" ? std::to_string(s.number) : s.identifier;
-            EXPECT_TRUE(plugin->setParameter(id, plain ? s.plain : s.normalised, &error)) << error;
-        }
+            EXPECT_TRUE(plugin->setParameter(duckband::settingId(name, s), duckband::settingValue(name, s), &error))
+                << error;
         plugin->prepare(rate, block);
         return plugin;
     }

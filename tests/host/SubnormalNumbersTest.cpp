@@ -24,7 +24,7 @@ constexpr int32_t kBlock = 256;
 // Exception masks, rounding, flush-to-zero and denormals-are-zero.
 constexpr unsigned kControlBits = 0xFFC0u;
 
-const Setting kCrossovers[] = {{"FILTERTYPE", 9, 0.0, 0.0}, {"FILTERTYPE", 9, 1.0, 0.5}, {"FILTERTYPE", 9, 2.0, 1.0}};
+const Setting kCrossovers[] = {duckband::kDigitalSplit, duckband::kNotchSplit, duckband::kSteepSplit};
 
 // Half a second of a low and a high tone, a second and a half of silence, then a second of
 // noise below the smallest normal number.
