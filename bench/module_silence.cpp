@@ -13,6 +13,7 @@
 
 #include "DuckbandSignals.h"
 #include "ModuleRoadSessions.h"
+#include "tests/common/Subnormals.h"
 
 #include <benchmark/benchmark.h>
 
@@ -97,14 +98,10 @@ public:
             return;
         effect = std::move(made);
         silence.assign(kBlockFrames, 0.0f);
-        // Noise between -1e-39 and 1e-39, all of it subnormal.
         subnormal.resize(kBlockFrames);
-        uint32_t seed = 1;
+        SubnormalNoise noise(1);
         for (float& sample : subnormal)
-        {
-            seed = seed * 1664525u + 1013904223u;
-            sample = float(int32_t(seed >> 8) - (1 << 23)) / float(1 << 23) * 1e-39f;
-        }
+            sample = noise.next();
         for (auto& channel : outputs)
             channel.assign(kBlockFrames, 0.0f);
         midi.reserve(1);

@@ -3,6 +3,7 @@
 // number on (the work buffer the displays read shows it), in each crossover and trigger mode.
 
 #include "EffectRig.h"
+#include "common/Subnormals.h"
 
 #include <gtest/gtest.h>
 
@@ -15,23 +16,14 @@
 namespace
 {
 
-size_t subnormalsIn(const float* samples, int32_t count)
-{
-    size_t found = 0;
-    for (int32_t i = 0; samples != nullptr && i < count; ++i)
-        found += std::fpclassify(samples[i]) == FP_SUBNORMAL ? 1 : 0;
-    return found;
-}
-
 TEST(YUF_GQO_Subnormal, SubnormalInputReachesTheStagesAsSilence)
 {
     const unsigned original = _mm_getcsr();
     StereoSignal input = sine(44100, 80.0f, 0.5f, 44100.0f);
-    uint32_t seed = 3;
+    SubnormalNoise noise(3);
     for (size_t i = 22050; i < input.size(); ++i)
     {
-        seed = seed * 1664525u + 1013904223u;
-        input.left[i] = float(int32_t(seed >> 8) - (1 << 23)) / float(1 << 23) * 1e-39f;
+        input.left[i] = noise.next();
         input.right[i] = -input.left[i];
     }
     for (float filterType : {0.0f, 1.0f, 2.0f})
@@ -46,15 +38,15 @@ TEST(YUF_GQO_Subnormal, SubnormalInputReachesTheStagesAsSilence)
             rig.afterBlock = [&](size_t, int32_t n)
             {
                 int32_t count = 0;
-                found += subnormalsIn(rig.effect.getDisplayBuffer(0, &count).left, n);
-                found += subnormalsIn(rig.effect.getDisplayBuffer(0, &count).right, n);
+                found += subnormalsIn(rig.effect.getDisplayBuffer(0, &count).left, size_t(n));
+                found += subnormalsIn(rig.effect.getDisplayBuffer(0, &count).right, size_t(n));
             };
             // The host's word leaves subnormal numbers alone.
             _mm_setcsr(0x1F80);
             const StereoSignal output = rig.run(input);
             _mm_setcsr(original);
             EXPECT_EQ(found, 0u);
-            EXPECT_EQ(subnormalsIn(output.left.data(), int32_t(output.size())), 0u);
+            EXPECT_EQ(subnormalsIn(output.left), 0u);
         }
 }
 

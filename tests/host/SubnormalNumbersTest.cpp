@@ -3,6 +3,7 @@
 // flushes subnormal numbers to zero only while it works), and no sample it gives out is subnormal.
 
 #include "RoadPlayer.h"
+#include "common/Subnormals.h"
 
 #include <gtest/gtest.h>
 
@@ -37,22 +38,13 @@ Stereo signalSilenceSubnormals()
         const double t = double(i) / kRate;
         input.left[i] = input.right[i] = float(0.4 * std::sin(6.2832 * 60.0 * t) + 0.2 * std::sin(6.2832 * 5000.0 * t));
     }
-    uint32_t seed = 7;
+    SubnormalNoise noise(7);
     for (size_t i = 2 * second; i < input.size(); ++i)
     {
-        seed = seed * 1664525u + 1013904223u;
-        input.left[i] = float(int32_t(seed >> 8) - (1 << 23)) / float(1 << 23) * 1e-39f;
+        input.left[i] = noise.next();
         input.right[i] = -input.left[i];
     }
     return input;
-}
-
-size_t subnormalsIn(const std::vector<float>& samples)
-{
-    size_t count = 0;
-    for (float sample : samples)
-        count += std::fpclassify(sample) == FP_SUBNORMAL ? 1 : 0;
-    return count;
 }
 
 TEST(SubnormalNumbers, EachProcessCallKeepsTheHostsControlWordAndNoneComeOut)
