@@ -5,6 +5,7 @@
 
 #include "DuckbandSignals.h"
 #include "HostedPlugin.h"
+#include "tests/common/DuckbandSettings.h"
 
 #include <benchmark/benchmark.h>
 
@@ -14,12 +15,37 @@
 namespace benchsignals
 {
 
+// What ducks the effect. The Player plays no Transmitter: a benchmark with one plays its track.
 enum class Trigger
 {
     HostSync,
     Midi,
     SideChain,
+    Transmitter,
 };
+
+inline const char* triggerName(Trigger trigger)
+{
+    switch (trigger)
+    {
+    case Trigger::HostSync:
+        return "HostSync";
+    case Trigger::Midi:
+        return "Midi";
+    case Trigger::SideChain:
+        return "SideChain";
+    default:
+        return "Transmitter";
+    }
+}
+
+// TRIGGERMODE for the trigger: audio for the side chain and a Transmitter alike.
+inline const duckband::Setting& triggerSetting(Trigger trigger)
+{
+    return trigger == Trigger::HostSync ? duckband::kHostSyncTriggers
+           : trigger == Trigger::Midi   ? duckband::kMidiTriggers
+                                        : duckband::kAudioTriggers;
+}
 
 class Player
 {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <string>
@@ -31,6 +32,14 @@ struct Split
 
 inline const Split kSplits[] = {
     {"Digital", duckband::kDigitalSplit}, {"Notch", duckband::kNotchSplit}, {"Steep", duckband::kSteepSplit}};
+
+// The CPU time of the calling thread: other processes on a busy machine do not count.
+inline double threadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
+}
 
 // The road of that name ("inhouse", "vst2", "vst3", "aax") over the module, opened on first use
 // and kept for the whole run; the VST 3 road from the bundle's binary. Null with a message.

@@ -14,7 +14,7 @@
 // YUF_BENCH_MODULE points it at another build's module.
 
 #include "DuckbandPlayer.h"
-#include "PluginModule.h"
+#include "ModuleRoadSessions.h"
 
 #include "tests/common/TemporarySettings.h"
 #include "tests/common/XvfbDisplay.h"
@@ -35,6 +35,8 @@ namespace
 {
 
 using namespace benchsignals;
+using benchroads::openModuleRoad;
+using benchroads::threadCpuSeconds;
 using Clock = std::chrono::steady_clock;
 
 const TemporarySettings isolated;
@@ -50,32 +52,11 @@ constexpr int kEditorHeight = 700;
 constexpr int kColumns = 4;
 const char* const kScreen = "3400x2840x24";
 
-double threadCpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
-}
-
 double measuredSeconds()
 {
     const char* text = std::getenv("YUF_BENCH_SECONDS");
     const double seconds = text ? std::atof(text) : 0.0;
     return seconds > 0.0 ? seconds : 5.0;
-}
-
-host::IPluginRoad* vst2Road(std::string* error)
-{
-    static std::unique_ptr<host::PluginModule> module;
-    static std::unique_ptr<host::IPluginRoad> road;
-    if (road)
-        return road.get();
-    module = std::make_unique<host::PluginModule>();
-    const char* moduleOverride = std::getenv("YUF_BENCH_MODULE");
-    if (!module->open(moduleOverride ? moduleOverride : YUF_MODULE_PATH, error))
-        return nullptr;
-    road = host::openRoad("vst2", *module, error);
-    return road.get();
 }
 
 // The plug-ins' audio, block after block at the pace of real time, on a thread of its own.
@@ -166,7 +147,7 @@ void runCase(benchmark::State& state, bool inWindows, bool audio)
                                                      kEditorHeight));
     }
     std::string error;
-    host::IPluginRoad* road = vst2Road(&error);
+    host::IPluginRoad* road = openModuleRoad("vst2", &error);
     std::vector<std::unique_ptr<host::IHostedPlugin>> plugins;
     for (size_t i = 0; road && i < count; ++i)
     {

@@ -56,16 +56,6 @@ const char* roadName(Road road)
     return road == Road::InHouse ? "inhouse" : road == Road::Vst2 ? "vst2" : "vst3";
 }
 
-const char* triggerName(Trigger trigger)
-{
-    return trigger == Trigger::HostSync ? "HostSync" : trigger == Trigger::Midi ? "Midi" : "SideChain";
-}
-
-const Setting& triggerSetting(Trigger trigger)
-{
-    return trigger == Trigger::HostSync ? kHostSyncTriggers : trigger == Trigger::Midi ? kMidiTriggers : kAudioTriggers;
-}
-
 // The editor open and drawing on a thread of its own, as a host's user-interface thread keeps it.
 class DrawingEditor
 {

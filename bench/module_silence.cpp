@@ -11,7 +11,7 @@
 // Counters per case (the thread's CPU time per block): signal_ns, silence_ns, subnormal_ns, and
 // silence_to_signal and subnormal_to_signal; the reported time is the silent block's.
 
-#include "DuckbandSignals.h"
+#include "DuckbandPlayer.h"
 #include "ModuleRoadSessions.h"
 #include "tests/common/Subnormals.h"
 
@@ -22,8 +22,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <time.h>
 
 namespace
 {
@@ -42,35 +40,7 @@ enum class Passage
     Subnormal,
 };
 
-enum class Trigger
-{
-    HostSync,
-    Midi,
-    SideChain,
-    Transmitter,
-};
-
 const char* const kRoads[] = {"inhouse", "vst2", "vst3", "aax"};
-
-const char* triggerName(Trigger trigger)
-{
-    switch (trigger)
-    {
-    case Trigger::HostSync:
-        return "HostSync";
-    case Trigger::Midi:
-        return "Midi";
-    case Trigger::SideChain:
-        return "SideChain";
-    default:
-        return "Transmitter";
-    }
-}
-
-const Setting& triggerSetting(Trigger trigger)
-{
-    return trigger == Trigger::HostSync ? kHostSyncTriggers : trigger == Trigger::Midi ? kMidiTriggers : kAudioTriggers;
-}
 
 // The effect (and the Transmitter it hears, in that trigger mode), played block by block.
 class Session
@@ -153,14 +123,6 @@ private:
     std::vector<float> outputs[4];
 };
 
-// The CPU time of the calling thread: other processes on a busy machine do not count.
-double threadNanoseconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e9 + double(now.tv_nsec);
-}
-
 // The three passages, each on an instance of its own after the same lead-in of signal, are timed
 // in turns of a few blocks, so that whatever else the machine does weighs on all three alike. In
 // Transmitter mode every effect listens to "Transmitter 1", so there each instance plays alone
@@ -184,10 +146,10 @@ bool costsPerBlock(const std::string& road, Trigger trigger, const Split& split,
     double elapsed[3] = {};
     auto turn = [&](int p, int64_t done)
     {
-        const double start = threadNanoseconds();
+        const double start = threadCpuSeconds();
         for (int64_t b = done; b < std::min(done + kTurn, blocks); ++b)
             sessions[p]->play(kPassages[p]);
-        elapsed[p] += threadNanoseconds() - start;
+        elapsed[p] += (threadCpuSeconds() - start) * 1e9;
     };
     for (int p = 0; p < 3 && !oneAtATime; ++p)
         if (!begin(p))
