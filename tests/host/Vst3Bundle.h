@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,20 @@ public:
         context.projectTimeMusic += n * context.tempo / 60.0 / context.sampleRate;
     }
 
+    // The component's state as getState writes it.
+    std::vector<uint8_t> saveState()
+    {
+        Vst3::MemoryStream saved;
+        EXPECT_EQ(component->getState(&saved), Vst3::kResultOk);
+        return saved.bytes();
+    }
+    // The component takes a state back, as a host does from its project; false when refused.
+    bool loadState(const std::vector<uint8_t>& state)
+    {
+        Vst3::MemoryStream stream(state);
+        return component->setState(&stream) == Vst3::kResultOk;
+    }
+
     // Parameter changes in the next block; a flush of zero samples delivers them at once.
     void flush()
     {
@@ -167,6 +182,33 @@ public:
     Vst3::EventList events;
     Vst3::ProcessContext context{};
 };
+
+// The parameters a host automates: those that can be, neither read-only nor the program selector.
+inline std::vector<Vst3::ParamID> automatableParameters(Vst3::IEditController* controller)
+{
+    std::vector<Vst3::ParamID> automatable;
+    Vst3::ParameterInfo info{};
+    for (int32_t i = 0; i < controller->getParameterCount(); ++i)
+    {
+        if (controller->getParameterInfo(i, info) == Vst3::kResultOk && (info.flags & Vst3::kCanAutomate) != 0 &&
+            (info.flags & (Vst3::kIsReadOnly | Vst3::kIsProgramChange)) == 0)
+            automatable.push_back(info.id);
+    }
+    return automatable;
+}
+
+// The program selector, when the controller has one.
+inline std::optional<Vst3::ParamID> programChangeParameter(Vst3::IEditController* controller)
+{
+    std::optional<Vst3::ParamID> found;
+    Vst3::ParameterInfo info{};
+    for (int32_t i = 0; i < controller->getParameterCount(); ++i)
+    {
+        if (controller->getParameterInfo(i, info) == Vst3::kResultOk && (info.flags & Vst3::kIsProgramChange) != 0)
+            found = info.id;
+    }
+    return found;
+}
 
 // The identifier of the controller's parameter with that title; -1 for none.
 inline int64_t parameterIdOf(Vst3::IEditController* controller, const std::u16string& title)

@@ -151,17 +151,6 @@ private:
     std::atomic<bool> stop{false};
 };
 
-// Waits until every track has finished at least one more block than now; false when one of them
-// made no progress for kStuckAfter.
-bool waitForEveryTrack(const std::vector<std::unique_ptr<Track>>& tracks)
-{
-    std::vector<int64_t> before;
-    for (const auto& track : tracks)
-        before.push_back(track->blocks());
-    return waitUntilEveryTrack(
-        tracks.size(), [&](size_t i) { return tracks[i]->blocks() > before[i]; }, kStuckAfter);
-}
-
 CYUF_GQO* effectOf(Track& track)
 {
     return dynamic_cast<CYUF_GQO*>(track.get());
@@ -251,7 +240,7 @@ TEST(ChannelStress, CreateRenameConnectAndDestroyWhileOtherTracksProcess)
     }
 
     PlayingTracks playing(tracks);
-    ASSERT_TRUE(waitForEveryTrack(tracks));
+    ASSERT_TRUE(waitForEveryTrack(tracks, kStuckAfter));
 
     // The user-interface thread: companions and effects come and go, channels are renamed
     // (also to names another channel carries), effects are connected to whatever exists and the
@@ -286,7 +275,7 @@ TEST(ChannelStress, CreateRenameConnectAndDestroyWhileOtherTracksProcess)
         }
         for (int i = 0; i < 4; ++i)
             sweepParameter(*effectOf(*tracks[4 + size_t(i)]), round + 7 * i);
-        ASSERT_TRUE(waitForEveryTrack(tracks)) << "round " << round;
+        ASSERT_TRUE(waitForEveryTrack(tracks, kStuckAfter)) << "round " << round;
     }
 
     playing.stopAndJoin();
@@ -336,7 +325,7 @@ TEST(ChannelStress, StatesProgramsAndBypassSwitchesOnTheUserInterfaceThreadWhile
     }
 
     PlayingTracks playing(tracks);
-    ASSERT_TRUE(waitForEveryTrack(tracks));
+    ASSERT_TRUE(waitForEveryTrack(tracks, kStuckAfter));
 
     for (int round = 0; round < kLoadRounds; ++round)
     {
@@ -368,7 +357,7 @@ TEST(ChannelStress, StatesProgramsAndBypassSwitchesOnTheUserInterfaceThreadWhile
             tracks[t]->get()->reset();
             tracks[t]->get()->setBypass(round % 6 == 1);
         }
-        ASSERT_TRUE(waitForEveryTrack(tracks)) << "round " << round;
+        ASSERT_TRUE(waitForEveryTrack(tracks, kStuckAfter)) << "round " << round;
     }
     playing.stopAndJoin();
     for (size_t t = 0; t < tracks.size(); ++t)
@@ -391,7 +380,7 @@ TEST(ChannelStress, ProcessingEffectsFollowChannelsMadeRenamedChosenAndRemovedOn
         setParameter(tracks.back()->get(), "TRIGGERMODE", mode);
     }
     PlayingTracks playing(tracks);
-    ASSERT_TRUE(waitForEveryTrack(tracks));
+    ASSERT_TRUE(waitForEveryTrack(tracks, kStuckAfter));
 
     for (int round = 0; round < kFollowRounds; ++round)
     {

@@ -10,9 +10,7 @@
 // tracks stop a state set with the editors open reads back as it was set.
 
 #include "StressSignals.h"
-#include "common/TrackProgress.h"
 #include "common/XvfbDisplay.h"
-#include "host/Vst3Bundle.h"
 
 #include "HiddenDisplay.h"
 #include "Vst2Instance.h"
@@ -44,7 +42,6 @@ constexpr int32_t kBlock = 128;
 constexpr double kRate = 44100.0;
 constexpr int kCycles = 3;
 constexpr int kIdleTurns = 3;
-constexpr std::chrono::seconds kStuckAfter{120};
 // Never an X window id: the editors draw into memory.
 void* const kHeadlessParent = reinterpret_cast<void*>(uintptr_t(0xE0000000u));
 
@@ -94,32 +91,9 @@ std::vector<uint8_t> vst3StateOf(const std::vector<uint8_t>& chunk)
 }
 
 // One instance on an audio thread of its own, and its editor on the user-interface thread.
-class Track
+class Track : public TrackThread
 {
 public:
-    virtual ~Track() { join(); }
-    void start()
-    {
-        thread = std::thread(
-            [this]
-            {
-                for (int64_t index = 0; !stopped.load(); ++index)
-                {
-                    if (!processOnce(index))
-                        nonFinite.store(true);
-                    done.store(index + 1);
-                }
-            });
-    }
-    void stop()
-    {
-        stopped.store(true);
-        join();
-        stopped.store(false);
-    }
-    int64_t blocks() const { return done.load(); }
-    bool renderedNonFinite() const { return nonFinite.load(); }
-
     virtual bool openEditor(void* parent) = 0;
     virtual void idleEditor() = 0;
     virtual void closeEditor() = 0;
@@ -128,32 +102,8 @@ public:
     virtual bool setStates(int cycle) = 0;
 
 protected:
-    virtual bool processOnce(int64_t index) = 0;
-
-    std::vector<float> channels[6];
-    std::vector<float>& outLeft() { return channels[4]; }
-    std::vector<float>& outRight() { return channels[5]; }
-    void prepareSignals()
-    {
-        const std::vector<float> tone = vst3bundle::tones(size_t(kBlock), kRate);
-        channels[0] = channels[1] = tone;
-        for (int c = 2; c < 6; ++c)
-            channels[c].assign(size_t(kBlock), 0.0f);
-        // A kick on the side chain now and then.
-        channels[2][3] = channels[3][3] = 0.9f;
-    }
-
-private:
-    void join()
-    {
-        if (thread.joinable())
-            thread.join();
-    }
-
-    std::thread thread;
-    std::atomic<bool> stopped{false};
-    std::atomic<int64_t> done{0};
-    std::atomic<bool> nonFinite{false};
+    // A kick on the side chain now and then.
+    StressBlock block{kBlock, kRate, 3};
 };
 
 class Vst2Track final : public Track
@@ -166,7 +116,6 @@ public:
         EXPECT_NE(instance, nullptr) << code << ": " << error;
         effect = std::string(code) == kEffect;
         keyrelay = std::string(code) == kKeyrelay;
-        prepareSignals();
         if (!instance)
             return;
         if (!this->program.empty())
@@ -211,15 +160,7 @@ protected:
         std::vector<host::BlockMidiMessage> midi;
         if (keyrelay && index % 3 == 0)
             midi.push_back({int32_t(index % kBlock), {0x90, uint8_t(36 + index % 24), 100}});
-        float* inputs[] = {channels[0].data(), channels[1].data(), channels[2].data(), channels[3].data()};
-        float* outputs[] = {outLeft().data(), outRight().data()};
-        host::Transport transport;
-        transport.tempo = tempoOfBlock(index);
-        transport.samplePosition = double(index * kBlock);
-        transport.ppqPosition = transport.samplePosition / (kRate * 60.0 / transport.tempo);
-        transport.sampleRate = kRate;
-        instance->process(inputs, 2, outputs, kBlock, transport, midi);
-        return allFinite(outLeft()) && allFinite(outRight());
+        return block.play(*instance, index, tempoOfBlock(index), midi);
     }
 
 private:
@@ -234,43 +175,19 @@ class Vst3Track final : public Track
 {
 public:
     Vst3Track(vst3bundle::Module& module, const char* code, const std::vector<uint8_t>& state)
-        : plugin(module, code, kRate, kBlock)
+        : plugin(module, code, kRate, kBlock),
+          automatable(vst3bundle::automatableParameters(plugin.controller.get())),
+          programChange(vst3bundle::programChangeParameter(plugin.controller.get()))
     {
-        prepareSignals();
         effect = std::string(code) == kEffect;
         keyrelay = std::string(code) == kKeyrelay;
-        Vst3::ParameterInfo info{};
-        for (int32_t i = 0; i < plugin.controller->getParameterCount(); ++i)
-        {
-            if (plugin.controller->getParameterInfo(i, info) != Vst3::kResultOk)
-                continue;
-            if ((info.flags & Vst3::kIsProgramChange) != 0)
-                programChange = info.id;
-            else if ((info.flags & Vst3::kCanAutomate) != 0 && (info.flags & Vst3::kIsReadOnly) == 0)
-                automatable.push_back(info.id);
-        }
         if (!state.empty())
         {
-            EXPECT_TRUE(setState(state));
+            EXPECT_TRUE(plugin.loadState(state));
         }
-        ownState = getState();
+        ownState = plugin.saveState();
     }
     vst3bundle::Plugin& get() { return plugin; }
-
-    bool setState(const std::vector<uint8_t>& state)
-    {
-        Vst3::MemoryStream stream;
-        int32_t written = 0;
-        stream.write(const_cast<uint8_t*>(state.data()), int32_t(state.size()), &written);
-        stream.rewind();
-        return plugin.component->setState(&stream) == Vst3::kResultOk;
-    }
-    std::vector<uint8_t> getState()
-    {
-        Vst3::MemoryStream saved;
-        EXPECT_EQ(plugin.component->getState(&saved), Vst3::kResultOk);
-        return saved.bytes();
-    }
 
     bool openEditor(void* parent) override
     {
@@ -293,7 +210,7 @@ public:
     {
         if (effect && programChange)
             plugin.controller->setParamNormalized(*programChange, double(cycle % 3) / 2.0);
-        return setState(ownState);
+        return plugin.loadState(ownState);
     }
 
 protected:
@@ -308,9 +225,7 @@ protected:
         }
         if (keyrelay && index % 3 == 0)
             plugin.events.addNoteOn(int32_t(index % kBlock), 0, int16_t(36 + index % 24), 0.8f);
-        plugin.process(channels[0].data(), channels[1].data(), outLeft().data(), outRight().data(), kBlock,
-                       channels[2].data(), channels[3].data());
-        return allFinite(outLeft()) && allFinite(outRight());
+        return block.play(plugin);
     }
 
 private:
@@ -325,15 +240,6 @@ private:
 };
 
 using Tracks = std::vector<std::unique_ptr<Track>>;
-
-bool waitForEveryTrack(const Tracks& tracks)
-{
-    std::vector<int64_t> before;
-    for (const auto& track : tracks)
-        before.push_back(track->blocks());
-    return waitUntilEveryTrack(
-        tracks.size(), [&](size_t i) { return tracks[i]->blocks() > before[i]; }, kStuckAfter);
-}
 
 // The user-interface thread's part: editors opened, idled and closed, states set, while every
 // track processes. parentOf gives each track's parent window.
@@ -353,11 +259,11 @@ template <typename ParentOf> void openIdleAndClose(Tracks& tracks, ParentOf pare
                 for (auto& track : tracks)
                     refused += track->setStates(cycle) ? 0 : 1;
             }
-            ASSERT_TRUE(waitForEveryTrack(tracks));
+            ASSERT_TRUE(waitForEveryTrack(tracks, kTrackStuckAfter));
         }
         for (auto& track : tracks)
             track->closeEditor();
-        ASSERT_TRUE(waitForEveryTrack(tracks));
+        ASSERT_TRUE(waitForEveryTrack(tracks, kTrackStuckAfter));
     }
 }
 
@@ -391,7 +297,7 @@ TEST(EditorThreads, EditorsOpenIdleAndCloseWhileEveryInstanceProcessesAndIsAutom
     }
     for (auto& track : tracks)
         track->start();
-    ASSERT_TRUE(waitForEveryTrack(tracks));
+    ASSERT_TRUE(waitForEveryTrack(tracks, kTrackStuckAfter));
 
     int refused = 0;
     {
@@ -426,7 +332,7 @@ TEST(EditorThreads, EditorsOpenIdleAndCloseWhileEveryInstanceProcessesAndIsAutom
     ASSERT_TRUE(vst2Effect->openEditor(kHeadlessParent));
     ASSERT_TRUE(vst3Effect->openEditor(kHeadlessParent));
     ASSERT_GT(vst2Effect->get().setChunk(linked, true), 0);
-    ASSERT_TRUE(vst3Effect->setState(vst3StateOf(linked)));
+    ASSERT_TRUE(vst3Effect->get().loadState(vst3StateOf(linked)));
     for (int turn = 0; turn < kIdleTurns; ++turn)
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(30));

@@ -10,8 +10,6 @@
 // as one made alone. The tracks are waited for by progress, never by time.
 
 #include "StressSignals.h"
-#include "common/TrackProgress.h"
-#include "host/Vst3Bundle.h"
 
 #include "PluginModule.h"
 #include "Vst2Instance.h"
@@ -37,27 +35,10 @@ constexpr double kRate = 44100.0;
 constexpr int kChurnThreads = 4;
 constexpr int kChurnCycles = 60;
 constexpr int kRounds = 40;
-// Only a thread that is stuck (a deadlock) goes this long without finishing a block.
-constexpr std::chrono::seconds kStuckAfter{120};
 
 const char* const kCodes[] = {"OKDL", "OHpw", "Ognq"};
-
 // A click on the side chain every few blocks and tones on the main input.
-struct Block
-{
-    std::vector<float> channels[6];
-
-    Block()
-    {
-        const std::vector<float> tone = vst3bundle::tones(size_t(kBlock), kRate);
-        channels[0] = channels[1] = tone;
-        for (int c = 2; c < 6; ++c)
-            channels[c].assign(size_t(kBlock), 0.0f);
-        channels[2][5] = channels[3][5] = 0.9f;
-    }
-    std::vector<float>& left() { return channels[4]; }
-    std::vector<float>& right() { return channels[5]; }
-};
+constexpr size_t kClickAt = 5;
 
 // One VST 2 effect as a host runs it.
 class Vst2Plugin
@@ -75,18 +56,7 @@ public:
     host::Vst2Instance& get() { return *instance; }
 
     // One block at the given position; false when the output is not finite.
-    bool process(int64_t index)
-    {
-        float* inputs[] = {block.channels[0].data(), block.channels[1].data(), block.channels[2].data(),
-                           block.channels[3].data()};
-        float* outputs[] = {block.left().data(), block.right().data()};
-        host::Transport transport;
-        transport.samplePosition = double(index * kBlock);
-        transport.ppqPosition = transport.samplePosition / (kRate * 60.0 / transport.tempo);
-        transport.sampleRate = kRate;
-        instance->process(inputs, 2, outputs, kBlock, transport, {});
-        return allFinite(block.left()) && allFinite(block.right());
-    }
+    bool process(int64_t index) { return block.play(*instance, index); }
     // Takes back the bank (or program) it gives.
     bool reloadOwnChunk(bool program)
     {
@@ -107,23 +77,16 @@ public:
 
 private:
     std::unique_ptr<host::Vst2Instance> instance;
-    Block block;
+    StressBlock block{kBlock, kRate, kClickAt};
 };
 
 // One VST 3 component as a host runs it.
 class Vst3Plugin
 {
 public:
-    Vst3Plugin(vst3bundle::Module& module, const char* code) : plugin(module, code)
+    Vst3Plugin(vst3bundle::Module& module, const char* code)
+        : plugin(module, code), automatable(vst3bundle::automatableParameters(plugin.controller.get()))
     {
-        Vst3::ParameterInfo info{};
-        for (int32_t i = 0; i < plugin.controller->getParameterCount(); ++i)
-        {
-            if (plugin.controller->getParameterInfo(i, info) == Vst3::kResultOk &&
-                (info.flags & Vst3::kCanAutomate) != 0 &&
-                (info.flags & (Vst3::kIsReadOnly | Vst3::kIsProgramChange)) == 0)
-                automatable.push_back(info.id);
-        }
     }
     vst3bundle::Plugin& get() { return plugin; }
 
@@ -135,25 +98,15 @@ public:
             const Vst3::ParamID id = automatable[size_t(index / 4) % automatable.size()];
             plugin.changes.add(id, int32_t(index % kBlock), double(index % 11) / 10.0);
         }
-        plugin.process(block.channels[0].data(), block.channels[1].data(), block.left().data(),
-                       block.right().data(), kBlock, block.channels[2].data(), block.channels[3].data());
-        return allFinite(block.left()) && allFinite(block.right());
+        return block.play(plugin);
     }
     // Takes back the state it gives.
     bool reloadOwnState()
     {
-        Vst3::MemoryStream saved;
-        if (plugin.component->getState(&saved) != Vst3::kResultOk || saved.bytes().empty())
-            return false;
-        saved.rewind();
-        return plugin.component->setState(&saved) == Vst3::kResultOk;
+        const std::vector<uint8_t> saved = plugin.saveState();
+        return !saved.empty() && plugin.loadState(saved);
     }
-    std::vector<uint8_t> state()
-    {
-        Vst3::MemoryStream saved;
-        EXPECT_EQ(plugin.component->getState(&saved), Vst3::kResultOk);
-        return saved.bytes();
-    }
+    std::vector<uint8_t> state() { return plugin.saveState(); }
     // The edit controller's side of a parameter edit.
     void sweepParameter(int round)
     {
@@ -167,52 +120,21 @@ public:
 
 private:
     vst3bundle::Plugin plugin;
-    Block block;
+    StressBlock block{kBlock, kRate, kClickAt};
     std::vector<Vst3::ParamID> automatable;
 };
 
 // A long-lived instance processing on a thread of its own until stopped, while the
 // user-interface thread changes its parameters and reloads its state (which resets the effect's
 // signal chain), as hosts do when the user browses presets or undoes during playback.
-class Track
+class Track : public TrackThread
 {
 public:
-    virtual ~Track() = default;
-    void start(std::atomic<bool>& stop)
-    {
-        thread = std::thread(
-            [this, &stop]
-            {
-                for (int64_t index = 0; !stop.load(); ++index)
-                {
-                    if (!processOnce(index))
-                        nonFinite.store(true);
-                    done.store(index + 1);
-                }
-            });
-    }
-    void join()
-    {
-        if (thread.joinable())
-            thread.join();
-    }
-    // At least one more block than `before`.
-    bool caughtUp(int64_t before) const { return blocks() > before; }
-    int64_t blocks() const { return done.load(); }
-    bool renderedNonFinite() const { return nonFinite.load(); }
     // A parameter edit on the user-interface thread while the track processes.
     virtual void editParameter(int round) = 0;
     // The instance takes back the state it gives, on the user-interface thread while the track
     // processes; false when it refuses it.
     virtual bool reloadOwnState(int round) = 0;
-
-protected:
-    virtual bool processOnce(int64_t index) = 0;
-
-private:
-    std::thread thread;
-    std::atomic<int64_t> done{0};
-    std::atomic<bool> nonFinite{false};
 };
 
 class Vst2Track final : public Track
@@ -243,17 +165,6 @@ protected:
 private:
     Vst3Plugin plugin;
 };
-
-// Waits until every track has finished at least one more block than now; false when one of them
-// made no progress for kStuckAfter.
-bool waitForEveryTrack(const std::vector<std::unique_ptr<Track>>& tracks)
-{
-    std::vector<int64_t> before;
-    for (const auto& track : tracks)
-        before.push_back(track->blocks());
-    return waitUntilEveryTrack(
-        tracks.size(), [&](size_t i) { return tracks[i]->caughtUp(before[i]); }, kStuckAfter);
-}
 
 // The effect's state when made alone, before any thread runs: every effect made later starts from
 // its initial program too. (The companions number their channel names, so theirs differ.)
@@ -365,13 +276,11 @@ TEST(ModuleThreads, PluginsMadeProcessedAndDestroyedOnManyThreadsThroughBothRoad
         tracks.push_back(std::move(vst2));
         tracks.push_back(std::make_unique<Vst3Track>(module, code));
     }
-    std::atomic<bool> stop{false};
     std::vector<ChurnResult> results(kChurnThreads);
     std::vector<std::thread> churners;
     // Stops and joins every thread however the test ends.
     struct Joiner
     {
-        std::atomic<bool>& stop;
         std::vector<std::unique_ptr<Track>>& tracks;
         std::vector<std::thread>& churners;
         ~Joiner()
@@ -381,14 +290,13 @@ TEST(ModuleThreads, PluginsMadeProcessedAndDestroyedOnManyThreadsThroughBothRoad
                 if (churner.joinable())
                     churner.join();
             }
-            stop = true;
             for (auto& track : tracks)
-                track->join();
+                track->stop();
         }
-    } joiner{stop, tracks, churners};
+    } joiner{tracks, churners};
     for (auto& track : tracks)
-        track->start(stop);
-    ASSERT_TRUE(waitForEveryTrack(tracks));
+        track->start();
+    ASSERT_TRUE(waitForEveryTrack(tracks, kTrackStuckAfter));
 
     for (int i = 0; i < kChurnThreads; ++i)
         churners.emplace_back([&, i] { churn(entry, module, fresh, i, results[size_t(i)]); });
@@ -404,14 +312,13 @@ TEST(ModuleThreads, PluginsMadeProcessedAndDestroyedOnManyThreadsThroughBothRoad
             if (!tracks[t]->reloadOwnState(round))
                 ++refusedStates[t];
         }
-        ASSERT_TRUE(waitForEveryTrack(tracks)) << "round " << round;
+        ASSERT_TRUE(waitForEveryTrack(tracks, kTrackStuckAfter)) << "round " << round;
     }
     for (auto& churner : churners)
         churner.join();
-    ASSERT_TRUE(waitForEveryTrack(tracks));
-    stop = true;
+    ASSERT_TRUE(waitForEveryTrack(tracks, kTrackStuckAfter));
     for (auto& track : tracks)
-        track->join();
+        track->stop();
 
     for (size_t t = 0; t < tracks.size(); ++t)
     {
