@@ -407,15 +407,9 @@ TEST_F(AnimKnobTest, TheRecordGivesSnapAsDefaultTagAndSecondParameter)
 
 namespace
 {
-// A view over a corner of the knob that marks itself dirty: the knob is then drawn in that
-// corner alone.
-class CornerView : public CView
-{
-public:
-    CornerView() : CView(&kCorner) {}
-    void draw(CDrawContext*) override {}
-    static constexpr CRectangle kCorner{125, 125, 131, 150};
-};
+// A corner of the knob under a view that draws nothing: marked dirty, the knob is then drawn in
+// that corner alone.
+constexpr CRectangle kCorner{125, 125, 131, 150};
 
 struct GlidingKnob
 {
@@ -424,13 +418,13 @@ struct GlidingKnob
         knob = new Vesk_AnimKnob(&kKnobArea, nullptr, 0, kFrames, 40, strip, nullptr, &parameter);
         knob->setAnimate(true);
         fixture.frame->addView(knob);
-        corner = new CornerView();
+        corner = new ProbeView(kCorner, "corner", nullptr);
         fixture.frame->addView(corner);
     }
     WidgetFixture fixture;
     Tarsel::ParameterProperty& parameter = fixture.newParameter();
     Vesk_AnimKnob* knob = nullptr;
-    CornerView* corner = nullptr;
+    ProbeView* corner = nullptr;
 };
 } // namespace
 
