@@ -1,9 +1,9 @@
 #include "effect/SharedChannel.h"
 
 #include "effect/SharedChannelRegistry.h"
+#include "framework/PassWait.h"
 
 #include <cstring>
-#include <thread>
 
 namespace
 {
@@ -41,14 +41,6 @@ private:
     CSharedChannelReadGuard guard;
     std::atomic<int32_t>& running;
 };
-
-void pauseBriefly(int round)
-{
-    if (round < 64)
-        __builtin_ia32_pause();
-    else
-        std::this_thread::yield();
-}
 
 } // namespace
 
@@ -120,11 +112,7 @@ void CSharedChannel::removeListener(CSharedChannelEventListener* listener)
             slot.compare_exchange_strong(expected, nullptr);
         }
     }
-    // A pass that read the slot before it was emptied counted itself first: once the running
-    // passes (other than this thread's own) are seen at zero, none can still call the listener.
-    const int own = ownPassesOnThisThread();
-    for (int round = 0; passesRunning.load() > own; ++round)
-        pauseBriefly(round);
+    Tarsel::waitForOtherPasses(passesRunning, ownPassesOnThisThread());
 }
 
 CSharedChannel* CSharedChannel::notifyingChannel()

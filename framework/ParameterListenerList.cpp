@@ -1,6 +1,6 @@
 #include "framework/ParameterListenerList.h"
 
-#include <thread>
+#include "framework/PassWait.h"
 
 namespace Tarsel
 {
@@ -91,16 +91,7 @@ void ParameterListenerList::remove(ParameterChangeListener* listener)
             --end;
         used.store(end);
     }
-    // A walk that read the slot before it was emptied counted itself first: once the walks of
-    // other threads are seen at zero, none can still call the listener.
-    const int32_t own = walksOfThisThread();
-    for (int round = 0; walksRunning.load() > own; ++round)
-    {
-        if (round < 64)
-            __builtin_ia32_pause();
-        else
-            std::this_thread::yield();
-    }
+    waitForOtherPasses(walksRunning, walksOfThisThread());
 }
 
 bool ParameterListenerList::contains(ParameterChangeListener* listener) const
