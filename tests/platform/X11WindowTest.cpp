@@ -116,6 +116,10 @@ struct Embedded
         host = x.createTopLevel(50, 40, 300, 200, hostEvents);
         window = std::make_unique<X11Window>(host, 120, 80, &recorder);
         recorder.window = window.get();
+        // The window is mapped before the test's own connection sends it input: the server
+        // handles the two connections apart.
+        if (window->isOpen())
+            XSync(window->connection()->display(), False);
     }
     void pump() { window->connection()->dispatchPending(); }
     // Pumps until the entry is logged; on failure, lists what was.
