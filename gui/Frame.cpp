@@ -48,7 +48,7 @@ CFrame::CFrame(const CRectangle* size, void* parentWindow, CVeskaneEditor* edito
     platformFrame_ = createPlatformFrame(this, &size_, parentWindow);
     const double width = size_.right - size_.left;
     const double height = size_.bottom - size_.top;
-    backBuffer_ = std::make_unique<CMemoryBitmap>();
+    backBuffer_ = std::make_unique<CMemoryBitmap>(platformFrame_ ? platformFrame_->pixelMemory() : nullptr);
     canvas_ = std::make_unique<AggCanvas>();
     if (backBuffer_->create(uint32_t(std::max(0.0, width)), uint32_t(std::max(0.0, height))))
     {
@@ -68,13 +68,14 @@ CFrame::~CFrame()
     modalView_ = focusView_ = mouseOverView_ = nullptr;
     hintOwner_ = nullptr;
     removeAll(true);
-    if (platformFrame_)
-        platformFrame_->forget();
-    platformFrame_ = nullptr;
+    // The back buffer may live in the window's memory: it goes first.
     canvas_.reset();
     if (backBuffer_)
         backBuffer_->release();
     backBuffer_.reset();
+    if (platformFrame_)
+        platformFrame_->forget();
+    platformFrame_ = nullptr;
     CoreMutexDestroy(&drawLock_);
 }
 
@@ -85,6 +86,9 @@ IOSBitmap* CFrame::getBackBuffer() const
 
 CDrawContext* CFrame::createDrawContext()
 {
+    // The window may still be reading what it was last shown of the back buffer.
+    if (backBuffer_)
+        backBuffer_->waitUntilShown();
     return new CDrawContext(this, nullptr, platformFrame_ ? platformFrame_->getWindowHandle() : nullptr);
 }
 

@@ -5,6 +5,8 @@
 #include "gui/OSBitmap.h"
 #include "gui/VeskaneEditor.h"
 #include "gui/X11PopupMenu.h"
+#include "platform/window/X11Connection.h"
+#include "platform/window/X11SharedPixels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -159,6 +161,21 @@ void* CFrameX11::getWindowHandle()
 void CFrameX11::drawFrame()
 {
     drawRecordedAreas(frame_);
+}
+
+uint8_t* CFrameX11::allocatePixels(size_t bytes)
+{
+    return window_->isOpen() ? window_->connection()->sharedPixels()->allocateImage(bytes) : nullptr;
+}
+
+void CFrameX11::freePixels(uint8_t* pixels)
+{
+    window_->connection()->sharedPixels()->freeImage(pixels);
+}
+
+void CFrameX11::waitUntilShown(const uint8_t* pixels)
+{
+    window_->connection()->sharedPixels()->waitUntilRead(pixels);
 }
 
 void CFrameX11::paint(int x, int y, int width, int height)

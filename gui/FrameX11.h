@@ -5,6 +5,7 @@
 // over the back buffer when the window paints, the menu opens in windows of its own.
 
 #include "gui/DragContainer.h"
+#include "gui/OSBitmap.h"
 #include "gui/PlatformFrame.h"
 #include "gui/TextEditSlot.h"
 #include "platform/window/X11Window.h"
@@ -15,7 +16,10 @@
 namespace Vesk
 {
 
-class CFrameX11 : public IFrame, private Os::IX11WindowListener, private Os::IXdndListener
+class CFrameX11 : public IFrame,
+                  private IPixelMemory,
+                  private Os::IX11WindowListener,
+                  private Os::IXdndListener
 {
 public:
     CFrameX11(CFrame* frame, const CRectangle* size, void* parentWindow);
@@ -36,12 +40,17 @@ public:
     IOSOptionMenu* createOptionMenu(CFrame* frame) override;
     void* getWindowHandle() override;
     void drawFrame() override;
+    // The back buffer in memory shared with the server, where it can attach it.
+    IPixelMemory* pixelMemory() override { return this; }
 
     bool hasWindow() const { return window_->isOpen(); }
     Os::X11Window* window() const { return window_.get(); }
     CDrawnTextEdit* activeTextEdit() const { return textEdits_.active(); }
 
 private:
+    uint8_t* allocatePixels(size_t bytes) override;
+    void freePixels(uint8_t* pixels) override;
+    void waitUntilShown(const uint8_t* pixels) override;
     // Window events.
     void paint(int x, int y, int width, int height) override;
     int mouseDown(double x, double y, std::int32_t buttons) override;

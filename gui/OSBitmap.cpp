@@ -32,16 +32,32 @@ bool CMemoryBitmap::create(uint32_t width, uint32_t height)
     height_ = h;
     stride_ = int32_t(width_ * 4);
     size_ = uint32_t(stride_) * height_;
-    pixels_.reset(new uint8_t[size_]);
-    std::memset(pixels_.get(), 0, size_);
+    pixels_ = memory_ ? memory_->allocatePixels(size_) : nullptr;
+    inWindowMemory_ = pixels_ != nullptr;
+    if (!pixels_)
+    {
+        pixels_ = new uint8_t[size_];
+        std::memset(pixels_, 0, size_);
+    }
     return true;
 }
 
 void CMemoryBitmap::release()
 {
-    pixels_.reset();
+    if (inWindowMemory_)
+        memory_->freePixels(pixels_);
+    else
+        delete[] pixels_;
+    pixels_ = nullptr;
+    inWindowMemory_ = false;
     size_ = width_ = height_ = 0;
     stride_ = 0;
+}
+
+void CMemoryBitmap::waitUntilShown()
+{
+    if (inWindowMemory_)
+        memory_->waitUntilShown(pixels_);
 }
 
 void CMemoryBitmap::blitToDevice(IPixelSink* device, const CRectangle* dest, const CRectangle* src)

@@ -6,6 +6,7 @@
 #include "framework/EditorRecords.h"
 #include "gui/PixelBufferDesc.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -52,21 +53,42 @@ protected:
     int32_t stride_ = 0;
 };
 
-// The store in plain memory.
+// Memory a window can show without copying it (shared with the display server). The window may
+// go on reading it after a store was shown: waitUntilShown returns once it has done.
+class IPixelMemory
+{
+public:
+    // Zeroed memory of that many bytes; null when there is none (plain memory serves then).
+    virtual uint8_t* allocatePixels(size_t bytes) = 0;
+    virtual void freePixels(uint8_t* pixels) = 0;
+    virtual void waitUntilShown(const uint8_t* pixels) = 0;
+
+protected:
+    ~IPixelMemory() = default;
+};
+
+// The store in plain memory, or in a window's pixel memory when one is given (which must outlive
+// the pixels: release them first).
 class CMemoryBitmap : public IOSBitmap
 {
 public:
-    CMemoryBitmap() = default;
+    explicit CMemoryBitmap(IPixelMemory* memory = nullptr) : memory_(memory) {}
     CMemoryBitmap(const CMemoryBitmap&) = delete;
     CMemoryBitmap& operator=(const CMemoryBitmap&) = delete;
+    ~CMemoryBitmap() override { release(); }
 
-    uint8_t* getPixels() override { return pixels_.get(); }
+    uint8_t* getPixels() override { return pixels_; }
     bool create(uint32_t width, uint32_t height) override;
     void release() override;
     void blitToDevice(IPixelSink* device, const CRectangle* dest, const CRectangle* src) override;
+    // Returns once the window has done reading the pixels shown from the store, so that they
+    // may be drawn again.
+    void waitUntilShown();
 
 private:
-    std::unique_ptr<uint8_t[]> pixels_;
+    IPixelMemory* memory_;
+    uint8_t* pixels_ = nullptr;
+    bool inWindowMemory_ = false;
 };
 
 } // namespace Vesk

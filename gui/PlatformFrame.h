@@ -13,6 +13,7 @@ namespace Vesk
 
 class CFrame;
 class IOSOptionMenu;
+class IPixelMemory;
 class IOSTextEdit;
 class ITextEditCallback;
 
@@ -53,6 +54,9 @@ public:
     virtual void* getWindowHandle() = 0;
     // Draws the frame's dirty areas into its back buffer through a new drawing context.
     virtual void drawFrame() = 0;
+    // Where the back buffer's pixels can live for the window to show them without a copy; null
+    // where plain memory serves.
+    virtual IPixelMemory* pixelMemory() { return nullptr; }
 };
 
 // The window's area at creation: the editor's rect (window pixels) when the frame has an editor,

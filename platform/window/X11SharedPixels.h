@@ -1,12 +1,15 @@
 #pragma once
-// Pixels sent to the X server through a shared memory segment (MIT-SHM) instead of the socket:
-// the server reads the area from memory it shares with us, so showing an area costs one copy
-// into the segment and no socket traffic. Used where the server offers the extension and can
-// attach our segment (a server on this machine); elsewhere put answers false and the caller
-// sends the pixels over the socket as before.
+// Pixels sent to the X server through shared memory segments (MIT-SHM) instead of the socket:
+// the server reads the pixels from memory it shares with us. A window's back buffer can live in
+// a segment of its own (allocateImage), so showing an area of it costs no copy at all; other
+// pixels are copied into one segment the connection keeps for that. Used where the server offers
+// the extension and can attach our segments (a server on this machine); elsewhere put answers
+// false and the caller sends the pixels over the socket as before.
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 struct _XDisplay;
 struct _XGC;
@@ -27,36 +30,57 @@ public:
     X11SharedPixels& operator=(const X11SharedPixels&) = delete;
 
     // Shows the area (left, top, width, height; already inside the image) of an image of 32-bit
-    // pixels in the server's own layout at the same place in the window. The server tells when it has
-    // read the segment; the next put waits for that (normally long arrived) before writing it
-    // again. False when shared memory is not usable; nothing was sent then.
+    // pixels in the server's own layout at the same place in the window. An image in memory of
+    // allocateImage is read where it lies; any other is copied into the connection's segment,
+    // after the server has read what the last put left there. False when shared memory is not
+    // usable; nothing was sent then.
     bool put(unsigned long window, _XGC* gc, const _XImage& pixels, int left, int top, int width, int height);
 
-    // True when the event is the server's word that it has read the segment (taken here);
-    // the connection's dispatch hands every event here first.
+    // Zeroed memory for a whole image that the server can read in place; null where shared
+    // memory is not usable (plain memory serves then). Freed with freeImage, which waits until
+    // the server has read it.
+    std::uint8_t* allocateImage(std::size_t bytes);
+    void freeImage(std::uint8_t* memory);
+    // Returns once the server has read every area put from the image, so that it may be drawn
+    // into again: its word that it has, normally long arrived, or at most kCompletionWaitMs and
+    // then a round trip (which any error has also answered).
+    void waitUntilRead(const std::uint8_t* memory);
+    // True when the memory lies in an image of allocateImage, shown without a copy.
+    bool readsInPlace(const void* memory) { return imageHolding(memory) != nullptr; }
+
+    // True when the event is the server's word that it has read a segment (taken here); the
+    // connection's dispatch hands every event here first.
     bool takeCompletion(const _XEvent& event);
 
-    // False once the server has refused the extension or the segment; for tests.
+    // False once the server has refused the extension or a segment; for tests.
     bool usable() const { return !refused_; }
-    // Stops using shared memory for good, as if the server had refused it; for tests.
+    // Stops sending through shared memory for good, as if the server had refused it; for tests.
+    // Images already allocated stay usable memory, shown over the socket.
     void refuse();
 
 private:
-    bool reserve(std::size_t bytes);
-    void detach();
-    // Until the server has read the last put's pixels: its completion event, or at most
-    // kCompletionWaitMs and then a round trip (which any error has also answered).
-    void waitUntilRead();
-    static int isCompletionFor(_XDisplay* display, _XEvent* event, char* self);
+    struct Segment
+    {
+        int shmId = -1;
+        unsigned long id = 0; // the server's id of the attached segment
+        std::uint8_t* memory = nullptr;
+        std::size_t size = 0;
+        int unread = 0; // puts the server has not yet said it has read
+    };
+
+    bool askServer();
+    bool attach(Segment* segment, std::size_t bytes);
+    void detach(Segment* segment);
+    bool reserveCopy(std::size_t bytes);
+    void waitUntilRead(Segment* segment);
+    Segment* imageHolding(const void* memory);
+    static int isCompletionFor(_XDisplay* display, _XEvent* event, char* segment);
 
     X11Connection* connection_;
     bool refused_ = false;
-    int shmId_ = -1;
-    unsigned long segment_ = 0; // the server's id of the attached segment
-    std::uint8_t* memory_ = nullptr;
-    std::size_t capacity_ = 0;
     int completionType_ = -1; // the server's event type for "read"; -1 until asked
-    bool reading_ = false; // the server may still be reading the segment
+    Segment copy_;
+    std::vector<std::unique_ptr<Segment>> images_;
 };
 
 } // namespace Os

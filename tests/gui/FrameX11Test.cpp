@@ -5,9 +5,12 @@
 #include "common/XvfbDisplay.h"
 #include "framework/IdleList.h"
 #include "gui/FrameX11.h"
+#include "gui/OSBitmap.h"
 #include "gui/OSOptionMenu.h"
 #include "gui/OSTextEdit.h"
 #include "gui/VeskaneEditor.h"
+#include "platform/window/X11Connection.h"
+#include "platform/window/X11SharedPixels.h"
 
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
@@ -155,6 +158,9 @@ TEST(FrameX11Test, OnlyTheAreasDrawnGoToTheScreenAndAnExposedAreaIsShownWhole)
     auto* window = dynamic_cast<CFrameX11*>(editor.getFrame()->getPlatformFrame());
     ASSERT_NE(window, nullptr);
     const Window child = Window(window->window()->handle());
+    // A server on this machine reads the back buffer where it lies.
+    EXPECT_TRUE(window->window()->connection()->sharedPixels()->readsInPlace(
+        editor.getFrame()->getBackBuffer()->getPixels()));
     // What the dispatch sent (an expose's pixels) has reached the screen when it returns.
     auto pump = [&]
     {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "common/XvfbDisplay.h"
@@ -190,30 +191,53 @@ TEST(X11WindowTest, WindowIsAChildOfTheHostWindowAndShowsItsPixels)
 
 TEST(X11WindowTest, AreasShownBackToBackReachTheScreenThroughSharedMemoryOrTheSocket)
 {
-    for (const bool shared : {true, false})
+    enum Road
     {
+        kCopiedIntoASegment,
+        kReadInPlace, // the pixels live in an image segment of their own, as a frame's back buffer
+        kSocket,
+    };
+    for (const Road road : {kCopiedIntoASegment, kReadInPlace, kSocket})
+    {
+        SCOPED_TRACE(road);
         START_XVFB(x);
         Embedded e(x);
         ASSERT_TRUE(e.window->isOpen());
         X11SharedPixels* sharedPixels = e.window->connection()->sharedPixels();
-        if (!shared)
+        if (road == kSocket)
             sharedPixels->refuse();
+        std::uint8_t* image = nullptr;
+        if (road == kReadInPlace)
+        {
+            image = sharedPixels->allocateImage(e.recorder.pixels.size());
+            ASSERT_NE(image, nullptr) << "a server on this machine attaches the segment";
+            EXPECT_TRUE(std::all_of(image, image + e.recorder.pixels.size(), [](std::uint8_t b) { return b == 0; }));
+        }
+        const std::uint8_t* shown = image ? image : e.recorder.pixels.data();
         ASSERT_TRUE(x.pumpUntil([&] { e.pump(); }, [&] { return e.recorder.paints > 0; }));
         // Areas of changed pixels shown one after another without a pause, as a frame shows its
-        // dirty areas: each waits until the server has read the one before.
+        // dirty areas: a copy waits until the server has read the one before; pixels read in
+        // place wait before they are written again.
         for (int round = 0; round < 12; ++round)
         {
             const int left = 7 * round, top = 5 * round % 60;
             for (int y = top; y < top + 20; ++y)
                 for (int xx = left; xx < left + 30 && xx < 120; ++xx)
                     e.recorder.setPixel(xx, y, std::uint8_t(20 * round), 200, std::uint8_t(255 - 9 * round));
-            e.window->showPixels(e.recorder.pixels.data(), 120, 80, 120 * 4, left, top, 30, 20);
+            if (image)
+            {
+                sharedPixels->waitUntilRead(image);
+                std::copy(e.recorder.pixels.begin(), e.recorder.pixels.end(), image);
+            }
+            e.window->showPixels(shown, 120, 80, 120 * 4, left, top, 30, 20);
         }
         // The server's word that it has read the segment is taken by the connection, never
         // handed to the window.
         e.pump();
-        EXPECT_TRUE(screenShows(x, e)) << (shared ? "shared memory" : "socket");
-        EXPECT_EQ(sharedPixels->usable(), shared) << "a server on this machine takes shared memory";
+        EXPECT_TRUE(screenShows(x, e));
+        EXPECT_EQ(sharedPixels->usable(), road != kSocket) << "a server on this machine takes shared memory";
+        if (image)
+            sharedPixels->freeImage(image);
         EXPECT_EQ(e.window->connection()->errorCount(), 0);
         EXPECT_TRUE(e.recorder.log.empty());
     }
