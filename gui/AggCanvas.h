@@ -146,11 +146,22 @@ public:
 
         void find(const CoveragePlane& plane);
     };
+    // Rows [first, end) of a plane.
+    struct CoverageRows
+    {
+        int first = 0;
+        int end = 0;
+        CoverageRows joined(const CoverageRows& other) const;
+    };
     // Columns from .. to - 1 of the plane take the coverage of the current path's fill (part 0)
     // or outline (part 1), as drawPath would blend it there, unclipped; the other columns stay.
     // A path of only the edges near those columns covers them as the whole path does, once its
-    // other ends lie a line width and two pixels away. The path stays.
-    void pathCoverage(const CoveragePlane& plane, int part, int from, int to);
+    // other ends lie a line width and two pixels away. The path stays. With `rows`, only those
+    // rows of the columns may hold coverage before (the others are left as the zeros they are),
+    // and on return they are the rows the path covers; the rows cleared or drawn are the two
+    // joined, as returned by the call.
+    CoverageRows pathCoverage(const CoveragePlane& plane, int part, int from, int to,
+                              CoverageRows* rows = nullptr);
     // The fill (part 0) or the line (part 1) colour or gradient blended through the plane inside
     // the clip box: what drawPath blends for that coverage (with a gradient that varies along
     // the rows, within its rounding).

@@ -143,27 +143,48 @@ bool usablePlane(const AggCanvas::CoveragePlane& plane)
 }
 } // namespace
 
-void AggCanvas::pathCoverage(const CoveragePlane& plane, int part, int from, int to)
+AggCanvas::CoverageRows AggCanvas::CoverageRows::joined(const CoverageRows& other) const
+{
+    if (first >= end)
+        return other;
+    if (other.first >= other.end)
+        return *this;
+    return CoverageRows{std::min(first, other.first), std::max(end, other.end)};
+}
+
+AggCanvas::CoverageRows AggCanvas::pathCoverage(const CoveragePlane& plane, int part, int from, int to,
+                                                CoverageRows* rows)
 {
     Impl& s = *impl_;
     from = std::max(from, 0);
     to = std::min(to, plane.width);
     if (!usablePlane(plane) || from >= to || (part != 0 && part != 1))
-        return;
-    for (int row = 0; row < plane.height; ++row)
-        std::memset(plane.bytes + std::ptrdiff_t(row) * plane.stride + from, 0, size_t(to - from));
-    if (part == 1 && !(s.lineWidth > 0))
-        return;
+        return CoverageRows{};
+    const CoverageRows before = rows ? *rows : CoverageRows{0, plane.height};
+    CoverageRows covered;
     // Clipped to the plane alone: a clip through the path would move the rasterizer's rounding
     // along the edges it cuts, so the columns kept would no longer match a path drawn whole.
     s.rasterizer.reset();
-    s.rasterizer.clip_box(double(plane.x), double(plane.y), double(plane.x + plane.width),
-                          double(plane.y + plane.height));
-    if (part == 0)
-        s.rasterizer.add_path(s.fillChain);
-    else
-        s.rasterizer.add_path(s.strokeChain);
-    if (s.rasterizer.rewind_scanlines())
+    bool any = false;
+    if (part == 0 || s.lineWidth > 0)
+    {
+        s.rasterizer.clip_box(double(plane.x), double(plane.y), double(plane.x + plane.width),
+                              double(plane.y + plane.height));
+        if (part == 0)
+            s.rasterizer.add_path(s.fillChain);
+        else
+            s.rasterizer.add_path(s.strokeChain);
+        any = s.rasterizer.rewind_scanlines();
+        if (any)
+            covered = CoverageRows{std::max(s.rasterizer.min_y() - plane.y, 0),
+                                   std::min(s.rasterizer.max_y() + 1 - plane.y, plane.height)};
+    }
+    const CoverageRows cleared = before.joined(covered);
+    for (int row = std::max(cleared.first, 0); row < std::min(cleared.end, plane.height); ++row)
+        std::memset(plane.bytes + std::ptrdiff_t(row) * plane.stride + from, 0, size_t(to - from));
+    if (rows)
+        *rows = covered;
+    if (any)
     {
         s.scanline.reset(s.rasterizer.min_x(), s.rasterizer.max_x());
         while (s.rasterizer.sweep_scanline(s.scanline))
@@ -190,6 +211,7 @@ void AggCanvas::pathCoverage(const CoveragePlane& plane, int part, int from, int
     }
     s.rasterizer.reset();
     s.setClipBox(s.clip[0], s.clip[1], s.clip[2], s.clip[3]);
+    return cleared;
 }
 
 void AggCanvas::paintCoverage(const CoveragePlane& plane, int part, const CoverageStretches* stretches)

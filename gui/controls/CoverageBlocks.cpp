@@ -14,14 +14,14 @@ void CoverageBlocks::reset(int rows, int rowBytes)
     bits_.assign(size_t(rows_) * size_t(words_), 0);
 }
 
-void CoverageBlocks::look(const uint8_t* bytes, int stride, int from, int to)
+void CoverageBlocks::look(const uint8_t* bytes, int stride, int from, int to, int firstRow, int endRow)
 {
     from = std::max(from, 0);
     to = std::min(to, rowBytes_);
     if (from >= to || !bytes)
         return;
     const int firstBlock = from / kBlock, lastBlock = (to - 1) / kBlock;
-    for (int row = 0; row < rows_; ++row)
+    for (int row = std::max(firstRow, 0); row < std::min(endRow, rows_); ++row)
     {
         const uint8_t* rowBytes = bytes + std::ptrdiff_t(row) * stride;
         uint64_t* words = bits_.data() + size_t(row) * size_t(words_);

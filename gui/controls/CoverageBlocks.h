@@ -16,8 +16,9 @@ class CoverageBlocks
 public:
     // rows rows of rowBytes bytes, all taken for empty.
     void reset(int rows, int rowBytes);
-    // Looks again at the blocks that bytes [from, to) of every row lie in, as they now are.
-    void look(const uint8_t* bytes, int stride, int from, int to);
+    // Looks again at the blocks that bytes [from, to) of rows [firstRow, endRow) lie in, as
+    // they now are.
+    void look(const uint8_t* bytes, int stride, int from, int to, int firstRow = 0, int endRow = INT32_MAX);
     // Every row's bytes moved `bytes` places towards its start, the bytes that come in at the
     // end unknown: a block is taken to hold coverage if any byte that moved into it may have,
     // and every block at the end is.

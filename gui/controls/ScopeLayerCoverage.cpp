@@ -91,6 +91,7 @@ bool ScopeLayerCoverage::rebuild(AggCanvas& canvas)
     for (Part& part : parts_)
     {
         part.bytes.assign(part.used ? size : 0, 0);
+        part.columnRows.assign(part.used ? 2 * size_t(width_) : 0, AggCanvas::CoverageRows{});
         part.blocks.reset(height_, 2 * width_);
     }
     window_ = 0;
@@ -122,8 +123,15 @@ void ScopeLayerCoverage::redraw(AggCanvas& canvas, int32_t first, int32_t last)
         Part& part = parts_[index];
         if (!part.used)
             continue;
-        canvas.pathCoverage(plane(part), index, from, to);
-        part.blocks.look(part.bytes.data(), 2 * width_, window_ + std::max(from, 0), window_ + std::min(to, width_));
+        // The rows the columns' old coverage lay in are cleared, and only those and the new
+        // ones looked at again.
+        const int first = window_ + std::max(from, 0), end = window_ + std::min(to, width_);
+        AggCanvas::CoverageRows rows;
+        for (int column = first; column < end; ++column)
+            rows = rows.joined(part.columnRows[size_t(column)]);
+        const AggCanvas::CoverageRows touched = canvas.pathCoverage(plane(part), index, from, to, &rows);
+        std::fill(part.columnRows.begin() + first, part.columnRows.begin() + std::max(first, end), rows);
+        part.blocks.look(part.bytes.data(), 2 * width_, first, end, touched.first, touched.end);
     }
     canvas.resetPath();
     stretchesDue_ = true;
@@ -144,6 +152,9 @@ void ScopeLayerCoverage::scroll(int32_t places)
         if (!part.used)
             continue;
         std::memmove(part.bytes.data(), part.bytes.data() + window_, part.bytes.size() - size_t(window_));
+        // The rows' ends now hold what lay at the next row's start: any row may hold coverage.
+        std::copy(part.columnRows.begin() + window_, part.columnRows.end(), part.columnRows.begin());
+        std::fill(part.columnRows.end() - window_, part.columnRows.end(), AggCanvas::CoverageRows{0, height_});
         part.blocks.moveLeft(window_);
     }
     window_ = 0;

@@ -57,6 +57,9 @@ private:
     {
         bool used = false;
         std::vector<uint8_t> bytes;
+        // Each column's rows that may hold coverage, as wide as the rows kept: clearing and
+        // looking again at a column passes over the rows it cannot have.
+        std::vector<AggCanvas::CoverageRows> columnRows;
         CoverageBlocks blocks;
         AggCanvas::CoverageStretches stretches; // the window's, remade when coverage or window moved
     };
