@@ -192,13 +192,11 @@ void AggCanvas::font(const char* name, const char* data, long size, double heigh
     s.fontEngine.hinting(s.textHints == 1 || s.textHints == 2 ? s.textHints : 0);
     if (renderType == kOutlineText)
     {
-        s.fontEngine.height(height);
-        s.fontEngine.width(0.0);
+        s.fontEngine.size(height, 0.0);
         return;
     }
     const double h = s.worldToDevice(height);
-    s.fontEngine.height(h);
-    s.fontEngine.width(renderType == kLcdText ? h * 3.0 * FontEngine::kLcdFactor : 0.0);
+    s.fontEngine.size(h, renderType == kLcdText ? h * 3.0 * FontEngine::kLcdFactor : 0.0);
 }
 
 double AggCanvas::fontHeight() const

@@ -159,6 +159,17 @@ void FontEngine::height(double h)
         updateSignature();
 }
 
+void FontEngine::size(double h, double w)
+{
+    const int height = toSixtyFourths(h), width = toSixtyFourths(w);
+    const bool changed = height != height_ || width != width_;
+    height_ = height;
+    width_ = width;
+    updateCharSize();
+    if (changed)
+        updateSignature();
+}
+
 void FontEngine::width(double w)
 {
     const int sixtyFourths = toSixtyFourths(w);
@@ -206,12 +217,22 @@ void FontEngine::updateSignature()
     if (!currentFace_ || currentSlot_ < 0)
         return;
     const std::string& name = faces_[size_t(currentSlot_)].name;
+    State state{name,    faceIndex_, renderingMode_, resolution_, height_,      width_,     hinting_,
+                flipY_,  {},         weight_,        extraAdvance_, widthScale_};
+    transform_.store_to(state.transform);
+    // A state seen lately keeps its signature and its stamp: the glyph caches it names are the same.
+    for (const KnownSignature& known : known_)
+        if (known.stamp != 0 && known.state == state)
+        {
+            signature_ = known.text;
+            changeStamp_ = known.stamp;
+            return;
+        }
     char numbers[160];
     std::snprintf(numbers, sizeof(numbers), ",%u,%d,%d,%d:%dx%d,%d,%d", 0u, int(faceIndex_), renderingMode_,
                   resolution_, height_, width_, hinting_, int(flipY_));
     std::string text = name + numbers;
-    double m[6];
-    transform_.store_to(m);
+    const double* m = state.transform;
     std::snprintf(numbers, sizeof(numbers), ",%08X%08X%08X%08X%08X%08X", fixedWord(m[0]), fixedWord(m[1]),
                   fixedWord(m[2]), fixedWord(m[3]), fixedWord(m[4]), fixedWord(m[5]));
     text += numbers;
@@ -220,8 +241,10 @@ void FontEngine::updateSignature()
         text += ',';
         appendFixed(text, v);
     }
-    signature_ = std::move(text);
-    ++changeStamp_;
+    signature_ = text;
+    changeStamp_ = ++lastStamp_;
+    known_[nextKnown_] = KnownSignature{std::move(state), std::move(text), changeStamp_};
+    nextKnown_ = (nextKnown_ + 1) % known_.size();
 }
 
 double FontEngine::ascender() const

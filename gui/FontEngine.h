@@ -18,6 +18,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,8 @@ public:
     // Glyph height and width in pixels (width 0: the same as the height).
     void height(double h);
     void width(double w);
+    // Both at once: the face is sized once, for the pair.
+    void size(double h, double w);
     void hinting(int mode);
     void flipY(bool flip);
     // Outline thickening in device pixels (negative thins); 0.0625 or less changes nothing.
@@ -148,6 +151,27 @@ private:
     double widthScale_ = 1.0;
     std::string signature_;
     int changeStamp_ = 0;
+    // The last states the engine was in, with their signatures and stamps: going back to one
+    // (text of another size and back, every frame) finds it rather than writing it again.
+    struct State
+    {
+        std::string name;
+        unsigned faceIndex;
+        int renderingMode, resolution, height, width, hinting;
+        bool flipY;
+        double transform[6];
+        double weight, extraAdvance, widthScale;
+        bool operator==(const State&) const = default;
+    };
+    struct KnownSignature
+    {
+        State state;
+        std::string text;
+        int stamp = 0;
+    };
+    std::array<KnownSignature, 16> known_;
+    size_t nextKnown_ = 0;
+    int lastStamp_ = 0;
 
     unsigned glyphIndex_ = 0;
     unsigned dataSize_ = 0;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -333,4 +334,35 @@ TEST(FontEngineTest, FacesTakenUpAgainGetTheSizeInForceAndTheSignatureMovesOnlyW
     engine.height(13);
     EXPECT_NE(engine.signature(), signature);
     EXPECT_GT(engine.changeStamp(), stamp);
+}
+
+TEST(FontEngineTest, GoingBackToARecentStateGivesBackItsSignatureAndStampAndNoOtherStateSharesThem)
+{
+    FontEngine engine;
+    loadRegular(engine, FontEngine::kLcd, 12);
+    // Sizes in turn, as a frame's title, labels and grid text set them, with other settings
+    // between: each state keeps one signature and one stamp, and a stamp names one signature.
+    std::map<int, std::string> signatureOfStamp;
+    std::map<std::string, int> stampOfSignature;
+    for (int round = 0; round < 3; ++round)
+        for (const double height : {24.0, 9.0, 12.0, 9.5})
+            for (const bool flipped : {true, false})
+            {
+                engine.size(height, height * 3.0);
+                engine.flipY(flipped);
+                const std::string signature = engine.signature();
+                const int stamp = engine.changeStamp();
+                auto [at, added] = stampOfSignature.emplace(signature, stamp);
+                EXPECT_EQ(at->second, stamp) << signature;
+                auto [named, fresh] = signatureOfStamp.emplace(stamp, signature);
+                EXPECT_EQ(named->second, signature) << stamp;
+                // Sized in one step or two, the state and its signature are the same.
+                FontEngine apart;
+                loadRegular(apart, FontEngine::kLcd, 12);
+                apart.height(height);
+                apart.width(height * 3.0);
+                apart.flipY(flipped);
+                EXPECT_EQ(apart.signature(), signature);
+            }
+    EXPECT_EQ(stampOfSignature.size(), 8u);
 }
