@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -77,6 +78,25 @@ void BM_IdleAfterAudio(benchmark::State& state)
     }
 }
 BENCHMARK(BM_IdleAfterAudio)->Arg(6)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// As in a host, where the 40 ms between two frames leave none of the editor's memory in the
+// caches: before each idle, more memory than the caches hold is written.
+void BM_IdleAfterAudioColdCaches(benchmark::State& state)
+{
+    OpenEditor open(int32_t(state.range(0)));
+    std::vector<uint8_t> other(size_t(64) << 20);
+    uint8_t fill = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        open.processBlock();
+        std::fill(other.begin(), other.end(), ++fill);
+        benchmark::ClobberMemory();
+        state.ResumeTiming();
+        open.editor->idle();
+    }
+}
+BENCHMARK(BM_IdleAfterAudioColdCaches)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_IdleWithNothingNew(benchmark::State& state)
 {
