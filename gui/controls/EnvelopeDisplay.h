@@ -282,6 +282,7 @@ private:
     // The curve's segments and its fill, kept between draws (a copy keeps none).
     std::vector<CKeptPath> keptSegments_;
     CKeptPath keptFill_;
+    CKeptPath keptFrame_;
 };
 
 } // namespace Vesk

@@ -63,7 +63,21 @@ void Vesk_EnvelopeDisplay::drawGrid(CDrawContext* context, const CRectangle& rec
 {
     context->setLineWidth(0.3);
     context->setFrameColor(&kColorLine200);
-    context->drawRect(&rect, kDrawStroked);
+    // The frame's long edges, kept rather than rasterized at every drawing (where its corners
+    // are the same in single precision, as the kept path holds them).
+    auto single = [](double v) { return double(float(v)) == v; };
+    if (single(rect.left) && single(rect.top) && single(rect.right) && single(rect.bottom))
+    {
+        keptFrame_.begin(context);
+        keptFrame_.moveTo(float(rect.left), float(rect.top));
+        keptFrame_.lineTo(float(rect.right), float(rect.top));
+        keptFrame_.lineTo(float(rect.right), float(rect.bottom));
+        keptFrame_.lineTo(float(rect.left), float(rect.bottom));
+        keptFrame_.closePath();
+        keptFrame_.draw(kDrawStroked);
+    }
+    else
+        context->drawRect(&rect, kDrawStroked);
     drawTimeGrid(context);
     drawLevelLabels(context, rect);
 }
