@@ -205,10 +205,28 @@ public:
     // source reads as opaque black. The path becomes the destination rectangle.
     void transformImage(const PixelBufferDesc* img, int srcX1, int srcY1, int srcX2, int srcY2, double dstX1,
                         double dstY1, double dstX2, double dstY2);
+    // Where an image's rows hold long runs of one opaque pixel: art is often a plain colour
+    // across a panel, and such a run, blended at full alpha, is filled with its pixel instead
+    // of being read. Found once for a picture that stays as it is.
+    struct OpaqueRuns
+    {
+        struct Run
+        {
+            uint32_t first; // the run's first column
+            uint32_t end;   // one past its last
+            uint32_t pixel; // bytes blue, green, red, 255
+        };
+        std::vector<uint32_t> rowStarts; // row r's runs, left to right: [rowStarts[r], rowStarts[r + 1])
+        std::vector<Run> runs;
+
+        // The image's runs of at least minimumLength equal opaque pixels; none without pixels.
+        void find(const PixelBufferDesc& img, uint32_t minimumLength = 32);
+        bool covers(const PixelBufferDesc& img) const { return rowStarts.size() == size_t(img.height) + 1; }
+    };
     // The source rectangle (corners inclusive) unscaled at the destination point, with
-    // alpha x master alpha.
+    // alpha x master alpha. With the image's opaque runs, those are filled rather than read.
     void blendImage(const PixelBufferDesc* img, int srcX1, int srcY1, int srcX2, int srcY2, double dstX,
-                    double dstY, unsigned alpha);
+                    double dstY, unsigned alpha, const OpaqueRuns* runs = nullptr);
     void blendImageAt(const PixelBufferDesc* img, double dstX, double dstY, unsigned alpha);
     // Plain copies of the pixels, inside the clip box.
     void copyImage(const PixelBufferDesc* img, int srcX1, int srcY1, int srcX2, int srcY2, double dstX,

@@ -367,6 +367,27 @@ void blendRowOver(const uint8_t* source, uint8_t* target, int columns, uint8_t c
     }
 }
 
+// A row at full alpha (the source from image column srcX on) whose runs of one opaque pixel,
+// [first, last), are filled with it: what blendRowOver writes there, without reading them.
+void blendRowOverRuns(const uint8_t* source, uint8_t* target, int srcX, int columns,
+                      const AggCanvas::OpaqueRuns::Run* first, const AggCanvas::OpaqueRuns::Run* last)
+{
+    int done = 0;
+    for (const AggCanvas::OpaqueRuns::Run* run = first; run != last && done < columns; ++run)
+    {
+        const int from = std::max(int(run->first) - srcX, done), to = std::min(int(run->end) - srcX, columns);
+        if (from >= to)
+            continue;
+        if (from > done)
+            blendRowOver(source + 4 * done, target + 4 * done, from - done, 255);
+        for (int i = from; i < to; ++i)
+            std::memcpy(target + 4 * i, &run->pixel, 4);
+        done = to;
+    }
+    if (done < columns)
+        blendRowOver(source + 4 * done, target + 4 * done, columns - done, 255);
+}
+
 // One row through a compositing operation that leaves a pixel under nothing: runs of empty
 // source pixels are skipped.
 void compositeRow(const uint8_t* source, uint8_t* target, int columns, CanvasCompositing::Operation op,
@@ -413,8 +434,36 @@ template <class Base> bool boxOf(const Base& base, int* x1, int* y1, int* x2, in
 }
 } // namespace
 
+void AggCanvas::OpaqueRuns::find(const PixelBufferDesc& img, uint32_t minimumLength)
+{
+    rowStarts.clear();
+    runs.clear();
+    if (!usableImage(&img))
+        return;
+    minimumLength = std::max(minimumLength, 1u);
+    rowStarts.reserve(size_t(img.height) + 1);
+    for (uint32_t row = 0; row < img.height; ++row)
+    {
+        rowStarts.push_back(uint32_t(runs.size()));
+        const uint8_t* pixels = imageRow(img, int(row));
+        uint32_t x = 0;
+        while (x < img.width)
+        {
+            uint32_t pixel;
+            std::memcpy(&pixel, pixels + 4 * size_t(x), 4);
+            uint32_t end = x + 1;
+            if ((pixel & kAlphaBits) == kAlphaBits)
+                end = uint32_t(runEnd(pixels, int(x) + 1, int(img.width), 0xFFFFFFFFu, pixel));
+            if (end - x >= minimumLength)
+                runs.push_back(Run{x, end, pixel});
+            x = end;
+        }
+    }
+    rowStarts.push_back(uint32_t(runs.size()));
+}
+
 void AggCanvas::blendImage(const PixelBufferDesc* img, int srcX1, int srcY1, int srcX2, int srcY2,
-                           double dstX, double dstY, unsigned alpha)
+                           double dstX, double dstY, unsigned alpha, const OpaqueRuns* runs)
 {
     Impl& s = *impl_;
     if (!usableImage(img))
@@ -434,12 +483,17 @@ void AggCanvas::blendImage(const PixelBufferDesc* img, int srcX1, int srcY1, int
     const CanvasCompositing::Operation op = s.premultipliedCompositePixels.blender().op;
     if ((plain || CanvasCompositing::leavesPixelUnderNothing(s.blendMode)) && apart(p, *img, s.buffer))
     {
-        // Art is mostly runs of opaque or transparent pixels: copied or skipped.
+        // Art is mostly runs of opaque or transparent pixels: copied or skipped, and the runs of
+        // one colour known beforehand filled without reading them.
+        const bool filled = plain && cover == 255 && runs && runs->covers(*img);
         for (int row = 0; row < p.rows; ++row)
         {
             const uint8_t* source = imageRow(*img, p.srcY + row) + 4 * p.srcX;
             uint8_t* target = s.buffer.row_ptr(p.dstY + row) + 4 * p.dstX;
-            if (plain)
+            if (filled)
+                blendRowOverRuns(source, target, p.srcX, p.columns, runs->runs.data() + runs->rowStarts[size_t(p.srcY + row)],
+                                 runs->runs.data() + runs->rowStarts[size_t(p.srcY + row) + 1]);
+            else if (plain)
                 blendRowOver(source, target, p.columns, cover);
             else
                 compositeRow(source, target, p.columns, op, cover);

@@ -23,6 +23,7 @@ CBitmap::~CBitmap()
 
 void CBitmap::freePixels()
 {
+    forgetRuns();
     desc_ = PixelBufferDesc{};
     width_ = 0;
     height_ = 0;
@@ -81,7 +82,7 @@ void CBitmap::draw(CDrawContext* context, const CRectangle* dest, const CPoint2D
         const int x2 = int(std::fabs(dest->right - dest->left) - 1 + src->x);
         const int y2 = int(std::fabs(dest->bottom - dest->top) - 1 + src->y);
         canvas->blendImage(&desc_, int(src->x), int(src->y), x2, y2, origin.x + dest->left,
-                           origin.y + dest->top, 255);
+                           origin.y + dest->top, 255, runs());
     }
     restoreClip(context, &inner);
 }
@@ -103,7 +104,7 @@ void CBitmap::drawAlphaBlend(CDrawContext* context, const CRectangle* dest, cons
         canvas->alignPoint(&dx, &dy);
         canvas->alignPoint(&sx, &sy);
         canvas->blendImage(&desc_, int(sx), int(sy), int(sx + dest->right - dest->left),
-                           int(sy + dest->bottom - 0.5 - dest->top), dx, dy, alpha);
+                           int(sy + dest->bottom - 0.5 - dest->top), dx, dy, alpha, runs());
     }
     restoreClip(context, &inner);
 }
@@ -133,6 +134,7 @@ void CBitmap::copyFrom(CDrawContext* context, const CRectangle* source, const CP
     AggCanvas* from = context ? context->getCanvas() : nullptr;
     if (!from || !desc_.pixels)
         return;
+    forgetRuns();
     PixelBufferDesc buffer;
     from->getBuffer(&buffer);
     canvas_->copyImage(&buffer, int(source->left), int(source->top), int(source->right), int(source->bottom),

@@ -5,6 +5,7 @@
 // resource archive (every editor picture), a file, or a block of the module's resource table.
 
 #include "framework/EditorRecords.h"
+#include "gui/AggCanvas.h"
 #include "gui/BaseObject.h"
 #include "gui/DrawContext.h"
 #include "gui/OSBitmap.h"
@@ -14,7 +15,6 @@
 #include <cstdint>
 #include <memory>
 
-class AggCanvas;
 
 namespace Vesk
 {
@@ -64,10 +64,19 @@ public:
     bool isValid() const { return valid_; }
     double getWidth() const { return width_; }
     double getHeight() const { return height_; }
+    // For reading; pixels written through it must follow create().
     const PixelBufferDesc* getPixelBuffer() const { return &desc_; }
-    AggCanvas* getCanvas() const { return canvas_.get(); }
-    // Draws into the picture.
-    CDrawContext* getDrawContext() { return context_.get(); }
+    // Draw into the picture: once either is asked for, the picture counts as changing.
+    AggCanvas* getCanvas() const
+    {
+        forgetRuns();
+        return canvas_.get();
+    }
+    CDrawContext* getDrawContext()
+    {
+        forgetRuns();
+        return context_.get();
+    }
 
     // Sets the context's clip one pixel inside its own at the right and bottom, so that a
     // picture blended straight through the canvas (whose clip box is inclusive) stays inside
@@ -80,12 +89,18 @@ private:
     class PixelTarget;
 
     void attachCanvas();
+    // A decoded picture's runs of one opaque colour, found once: drawing fills them. Forgotten
+    // for good once anything may draw into the picture.
+    const AggCanvas::OpaqueRuns* runs() const { return runsKept_ ? runs_.get() : nullptr; }
+    void forgetRuns() const { runsKept_ = false; }
 
     bool valid_ = false;
     double width_ = 0;
     double height_ = 0;
     CMemoryBitmap store_;
     PixelBufferDesc desc_;
+    std::unique_ptr<AggCanvas::OpaqueRuns> runs_;
+    mutable bool runsKept_ = false;
     std::unique_ptr<AggCanvas> canvas_;
     // Embedded: never counted.
     std::unique_ptr<CDrawContext> context_;

@@ -70,7 +70,13 @@ bool CBitmap::loadFromStream(IVeskPNGStream* stream)
     // drawing expects; an earlier picture's memory is never shown again.
     valid_ = true;
     if (target.allocated())
+    {
         attachCanvas();
+        if (!runs_)
+            runs_ = std::make_unique<AggCanvas::OpaqueRuns>();
+        runs_->find(desc_);
+        runsKept_ = true;
+    }
     return decoded;
 }
 

@@ -164,3 +164,55 @@ TEST(BitmapLoadingTest, AlphaBlendScaledDrawingAndCopies)
     context->forget();
     bitmap->forget();
 }
+
+TEST(BitmapLoadingTest, APlainPictureDrawnIntoShowsWhatWasDrawnNotItsRunsAsDecoded)
+{
+    // A picture of one opaque colour, long enough for its rows to be kept as runs.
+    PNGSpec spec;
+    spec.width = 64;
+    spec.height = 2;
+    for (std::uint32_t y = 0; y < spec.height; ++y)
+    {
+        std::vector<std::uint8_t> row;
+        for (std::uint32_t x = 0; x < spec.width; ++x)
+            row.insert(row.end(), {40, 80, 120, 255});
+        spec.rows.push_back(row);
+    }
+    const std::vector<std::uint8_t> png = encodePNG(spec);
+    struct Change
+    {
+        const char* name;
+        void (*apply)(CBitmap* bitmap);
+    };
+    const Change changes[] = {
+        {"through its canvas", [](CBitmap* b) { b->getCanvas()->clearAll(200, 10, 10, 255); }},
+        {"through its context", [](CBitmap* b) { b->getDrawContext()->getCanvas()->clearAll(200, 10, 10, 255); }},
+    };
+    const CRectangle dest{0, 0, 64, 2};
+    const CPoint2D from{0, 0};
+    // What a picture made in memory (never decoded, so never kept as runs) shows.
+    auto drawnColour = [&](CBitmap* bitmap)
+    {
+        auto* context = new CDrawContext(nullptr, nullptr, nullptr);
+        bitmap->draw(context, &dest, &from);
+        const std::string colour = colourAt(context, 30, 1);
+        context->forget();
+        return colour;
+    };
+    auto* made = new CBitmap();
+    made->create(64, 2);
+    made->getCanvas()->clearAll(200, 10, 10, 255);
+    const std::string changed = drawnColour(made);
+    made->forget();
+    for (const Change& change : changes)
+    {
+        auto* bitmap = new CBitmap();
+        Vesk::PNGMemoryStream stream(png.data(), png.size());
+        ASSERT_TRUE(bitmap->loadFromStream(&stream));
+        const std::string decoded = drawnColour(bitmap);
+        EXPECT_NE(decoded, changed);
+        change.apply(bitmap);
+        EXPECT_EQ(drawnColour(bitmap), changed) << change.name;
+        bitmap->forget();
+    }
+}

@@ -109,6 +109,64 @@ TEST(CanvasImageTest, RowsOfOpaqueTransparentAndPartPixelsBlendAsSinglePixelsDo)
     EXPECT_EQ(plain.at(2, 1), source.at(0, 0)); // opaque: copied
 }
 
+TEST(CanvasImageTest, OpaqueRunsFilledWithoutReadingThemBlendAsTheImageDoes)
+{
+    // Rows of art: a plain colour across a panel, a run with a lone different pixel, one too
+    // short to keep, part alpha, and a run of transparent pixels.
+    TestImage source(90, 6, rgba(10, 20, 30, 255));
+    for (int x = 0; x < 90; ++x)
+    {
+        source.set(x, 1, x < 40 ? rgba(5, 6, 7, 255) : rgba(x, 2 * x, 3, 255));
+        source.set(x, 3, rgba(50, 60, 70, x < 45 ? 255 : 128));
+        source.set(x, 4, x % 8 == 0 ? rgba(1, 1, 1, 255) : rgba(9, 9, 9, 255));
+        source.set(x, 5, x < 60 ? rgba(0, 0, 0, 0) : rgba(200, 100, 0, 255));
+    }
+    source.set(66, 2, rgba(255, 0, 0, 255));
+    PixelBufferDesc img = source.desc();
+    AggCanvas::OpaqueRuns runs;
+    runs.find(img, 8);
+    ASSERT_TRUE(runs.covers(img));
+    EXPECT_EQ(runs.rowStarts[1] - runs.rowStarts[0], 1u) << "a plain row is one run";
+    EXPECT_EQ(runs.rowStarts[3] - runs.rowStarts[2], 2u) << "a lone pixel parts a run";
+    EXPECT_EQ(runs.rowStarts[5] - runs.rowStarts[4], 0u) << "runs shorter than the least are left";
+    EXPECT_EQ(runs.rowStarts[6] - runs.rowStarts[5], 1u) << "transparent pixels are no run to fill";
+
+    const Bgra background = rgba(90, 160, 30, 200);
+    struct Case
+    {
+        int srcX1, srcY1, srcX2, srcY2;
+        double dstX, dstY;
+        int clipX2;
+        unsigned alpha;
+        int mode;
+    };
+    const Case cases[] = {
+        {0, 0, 89, 5, 3, 1, 200, 255, AggCanvas::kBlendAlpha},  // whole
+        {13, 0, 70, 5, 0, 0, 200, 255, AggCanvas::kBlendAlpha}, // starting and ending inside runs
+        {-5, -2, 100, 9, -7, 2, 50, 255, AggCanvas::kBlendAlpha}, // cut by the image and the clip
+        {41, 2, 67, 2, 4, 3, 200, 255, AggCanvas::kBlendAlpha}, // one row up to the lone pixel
+        {0, 0, 89, 5, 3, 1, 200, 150, AggCanvas::kBlendAlpha},  // part alpha reads every pixel
+        {0, 0, 89, 5, 3, 1, 200, 255, 12},                       // another operation
+    };
+    for (const Case& c : cases)
+    {
+        CanvasFixture withRuns(100, 10, background), without(100, 10, background);
+        for (CanvasFixture* f : {&withRuns, &without})
+        {
+            f->canvas.clipBox(0, 0, c.clipX2, 9);
+            f->canvas.blendMode(c.mode);
+        }
+        withRuns.canvas.blendImage(&img, c.srcX1, c.srcY1, c.srcX2, c.srcY2, c.dstX, c.dstY, c.alpha, &runs);
+        without.canvas.blendImage(&img, c.srcX1, c.srcY1, c.srcX2, c.srcY2, c.dstX, c.dstY, c.alpha);
+        EXPECT_EQ(withRuns.image.bytes(), without.image.bytes())
+            << c.srcX1 << "," << c.srcY1 << " .. " << c.srcX2 << "," << c.srcY2 << " alpha " << c.alpha;
+    }
+    // Runs of another image are not used.
+    TestImage other(90, 7);
+    PixelBufferDesc taller = other.desc();
+    EXPECT_FALSE(runs.covers(taller));
+}
+
 TEST(CanvasImageTest, SourceRectangleIsInclusiveAndClippedToImageAndClipBox)
 {
     TestImage source = pattern(6, 6);
