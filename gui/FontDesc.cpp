@@ -52,7 +52,11 @@ void CFontDesc::loadFaces()
 
 const CFontDesc::Face& CFontDesc::selectedFace()
 {
-    std::call_once(loaded_, [this] { loadFaces(); });
+    if (!facesLoaded_.load(std::memory_order_acquire))
+    {
+        std::call_once(loaded_, [this] { loadFaces(); });
+        facesLoaded_.store(true, std::memory_order_release);
+    }
     return face_ == 1 ? bold_ : regular_;
 }
 

@@ -7,6 +7,7 @@
 
 #include "gui/BaseObject.h"
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 
@@ -61,6 +62,8 @@ private:
     Face regular_;
     Face bold_;
     std::once_flag loaded_;
+    // Set once the faces are loaded: every drawing context asks, and call_once is dear to ask.
+    std::atomic<bool> facesLoaded_{false};
 };
 
 } // namespace Vesk
