@@ -160,7 +160,9 @@ void* CFrameX11::getWindowHandle()
 
 void CFrameX11::drawFrame()
 {
+    window_->holdPixels(true);
     drawRecordedAreas(frame_);
+    window_->holdPixels(false);
 }
 
 uint8_t* CFrameX11::allocatePixels(size_t bytes)

@@ -109,7 +109,6 @@ void putPixels(_XDisplay* display, unsigned long window, _XGC* gc, const std::ui
         }
         XPutImage(display, window, gc, &image, 0, 0, left, top, unsigned(areaWidth), unsigned(areaHeight));
     }
-    XFlush(display);
 }
 
 } // namespace Os

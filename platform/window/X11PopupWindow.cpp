@@ -67,6 +67,7 @@ void X11PopupWindow::present()
 {
     putPixels(connection_->display(), window_, gc_, pixels_.data(), width_, height_, width_ * 4, 0, 0, width_,
               height_);
+    XFlush(connection_->display());
 }
 
 bool X11PopupWindow::grab()

@@ -243,7 +243,6 @@ bool X11SharedPixels::put(unsigned long window, _XGC* gc, const _XImage& pixels,
     XInitImage(&image);
     XShmPutImage(display, window, gc, &image, sourceLeft, sourceTop, left, top, unsigned(width), unsigned(height),
                  True);
-    XFlush(display);
     ++segment->unread;
     return true;
 }

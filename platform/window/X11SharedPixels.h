@@ -32,8 +32,8 @@ public:
     // Shows the area (left, top, width, height; already inside the image) of an image of 32-bit
     // pixels in the server's own layout at the same place in the window. An image in memory of
     // allocateImage is read where it lies; any other is copied into the connection's segment,
-    // after the server has read what the last put left there. False when shared memory is not
-    // usable; nothing was sent then.
+    // after the server has read what the last put left there. Queued: the caller flushes. False
+    // when shared memory is not usable; nothing was sent then.
     bool put(unsigned long window, _XGC* gc, const _XImage& pixels, int left, int top, int width, int height);
 
     // Zeroed memory for a whole image that the server can read in place; null where shared

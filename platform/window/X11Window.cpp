@@ -121,6 +121,17 @@ void X11Window::showPixels(const std::uint8_t* pixels, int pixelsWidth, int pixe
         return;
     putPixels(connection_->display(), window_, gc_, pixels, pixelsWidth, pixelsHeight, stride, x, y,
               std::min(x + width, width_) - x, std::min(y + height, height_) - y, connection_->sharedPixels());
+    pixelsQueued_ = pixelsHeld_;
+    if (!pixelsHeld_)
+        XFlush(connection_->display());
+}
+
+void X11Window::holdPixels(bool held)
+{
+    pixelsHeld_ = held;
+    if (!held && pixelsQueued_ && window_ != 0)
+        XFlush(connection_->display());
+    pixelsQueued_ = false;
 }
 
 void X11Window::invalidate(int x, int y, int width, int height)

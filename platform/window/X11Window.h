@@ -67,6 +67,9 @@ public:
     // window's top-left. Parts outside the pixels or the window are left alone.
     void showPixels(const std::uint8_t* pixels, int pixelsWidth, int pixelsHeight, std::int32_t stride, int x,
                     int y, int width, int height);
+    // While held, what showPixels sends waits in the connection's queue; letting go sends it all
+    // at once (a frame's areas in one write).
+    void holdPixels(bool held);
     // Has the area painted again soon (through the listener's paint).
     void invalidate(int x, int y, int width, int height);
     void resize(int width, int height);
@@ -105,6 +108,8 @@ private:
     bool leftWhileCaptured_ = false;
     int exposeLeft_ = 0, exposeTop_ = 0, exposeRight_ = 0, exposeBottom_ = 0;
     bool exposePending_ = false;
+    bool pixelsHeld_ = false;
+    bool pixelsQueued_ = false; // shown while held, not yet sent
     DoubleClickDetector doubleClicks_;
     std::unique_ptr<XdndTarget> dropTarget_;
     // False once the window is destroyed: a listener may destroy it from inside a handler.

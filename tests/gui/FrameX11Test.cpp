@@ -183,7 +183,8 @@ TEST(FrameX11Test, OnlyTheAreasDrawnGoToTheScreenAndAnExposedAreaIsShownWhole)
     editor.second->fill = CColorRGBA{200, 200, 10, 255};
     editor.second->setDirty(true);
     editor.idle();
-    EXPECT_TRUE(x.pumpUntil(pump,
+    // The idle sent its areas itself: they arrive with nothing more asked of our connection.
+    EXPECT_TRUE(x.pumpUntil([] {},
                             [&] {
                                 return screenPixel(x, child, 30, 25) == 0x0AC80Au &&
                                        screenPixel(x, child, 170, 95) == 0xC8C80Au;
