@@ -140,6 +140,7 @@ public:
         {
             int first; // a covered column
             int end;   // one past the stretch's last covered column
+            bool full = false; // every column of it fully covered: painted without reading the bytes
         };
         std::vector<uint32_t> rowStarts; // row r's stretches: [rowStarts[r], rowStarts[r + 1])
         std::vector<Stretch> stretches;

@@ -5,6 +5,7 @@
 #include "gui/AggCanvasImpl.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -118,13 +119,22 @@ inline void paintPlaneRow(CanvasPixels::StraightPixels& pixels, const AggCanvas:
     uint8_t* target = pixels.row_ptr(y);
     bool coloured = false;
     agg::rgba8 colour;
+    // Fully covered stretches are blended through these rather than through their own bytes,
+    // which are then never read.
+    static constexpr auto kFull = []
+    {
+        std::array<uint8_t, 256> full{};
+        full.fill(255);
+        return full;
+    }();
     for (size_t i = 0; i < count; ++i)
     {
         int first = std::max(stretches[i].first, from);
         const int end = std::min(stretches[i].end, to);
         if (first >= end)
             continue;
-        first += AggCanvas::CoveragePlane::firstCovered(bytes + first, end - first);
+        if (!stretches[i].full)
+            first += AggCanvas::CoveragePlane::firstCovered(bytes + first, end - first);
         if (first >= end)
             continue;
         const int x = plane.x + first;
@@ -133,7 +143,16 @@ inline void paintPlaneRow(CanvasPixels::StraightPixels& pixels, const AggCanvas:
             colour = colourOf(x, y);
             coloured = true;
         }
-        pixels.blender().blendCovers(target + 4 * std::ptrdiff_t(x), bytes + first, unsigned(end - first), colour);
+        if (!stretches[i].full)
+        {
+            pixels.blender().blendCovers(target + 4 * std::ptrdiff_t(x), bytes + first, unsigned(end - first), colour);
+            continue;
+        }
+        for (int at = first; at < end; at += int(kFull.size()))
+        {
+            const unsigned length = unsigned(std::min(end - at, int(kFull.size())));
+            pixels.blender().blendCovers(target + 4 * std::ptrdiff_t(plane.x + at), kFull.data(), length, colour);
+        }
     }
 }
 

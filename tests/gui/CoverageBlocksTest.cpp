@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using Vesk::CoverageBlocks;
@@ -14,22 +15,26 @@ namespace
 {
 constexpr int kBlock = 32;
 
+using Found = std::tuple<int, int, bool>; // first, end, full
+
 // The stretches worked out the plain way: runs of 32-byte blocks of the rows that hold any
-// coverage, cut to the window.
-std::vector<std::vector<std::pair<int, int>>> expectedStretches(const std::vector<uint8_t>& bytes, int rows,
-                                                                 int rowBytes, int offset, int width)
+// coverage, parted where whole blocks of 255 begin and end, cut to the window.
+std::vector<std::vector<Found>> expectedStretches(const std::vector<uint8_t>& bytes, int rows, int rowBytes,
+                                                  int offset, int width)
 {
-    std::vector<std::vector<std::pair<int, int>>> all(static_cast<size_t>(rows));
+    std::vector<std::vector<Found>> all(static_cast<size_t>(rows));
     const int end = std::min(offset + width, rowBytes);
     for (int row = 0; row < rows; ++row)
     {
-        auto covered = [&](int block)
+        auto count = [&](int block, auto test)
         {
+            int n = 0;
             for (int i = block * kBlock; i < std::min((block + 1) * kBlock, rowBytes); ++i)
-                if (bytes[size_t(row * rowBytes + i)] != 0)
-                    return true;
-            return false;
+                n += test(bytes[size_t(row * rowBytes + i)]) ? 1 : 0;
+            return n;
         };
+        auto covered = [&](int block) { return count(block, [](uint8_t b) { return b != 0; }) > 0; };
+        auto full = [&](int block) { return count(block, [](uint8_t b) { return b == 255; }) == kBlock; };
         for (int block = offset / kBlock; block * kBlock < end;)
         {
             if (!covered(block))
@@ -38,10 +43,11 @@ std::vector<std::vector<std::pair<int, int>>> expectedStretches(const std::vecto
                 continue;
             }
             const int first = block;
-            while (block * kBlock < end && covered(block))
+            const bool isFull = full(block);
+            while (block * kBlock < end && covered(block) && full(block) == isFull)
                 ++block;
             all[size_t(row)].emplace_back(std::max(first * kBlock, offset) - offset,
-                                          std::min(block * kBlock, end) - offset);
+                                          std::min(block * kBlock, end) - offset, isFull);
         }
     }
     return all;
@@ -56,9 +62,9 @@ void expectStretches(const CoverageBlocks& blocks, const std::vector<uint8_t>& b
     const auto expected = expectedStretches(bytes, rows, rowBytes, offset, width);
     for (int row = 0; row < rows; ++row)
     {
-        std::vector<std::pair<int, int>> got;
+        std::vector<Found> got;
         for (uint32_t i = found.rowStarts[size_t(row)]; i < found.rowStarts[size_t(row) + 1]; ++i)
-            got.emplace_back(found.stretches[i].first, found.stretches[i].end);
+            got.emplace_back(found.stretches[i].first, found.stretches[i].end, found.stretches[i].full);
         ASSERT_EQ(got, expected[size_t(row)]) << what << ", row " << row << ", window from " << offset;
     }
 }
@@ -67,8 +73,8 @@ void expectStretches(const CoverageBlocks& blocks, const std::vector<uint8_t>& b
 TEST(CoverageBlocks, StretchesAreTheRunsOfCoveredBlocksInTheWindowAcrossWordEnds)
 {
     // Rows of 5000 bytes: 157 blocks, three words of bits; runs that cross a word's end, fill a
-    // whole word, touch the rows' ends, single bytes and empty rows.
-    constexpr int kRows = 9, kRowBytes = 5000;
+    // whole word, touch the rows' ends, single bytes and empty rows; full blocks among them.
+    constexpr int kRows = 10, kRowBytes = 5000;
     std::vector<uint8_t> bytes(size_t(kRows * kRowBytes), 0);
     auto fill = [&](int row, int from, int to)
     {
@@ -85,6 +91,13 @@ TEST(CoverageBlocks, StretchesAreTheRunsOfCoveredBlocksInTheWindowAcrossWordEnds
     fill(5, 100, 130);
     fill(5, 160, 170); // blocks 3 to 5: one run
     fill(7, 4000, 4097);
+    // Full coverage: whole blocks of it inside a run, one block short of it by a byte, full
+    // blocks across a word's end, and the last partial block, which is never full.
+    for (int i = 40; i < 300; ++i)
+        bytes[size_t(9 * kRowBytes + i)] = 255;
+    bytes[size_t(9 * kRowBytes + 200)] = 254;
+    for (int i = 1984; i < kRowBytes; ++i)
+        bytes[size_t(9 * kRowBytes + i)] = 255;
     CoverageBlocks blocks;
     blocks.reset(kRows, kRowBytes);
     blocks.look(bytes.data(), kRowBytes, 0, kRowBytes);
@@ -94,9 +107,12 @@ TEST(CoverageBlocks, StretchesAreTheRunsOfCoveredBlocksInTheWindowAcrossWordEnds
 
     // Bytes change in part of the rows: only a look at them brings the blocks up to date.
     fill(6, 2300, 2310);
+    bytes[size_t(9 * kRowBytes + 2000)] = 3; // a full block no longer full
     for (int i = 1950; i < 2200; ++i)
         bytes[size_t(i)] = 0; // row 0 keeps only 1900 .. 1949
     blocks.look(bytes.data(), kRowBytes, 1950, 2320);
+    bytes[size_t(9 * kRowBytes + 200)] = 255; // full again, looked at alone
+    blocks.look(bytes.data(), kRowBytes, 200, 201, 9, 10);
     expectStretches(blocks, bytes, kRows, kRowBytes, 0, kRowBytes, "after a look at part");
 }
 
@@ -123,8 +139,13 @@ TEST(CoverageBlocks, MovedRowsKeepEveryCoveredByteInABlockTakenForCovered)
     {
         std::vector<uint8_t> bytes(size_t(kRows * kRowBytes), 0);
         for (int row = 0; row < kRows; ++row)
+        {
             for (int i = 17 * row; i < 17 * row + 9; ++i)
                 bytes[size_t(row * kRowBytes + 100 + i)] = uint8_t(50 + i);
+            // Full coverage, parts of which move into blocks with other bytes.
+            for (int i = 200 + 5 * row; i < kRowBytes; ++i)
+                bytes[size_t(row * kRowBytes + i)] = 255;
+        }
         CoverageBlocks blocks;
         blocks.reset(kRows, kRowBytes);
         blocks.look(bytes.data(), kRowBytes, 0, kRowBytes);
@@ -148,6 +169,12 @@ TEST(CoverageBlocks, MovedRowsKeepEveryCoveredByteInABlockTakenForCovered)
                     ASSERT_TRUE(covered(column)) << "moved " << moved << ", row " << row << ", column " << column;
                 }
             }
+            // A stretch taken for full holds nothing but full coverage.
+            for (uint32_t i = found.rowStarts[size_t(row)]; i < found.rowStarts[size_t(row) + 1]; ++i)
+                for (int column = found.stretches[i].first; found.stretches[i].full && column < found.stretches[i].end;
+                     ++column)
+                    ASSERT_EQ(bytes[size_t(row * kRowBytes + column)], 255)
+                        << "moved " << moved << ", row " << row << ", column " << column;
             // The start of each row, before where anything moved to, holds nothing.
             if (moved <= 100)
             {
