@@ -1,6 +1,7 @@
 // The effect editor's idle on the user-interface thread, on the headless window: an idle after
-// 25 ms of audio (meters, the spectrum over the EQ curve and the envelope displays redrawn), an
-// idle with nothing new, and the audio feed's own cost per host block on the audio thread.
+// 25 ms of audio (meters, the spectrum over the EQ curve and the envelope displays redrawn), at
+// once and paced as a host paces it, an idle with nothing new, and the audio feed's own cost per
+// host block on the audio thread.
 
 #include "editor/YUF_GQO_Editor.h"
 #include "effect/YUF_GQO.h"
@@ -10,10 +11,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
+#include <thread>
 #include <vector>
+
+#include <time.h>
 
 namespace
 {
@@ -79,24 +83,28 @@ void BM_IdleAfterAudio(benchmark::State& state)
 }
 BENCHMARK(BM_IdleAfterAudio)->Arg(6)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-// As in a host, where the 40 ms between two frames leave none of the editor's memory in the
-// caches: before each idle, more memory than the caches hold is written.
-void BM_IdleAfterAudioColdCaches(benchmark::State& state)
+// As in a host, where a frame comes 40 ms after the one before: the thread sleeps between two
+// idles, and each idle's own thread time is what counts. On a shared machine whatever the frame
+// touches has left the caches by then, so this costs a multiple of an idle drawn at once.
+void BM_IdleAfterAudioPaced(benchmark::State& state)
 {
     OpenEditor open(int32_t(state.range(0)));
-    std::vector<uint8_t> other(size_t(64) << 20);
-    uint8_t fill = 0;
+    auto threadSeconds = []
+    {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
+    };
     for (auto _ : state)
     {
-        state.PauseTiming();
         open.processBlock();
-        std::fill(other.begin(), other.end(), ++fill);
-        benchmark::ClobberMemory();
-        state.ResumeTiming();
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        const double before = threadSeconds();
         open.editor->idle();
+        state.SetIterationTime(threadSeconds() - before);
     }
 }
-BENCHMARK(BM_IdleAfterAudioColdCaches)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_IdleAfterAudioPaced)->Arg(1)->UseManualTime()->Iterations(250)->Unit(benchmark::kMicrosecond);
 
 void BM_IdleWithNothingNew(benchmark::State& state)
 {
