@@ -146,6 +146,10 @@ public:
         std::vector<Stretch> stretches;
 
         void find(const CoveragePlane& plane);
+
+    private:
+        // The stretch, its long runs of full coverage apart.
+        void addParted(const uint8_t* bytes, const Stretch& stretch);
     };
     // Rows [first, end) of a plane.
     struct CoverageRows

@@ -300,10 +300,38 @@ void AggCanvas::CoverageStretches::find(const CoveragePlane& plane)
                 }
                 stretch.end = after + 1;
             }
-            stretches.push_back(stretch);
+            addParted(bytes, stretch);
         }
     }
     rowStarts.push_back(uint32_t(stretches.size()));
+}
+
+void AggCanvas::CoverageStretches::addParted(const uint8_t* bytes, const Stretch& stretch)
+{
+    // Runs of full coverage this long become stretches of their own, painted without reading them.
+    constexpr int kFullRun = 32;
+    int from = stretch.first;
+    for (int column = stretch.first; column < stretch.end;)
+    {
+        if (bytes[column] != 255)
+        {
+            ++column;
+            continue;
+        }
+        int end = column + 1;
+        while (end < stretch.end && bytes[end] == 255)
+            ++end;
+        if (end - column >= kFullRun)
+        {
+            if (from < column)
+                stretches.push_back(Stretch{from, column});
+            stretches.push_back(Stretch{column, end, true});
+            from = end;
+        }
+        column = end;
+    }
+    if (from < stretch.end)
+        stretches.push_back(Stretch{from, stretch.end});
 }
 
 void AggCanvas::Impl::paintPlane(const CoveragePlane& plane, GradientPart& gradient, const CColorRGBA& colour,

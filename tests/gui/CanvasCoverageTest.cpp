@@ -269,6 +269,42 @@ TEST(CanvasCoverageTest, StretchesPaintExactlyWhatTheWholePlanePaints)
         }
 }
 
+TEST(CanvasCoverageTest, FullRunsOfAFillArePaintedUnreadAsTheirBytesPaintThem)
+{
+    // A band and a ring filled: wide runs of full coverage inside, part coverage at the edges.
+    const CColorRGBA top{200, 60, 40, 200}, middle{40, 200, 60, 90};
+    const std::function<void(AggCanvas&)> shapes[] = {jaggedBand, ringAndChord};
+    const std::function<void(AggCanvas&)> fills[] = {
+        [](AggCanvas& c) { c.fillColor(CColorRGBA{230, 230, 250, 150}); },
+        [](AggCanvas& c) { c.fillColor(CColorRGBA{20, 30, 250, 255}); },
+        [=](AggCanvas& c) { c.fillLinearGradient3(0, 5, 0, 75, top, middle, top); },
+    };
+    for (const auto& shape : shapes)
+        for (const auto& fill : fills)
+        {
+            CanvasFixture whole(100, 80, rgba(35, 37, 48, 255)), stretched(100, 80, rgba(35, 37, 48, 255));
+            Plane plane(-2, -3, 104, 86);
+            for (CanvasFixture* f : {&whole, &stretched})
+            {
+                shape(f->canvas);
+                f->canvas.pathCoverage(plane.plane, 0, 0, plane.plane.width);
+                fill(f->canvas);
+            }
+            AggCanvas::CoverageStretches stretches;
+            stretches.find(plane.plane);
+            EXPECT_TRUE(std::any_of(stretches.stretches.begin(), stretches.stretches.end(),
+                                    [](const auto& s) { return s.full; }));
+            // A stretch taken for full holds nothing but full coverage.
+            for (int row = 0; row < plane.plane.height; ++row)
+                for (uint32_t i = stretches.rowStarts[size_t(row)]; i < stretches.rowStarts[size_t(row) + 1]; ++i)
+                    for (int x = stretches.stretches[i].first; stretches.stretches[i].full && x < stretches.stretches[i].end; ++x)
+                        ASSERT_EQ(plane.bytes[size_t(row * plane.plane.stride + x)], 255) << row << ", " << x;
+            whole.canvas.paintCoverage(plane.plane, 0);
+            stretched.canvas.paintCoverage(plane.plane, 0, &stretches);
+            EXPECT_EQ(whole.image.bytes(), stretched.image.bytes());
+        }
+}
+
 TEST(CanvasCoverageTest, StretchesOfAnotherPlaneOrOfNothingAreHarmless)
 {
     CanvasFixture whole(100, 80), other(100, 80);
