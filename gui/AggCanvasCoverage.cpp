@@ -145,13 +145,15 @@ inline void paintPlaneRow(CanvasPixels::StraightPixels& pixels, const AggCanvas:
         }
         if (!stretches[i].full)
         {
-            pixels.blender().blendCovers(target + 4 * std::ptrdiff_t(x), bytes + first, unsigned(end - first), colour);
+            pixels.blender().blendCovers(target + 4 * std::ptrdiff_t(x), bytes + first, unsigned(end - first),
+                                         colour);
             continue;
         }
         for (int at = first; at < end; at += int(kFull.size()))
         {
             const unsigned length = unsigned(std::min(end - at, int(kFull.size())));
-            pixels.blender().blendCovers(target + 4 * std::ptrdiff_t(plane.x + at), kFull.data(), length, colour);
+            pixels.blender().blendCovers(target + 4 * std::ptrdiff_t(plane.x + at), kFull.data(), length,
+                                         colour);
         }
     }
 }

@@ -491,7 +491,8 @@ void AggCanvas::blendImage(const PixelBufferDesc* img, int srcX1, int srcY1, int
             const uint8_t* source = imageRow(*img, p.srcY + row) + 4 * p.srcX;
             uint8_t* target = s.buffer.row_ptr(p.dstY + row) + 4 * p.dstX;
             if (filled)
-                blendRowOverRuns(source, target, p.srcX, p.columns, runs->runs.data() + runs->rowStarts[size_t(p.srcY + row)],
+                blendRowOverRuns(source, target, p.srcX, p.columns,
+                                 runs->runs.data() + runs->rowStarts[size_t(p.srcY + row)],
                                  runs->runs.data() + runs->rowStarts[size_t(p.srcY + row) + 1]);
             else if (plain)
                 blendRowOver(source, target, p.columns, cover);

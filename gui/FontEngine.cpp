@@ -217,8 +217,8 @@ void FontEngine::updateSignature()
     if (!currentFace_ || currentSlot_ < 0)
         return;
     const std::string& name = faces_[size_t(currentSlot_)].name;
-    State state{name,    faceIndex_, renderingMode_, resolution_, height_,      width_,     hinting_,
-                flipY_,  {},         weight_,        extraAdvance_, widthScale_};
+    State state{name,   faceIndex_, renderingMode_, resolution_,   height_,    width_, hinting_,
+                flipY_, {},         weight_,        extraAdvance_, widthScale_};
     transform_.store_to(state.transform);
     // A state seen lately keeps its signature and its stamp: the glyph caches it names are the same.
     for (const KnownSignature& known : known_)

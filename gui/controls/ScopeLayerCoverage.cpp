@@ -154,7 +154,8 @@ void ScopeLayerCoverage::scroll(int32_t places)
         std::memmove(part.bytes.data(), part.bytes.data() + window_, part.bytes.size() - size_t(window_));
         // The rows' ends now hold what lay at the next row's start: any row may hold coverage.
         std::copy(part.columnRows.begin() + window_, part.columnRows.end(), part.columnRows.begin());
-        std::fill(part.columnRows.end() - window_, part.columnRows.end(), AggCanvas::CoverageRows{0, height_});
+        std::fill(part.columnRows.end() - window_, part.columnRows.end(),
+                  AggCanvas::CoverageRows{0, height_});
         part.blocks.moveLeft(window_);
     }
     window_ = 0;

@@ -95,7 +95,8 @@ void X11SharedPixels::waitUntilRead(Segment* segment)
     XEvent event;
     while (segment->unread > 0)
     {
-        if (XCheckIfEvent(display, &event, &X11SharedPixels::isCompletionFor, reinterpret_cast<char*>(&wanted)))
+        if (XCheckIfEvent(display, &event, &X11SharedPixels::isCompletionFor,
+                          reinterpret_cast<char*>(&wanted)))
         {
             --segment->unread;
             continue;
@@ -200,8 +201,9 @@ std::uint8_t* X11SharedPixels::allocateImage(std::size_t bytes)
 
 void X11SharedPixels::freeImage(std::uint8_t* memory)
 {
-    auto found = std::find_if(images_.begin(), images_.end(),
-                              [memory](const std::unique_ptr<Segment>& image) { return image->memory == memory; });
+    auto found =
+        std::find_if(images_.begin(), images_.end(),
+                     [memory](const std::unique_ptr<Segment>& image) { return image->memory == memory; });
     if (found == images_.end())
         return;
     detach(found->get());
@@ -230,7 +232,8 @@ bool X11SharedPixels::put(unsigned long window, _XGC* gc, const _XImage& pixels,
         }
         for (int row = 0; row < height; ++row)
             std::memcpy(copy_.memory + rowBytes * std::size_t(row),
-                        pixels.data + std::ptrdiff_t(top + row) * pixels.bytes_per_line + std::ptrdiff_t(left) * 4,
+                        pixels.data + std::ptrdiff_t(top + row) * pixels.bytes_per_line +
+                            std::ptrdiff_t(left) * 4,
                         rowBytes);
         image.width = width;
         image.height = height;
@@ -241,8 +244,8 @@ bool X11SharedPixels::put(unsigned long window, _XGC* gc, const _XImage& pixels,
     XShmSegmentInfo info = segmentInfo(segment->id, segment->shmId, segment->memory);
     image.obdata = reinterpret_cast<char*>(&info);
     XInitImage(&image);
-    XShmPutImage(display, window, gc, &image, sourceLeft, sourceTop, left, top, unsigned(width), unsigned(height),
-                 True);
+    XShmPutImage(display, window, gc, &image, sourceLeft, sourceTop, left, top, unsigned(width),
+                 unsigned(height), True);
     ++segment->unread;
     return true;
 }

@@ -186,7 +186,8 @@ TEST(BitmapLoadingTest, APlainPictureDrawnIntoShowsWhatWasDrawnNotItsRunsAsDecod
     };
     const Change changes[] = {
         {"through its canvas", [](CBitmap* b) { b->getCanvas()->clearAll(200, 10, 10, 255); }},
-        {"through its context", [](CBitmap* b) { b->getDrawContext()->getCanvas()->clearAll(200, 10, 10, 255); }},
+        {"through its context",
+         [](CBitmap* b) { b->getDrawContext()->getCanvas()->clearAll(200, 10, 10, 255); }},
     };
     const CRectangle dest{0, 0, 64, 2};
     const CPoint2D from{0, 0};

@@ -275,8 +275,12 @@ TEST(CanvasCoverageTest, FullRunsOfAFillArePaintedUnreadAsTheirBytesPaintThem)
     const CColorRGBA top{200, 60, 40, 200}, middle{40, 200, 60, 90};
     const std::function<void(AggCanvas&)> shapes[] = {jaggedBand, ringAndChord};
     const std::function<void(AggCanvas&)> fills[] = {
-        [](AggCanvas& c) { c.fillColor(CColorRGBA{230, 230, 250, 150}); },
-        [](AggCanvas& c) { c.fillColor(CColorRGBA{20, 30, 250, 255}); },
+        [](AggCanvas& c) {
+            c.fillColor(CColorRGBA{230, 230, 250, 150});
+        },
+        [](AggCanvas& c) {
+            c.fillColor(CColorRGBA{20, 30, 250, 255});
+        },
         [=](AggCanvas& c) { c.fillLinearGradient3(0, 5, 0, 75, top, middle, top); },
     };
     for (const auto& shape : shapes)
@@ -296,8 +300,10 @@ TEST(CanvasCoverageTest, FullRunsOfAFillArePaintedUnreadAsTheirBytesPaintThem)
                                     [](const auto& s) { return s.full; }));
             // A stretch taken for full holds nothing but full coverage.
             for (int row = 0; row < plane.plane.height; ++row)
-                for (uint32_t i = stretches.rowStarts[size_t(row)]; i < stretches.rowStarts[size_t(row) + 1]; ++i)
-                    for (int x = stretches.stretches[i].first; stretches.stretches[i].full && x < stretches.stretches[i].end; ++x)
+                for (uint32_t i = stretches.rowStarts[size_t(row)]; i < stretches.rowStarts[size_t(row) + 1];
+                     ++i)
+                    for (int x = stretches.stretches[i].first;
+                         stretches.stretches[i].full && x < stretches.stretches[i].end; ++x)
                         ASSERT_EQ(plane.bytes[size_t(row * plane.plane.stride + x)], 255) << row << ", " << x;
             whole.canvas.paintCoverage(plane.plane, 0);
             stretched.canvas.paintCoverage(plane.plane, 0, &stretches);

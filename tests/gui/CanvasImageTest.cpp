@@ -141,12 +141,12 @@ TEST(CanvasImageTest, OpaqueRunsFilledWithoutReadingThemBlendAsTheImageDoes)
         int mode;
     };
     const Case cases[] = {
-        {0, 0, 89, 5, 3, 1, 200, 255, AggCanvas::kBlendAlpha},  // whole
-        {13, 0, 70, 5, 0, 0, 200, 255, AggCanvas::kBlendAlpha}, // starting and ending inside runs
+        {0, 0, 89, 5, 3, 1, 200, 255, AggCanvas::kBlendAlpha},    // whole
+        {13, 0, 70, 5, 0, 0, 200, 255, AggCanvas::kBlendAlpha},   // starting and ending inside runs
         {-5, -2, 100, 9, -7, 2, 50, 255, AggCanvas::kBlendAlpha}, // cut by the image and the clip
-        {41, 2, 67, 2, 4, 3, 200, 255, AggCanvas::kBlendAlpha}, // one row up to the lone pixel
-        {0, 0, 89, 5, 3, 1, 200, 150, AggCanvas::kBlendAlpha},  // part alpha reads every pixel
-        {0, 0, 89, 5, 3, 1, 200, 255, 12},                       // another operation
+        {41, 2, 67, 2, 4, 3, 200, 255, AggCanvas::kBlendAlpha},   // one row up to the lone pixel
+        {0, 0, 89, 5, 3, 1, 200, 150, AggCanvas::kBlendAlpha},    // part alpha reads every pixel
+        {0, 0, 89, 5, 3, 1, 200, 255, 12},                        // another operation
     };
     for (const Case& c : cases)
     {

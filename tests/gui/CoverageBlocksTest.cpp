@@ -171,8 +171,8 @@ TEST(CoverageBlocks, MovedRowsKeepEveryCoveredByteInABlockTakenForCovered)
             }
             // A stretch taken for full holds nothing but full coverage.
             for (uint32_t i = found.rowStarts[size_t(row)]; i < found.rowStarts[size_t(row) + 1]; ++i)
-                for (int column = found.stretches[i].first; found.stretches[i].full && column < found.stretches[i].end;
-                     ++column)
+                for (int column = found.stretches[i].first;
+                     found.stretches[i].full && column < found.stretches[i].end; ++column)
                     ASSERT_EQ(bytes[size_t(row * kRowBytes + column)], 255)
                         << "moved " << moved << ", row " << row << ", column " << column;
             // The start of each row, before where anything moved to, holds nothing.

@@ -211,7 +211,8 @@ TEST(X11WindowTest, AreasShownBackToBackReachTheScreenThroughSharedMemoryOrTheSo
         {
             image = sharedPixels->allocateImage(e.recorder.pixels.size());
             ASSERT_NE(image, nullptr) << "a server on this machine attaches the segment";
-            EXPECT_TRUE(std::all_of(image, image + e.recorder.pixels.size(), [](std::uint8_t b) { return b == 0; }));
+            EXPECT_TRUE(
+                std::all_of(image, image + e.recorder.pixels.size(), [](std::uint8_t b) { return b == 0; }));
         }
         const std::uint8_t* shown = image ? image : e.recorder.pixels.data();
         ASSERT_TRUE(x.pumpUntil([&] { e.pump(); }, [&] { return e.recorder.paints > 0; }));
