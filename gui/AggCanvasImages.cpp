@@ -367,6 +367,19 @@ void blendRowOver(const uint8_t* source, uint8_t* target, int columns, uint8_t c
     }
 }
 
+// count pixels of one value. Often the first write to the target's memory in a frame, long after
+// the last: the processor's string store writes whole lines without reading them first, which
+// ordinary stores do.
+void fillPixels(uint8_t* target, uint32_t pixel, size_t count)
+{
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    asm volatile("rep stosl" : "+D"(target), "+c"(count) : "a"(pixel) : "memory");
+#else
+    for (size_t i = 0; i < count; ++i)
+        std::memcpy(target + 4 * i, &pixel, 4);
+#endif
+}
+
 // A row at full alpha (the source from image column srcX on) whose runs of one opaque pixel,
 // [first, last), are filled with it: what blendRowOver writes there, without reading them.
 void blendRowOverRuns(const uint8_t* source, uint8_t* target, int srcX, int columns,
@@ -380,8 +393,7 @@ void blendRowOverRuns(const uint8_t* source, uint8_t* target, int srcX, int colu
             continue;
         if (from > done)
             blendRowOver(source + 4 * done, target + 4 * done, from - done, 255);
-        for (int i = from; i < to; ++i)
-            std::memcpy(target + 4 * i, &run->pixel, 4);
+        fillPixels(target + 4 * from, run->pixel, size_t(to - from));
         done = to;
     }
     if (done < columns)
