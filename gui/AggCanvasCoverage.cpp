@@ -173,14 +173,13 @@ AggCanvas::CoverageRows AggCanvas::CoverageRows::joined(const CoverageRows& othe
     return CoverageRows{std::min(first, other.first), std::max(end, other.end)};
 }
 
-AggCanvas::CoverageRows AggCanvas::pathCoverage(const CoveragePlane& plane, int part, int from, int to,
-                                                CoverageRows* rows)
+void AggCanvas::pathCoverage(const CoveragePlane& plane, int part, int from, int to, CoverageRows* rows)
 {
     Impl& s = *impl_;
     from = std::max(from, 0);
     to = std::min(to, plane.width);
     if (!usablePlane(plane) || from >= to || (part != 0 && part != 1))
-        return CoverageRows{};
+        return;
     const CoverageRows before = rows ? *rows : CoverageRows{0, plane.height};
     CoverageRows covered;
     // Clipped to the plane alone: a clip through the path would move the rasterizer's rounding
@@ -232,7 +231,6 @@ AggCanvas::CoverageRows AggCanvas::pathCoverage(const CoveragePlane& plane, int 
     }
     s.rasterizer.reset();
     s.setClipBox(s.clip[0], s.clip[1], s.clip[2], s.clip[3]);
-    return cleared;
 }
 
 void AggCanvas::paintCoverage(const CoveragePlane& plane, int part, const CoverageStretches* stretches)

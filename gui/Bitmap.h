@@ -90,7 +90,7 @@ private:
     void attachCanvas();
     // A decoded picture's runs of one opaque colour, found once: drawing fills them. Forgotten
     // for good once anything may draw into the picture.
-    const AggCanvas::OpaqueRuns* runs() const { return runsKept_ ? runs_.get() : nullptr; }
+    const AggCanvas::OpaqueRuns* runs() const { return runsKept_ ? &runs_ : nullptr; }
     void forgetRuns() const { runsKept_ = false; }
 
     bool valid_ = false;
@@ -98,7 +98,7 @@ private:
     double height_ = 0;
     CMemoryBitmap store_;
     PixelBufferDesc desc_;
-    std::unique_ptr<AggCanvas::OpaqueRuns> runs_;
+    AggCanvas::OpaqueRuns runs_;
     mutable bool runsKept_ = false;
     std::unique_ptr<AggCanvas> canvas_;
     // Embedded: never counted.

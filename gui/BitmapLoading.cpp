@@ -72,9 +72,7 @@ bool CBitmap::loadFromStream(IVeskPNGStream* stream)
     if (target.allocated())
     {
         attachCanvas();
-        if (!runs_)
-            runs_ = std::make_unique<AggCanvas::OpaqueRuns>();
-        runs_->find(desc_);
+        runs_.find(desc_);
         runsKept_ = true;
     }
     return decoded;

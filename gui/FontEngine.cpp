@@ -151,30 +151,24 @@ void FontEngine::updateCharSize()
 
 void FontEngine::height(double h)
 {
-    const int sixtyFourths = toSixtyFourths(h);
-    const bool changed = sixtyFourths != height_;
-    height_ = sixtyFourths;
-    updateCharSize();
-    if (changed)
-        updateSignature();
-}
-
-void FontEngine::size(double h, double w)
-{
-    const int height = toSixtyFourths(h), width = toSixtyFourths(w);
-    const bool changed = height != height_ || width != width_;
-    height_ = height;
-    width_ = width;
-    updateCharSize();
-    if (changed)
-        updateSignature();
+    setSize(toSixtyFourths(h), width_);
 }
 
 void FontEngine::width(double w)
 {
-    const int sixtyFourths = toSixtyFourths(w);
-    const bool changed = sixtyFourths != width_;
-    width_ = sixtyFourths;
+    setSize(height_, toSixtyFourths(w));
+}
+
+void FontEngine::size(double h, double w)
+{
+    setSize(toSixtyFourths(h), toSixtyFourths(w));
+}
+
+void FontEngine::setSize(int height, int width)
+{
+    const bool changed = height != height_ || width != width_;
+    height_ = height;
+    width_ = width;
     updateCharSize();
     if (changed)
         updateSignature();

@@ -123,6 +123,8 @@ private:
         int sizedHeight = -1;
     };
 
+    // Height and width in 1/64 pixel.
+    void setSize(int height, int width);
     void updateCharSize();
     void updateSignature();
     bool prepareMono();

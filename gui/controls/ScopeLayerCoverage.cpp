@@ -129,7 +129,9 @@ void ScopeLayerCoverage::redraw(AggCanvas& canvas, int32_t first, int32_t last)
         AggCanvas::CoverageRows rows;
         for (int column = first; column < end; ++column)
             rows = rows.joined(part.columnRows[size_t(column)]);
-        const AggCanvas::CoverageRows touched = canvas.pathCoverage(plane(part), index, from, to, &rows);
+        const AggCanvas::CoverageRows before = rows;
+        canvas.pathCoverage(plane(part), index, from, to, &rows);
+        const AggCanvas::CoverageRows touched = before.joined(rows);
         std::fill(part.columnRows.begin() + first, part.columnRows.begin() + std::max(first, end), rows);
         part.blocks.look(part.bytes.data(), 2 * width_, first, end, touched.first, touched.end);
     }

@@ -171,10 +171,10 @@ TEST(BitmapLoadingTest, APlainPictureDrawnIntoShowsWhatWasDrawnNotItsRunsAsDecod
     PNGSpec spec;
     spec.width = 64;
     spec.height = 2;
-    for (std::uint32_t y = 0; y < spec.height; ++y)
+    for (int y = 0; y < spec.height; ++y)
     {
         std::vector<std::uint8_t> row;
-        for (std::uint32_t x = 0; x < spec.width; ++x)
+        for (int x = 0; x < spec.width; ++x)
             row.insert(row.end(), {40, 80, 120, 255});
         spec.rows.push_back(row);
     }
