@@ -123,8 +123,8 @@ void X11Connection::unregisterTarget(unsigned long window)
 int X11Connection::dispatchPending()
 {
     // A handler that runs a loop of its own (a popup menu) dispatches from inside; events read
-    // there are handed out there.
-    XFlush(display_);
+    // there are handed out there. XPending sends what is buffered before it reads: no flush of
+    // our own, which would read the connection once more (this runs at every host idle).
     int count = 0;
     while (XPending(display_) > 0)
     {
