@@ -144,12 +144,21 @@ public:
         };
         std::vector<uint32_t> rowStarts; // row r's stretches: [rowStarts[r], rowStarts[r + 1])
         std::vector<Stretch> stretches;
+        // Where find() left them: the row whose bytes row r's are, the first of a run of rows
+        // alike (a vertical edge's), so painting reads one row of the run, not each.
+        std::vector<uint32_t> bytesRows;
+        int bytesRow(int row) const
+        {
+            return size_t(row) < bytesRows.size() ? int(bytesRows[size_t(row)]) : row;
+        }
 
         void find(const CoveragePlane& plane);
 
     private:
         // The stretch, its long runs of full coverage apart.
         void addParted(const uint8_t* bytes, const Stretch& stretch);
+        // Whether row's stretches and bytes are those of the row before.
+        bool likeRowBefore(const CoveragePlane& plane, int row) const;
     };
     // Rows [first, end) of a plane.
     struct CoverageRows

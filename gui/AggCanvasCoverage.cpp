@@ -112,9 +112,9 @@ private:
 template <class RowColour>
 inline void paintPlaneRow(CanvasPixels::StraightPixels& pixels, const AggCanvas::CoveragePlane& plane,
                           const AggCanvas::CoverageStretches::Stretch* stretches, size_t count, int from, int to,
-                          int row, const RowColour& colourOf)
+                          int row, int bytesRow, const RowColour& colourOf)
 {
-    const uint8_t* bytes = plane.bytes + std::ptrdiff_t(row) * plane.stride;
+    const uint8_t* bytes = plane.bytes + std::ptrdiff_t(bytesRow) * plane.stride;
     const int y = plane.y + row;
     uint8_t* target = pixels.row_ptr(y);
     bool coloured = false;
@@ -273,6 +273,7 @@ void AggCanvas::CoverageStretches::find(const CoveragePlane& plane)
 {
     rowStarts.clear();
     stretches.clear();
+    bytesRows.clear();
     if (!usablePlane(plane))
         return;
     // Gaps shorter than this stay inside a stretch: passing over them costs less than a new one.
@@ -302,8 +303,29 @@ void AggCanvas::CoverageStretches::find(const CoveragePlane& plane)
             }
             addParted(bytes, stretch);
         }
+        bytesRows.push_back(row > 0 && likeRowBefore(plane, row) ? bytesRows.back() : uint32_t(row));
     }
     rowStarts.push_back(uint32_t(stretches.size()));
+}
+
+bool AggCanvas::CoverageStretches::likeRowBefore(const CoveragePlane& plane, int row) const
+{
+    const uint32_t before = rowStarts[size_t(row) - 1], start = rowStarts[size_t(row)];
+    const size_t count = stretches.size() - start;
+    if (count == 0 || start - before != count)
+        return false;
+    const uint8_t* bytes = plane.bytes + std::ptrdiff_t(row) * plane.stride;
+    const uint8_t* above = plane.bytes + std::ptrdiff_t(row - 1) * plane.stride;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const Stretch& mine = stretches[start + i];
+        const Stretch& theirs = stretches[before + i];
+        if (mine.first != theirs.first || mine.end != theirs.end || mine.full != theirs.full)
+            return false;
+        if (!mine.full && std::memcmp(bytes + mine.first, above + mine.first, size_t(mine.end - mine.first)) != 0)
+            return false;
+    }
+    return true;
 }
 
 void AggCanvas::CoverageStretches::addParted(const uint8_t* bytes, const Stretch& stretch)
@@ -392,16 +414,18 @@ void AggCanvas::Impl::paintPlaneBatch()
             const AggCanvas::CoverageStretches::Stretch whole{kept.from, kept.to};
             const AggCanvas::CoverageStretches::Stretch* stretches = &whole;
             size_t count = 1;
+            int bytesRow = row;
             if (kept.stretches)
             {
+                bytesRow = kept.stretches->bytesRow(row);
                 stretches = kept.stretches->stretches.data() + kept.stretches->rowStarts[size_t(row)];
                 count = kept.stretches->rowStarts[size_t(row) + 1] - kept.stretches->rowStarts[size_t(row)];
             }
             if (kept.solid)
-                paintPlaneRow(plainPixels, kept.plane, stretches, count, kept.from, kept.to, row,
+                paintPlaneRow(plainPixels, kept.plane, stretches, count, kept.from, kept.to, row, bytesRow,
                               [&kept](int, int) { return kept.colour; });
             else
-                paintPlaneRow(plainPixels, kept.plane, stretches, count, kept.from, kept.to, row,
+                paintPlaneRow(plainPixels, kept.plane, stretches, count, kept.from, kept.to, row, bytesRow,
                               [&kept](int x, int y) { return linearGradientColour(kept.gradient, x, y); });
         }
     }

@@ -269,6 +269,47 @@ TEST(CanvasCoverageTest, StretchesPaintExactlyWhatTheWholePlanePaints)
         }
 }
 
+TEST(CanvasCoverageTest, RowsAlikeReadTheFirstOfTheirRunAndPaintAsTheirOwnBytes)
+{
+    // A vertical edge and a line's column: rows 2 .. 9 alike, rows 10 and 11 alike but one
+    // byte apart from those, row 12 as row 9 again, the rest empty.
+    Plane plane(4, 3, 40, 20);
+    std::fill(plane.bytes.begin(), plane.bytes.end(), 0);
+    auto setRow = [&](int row, uint8_t middle)
+    {
+        uint8_t* bytes = plane.bytes.data() + size_t(row) * 40;
+        bytes[5] = 90;
+        bytes[6] = middle;
+        bytes[7] = 255;
+        bytes[30] = 17;
+    };
+    for (int row = 2; row <= 9; ++row)
+        setRow(row, 200);
+    setRow(10, 201);
+    setRow(11, 201);
+    setRow(12, 200);
+    AggCanvas::CoverageStretches stretches;
+    stretches.find(plane.plane);
+    const std::pair<int, int> cases[] = {{0, 0}, {1, 1},   {2, 2},   {5, 2},   {9, 2},
+                                         {10, 10}, {11, 10}, {12, 12}, {13, 13}, {19, 19}};
+    for (const auto& [row, bytesRow] : cases)
+        EXPECT_EQ(stretches.bytesRow(row), bytesRow) << "row " << row;
+
+    const CColorRGBA top{200, 60, 40, 200}, bottom{40, 200, 60, 90};
+    for (bool gradient : {false, true})
+    {
+        CanvasFixture whole(50, 30, rgba(35, 37, 48, 255)), stretched(50, 30, rgba(35, 37, 48, 255));
+        for (CanvasFixture* f : {&whole, &stretched})
+            if (gradient)
+                f->canvas.fillLinearGradient3(0, 3, 0, 23, top, bottom, top);
+            else
+                f->canvas.fillColor(CColorRGBA{230, 230, 250, 150});
+        whole.canvas.paintCoverage(plane.plane, 0);
+        stretched.canvas.paintCoverage(plane.plane, 0, &stretches);
+        EXPECT_EQ(whole.image.bytes(), stretched.image.bytes()) << (gradient ? "gradient" : "colour");
+    }
+}
+
 TEST(CanvasCoverageTest, FullRunsOfAFillArePaintedUnreadAsTheirBytesPaintThem)
 {
     // A band and a ring filled: wide runs of full coverage inside, part coverage at the edges.
