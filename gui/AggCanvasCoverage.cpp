@@ -111,8 +111,8 @@ private:
 // row's first covered pixel: the blends the scanline renderers make, without building scanlines.
 template <class RowColour>
 inline void paintPlaneRow(CanvasPixels::StraightPixels& pixels, const AggCanvas::CoveragePlane& plane,
-                          const AggCanvas::CoverageStretches::Stretch* stretches, size_t count, int from, int to,
-                          int row, int bytesRow, const RowColour& colourOf)
+                          const AggCanvas::CoverageStretches::Stretch* stretches, size_t count, int from,
+                          int to, int row, int bytesRow, const RowColour& colourOf)
 {
     const uint8_t* bytes = plane.bytes + std::ptrdiff_t(bytesRow) * plane.stride;
     const int y = plane.y + row;
@@ -322,7 +322,8 @@ bool AggCanvas::CoverageStretches::likeRowBefore(const CoveragePlane& plane, int
         const Stretch& theirs = stretches[before + i];
         if (mine.first != theirs.first || mine.end != theirs.end || mine.full != theirs.full)
             return false;
-        if (!mine.full && std::memcmp(bytes + mine.first, above + mine.first, size_t(mine.end - mine.first)) != 0)
+        if (!mine.full &&
+            std::memcmp(bytes + mine.first, above + mine.first, size_t(mine.end - mine.first)) != 0)
             return false;
     }
     return true;

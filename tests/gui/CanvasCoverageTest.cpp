@@ -290,7 +290,7 @@ TEST(CanvasCoverageTest, RowsAlikeReadTheFirstOfTheirRunAndPaintAsTheirOwnBytes)
     setRow(12, 200);
     AggCanvas::CoverageStretches stretches;
     stretches.find(plane.plane);
-    const std::pair<int, int> cases[] = {{0, 0}, {1, 1},   {2, 2},   {5, 2},   {9, 2},
+    const std::pair<int, int> cases[] = {{0, 0},   {1, 1},   {2, 2},   {5, 2},   {9, 2},
                                          {10, 10}, {11, 10}, {12, 12}, {13, 13}, {19, 19}};
     for (const auto& [row, bytesRow] : cases)
         EXPECT_EQ(stretches.bytesRow(row), bytesRow) << "row " << row;
