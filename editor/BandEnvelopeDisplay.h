@@ -130,4 +130,15 @@ private:
     Vesk::CNewScopeRenderer* scope_ = nullptr;
     uint8_t thresholdFlag_ = 0;
     int32_t audioTriggerMode_ = 0;
+    // The time grid's marks, made again only when what places and names them changed: they
+    // are drawn at every frame, under a scope that moves.
+    struct GridMarkCache
+    {
+        float key[6] = {};
+        bool valid = false;
+        std::vector<GridMark> spans;
+        std::vector<GridMark> notes;
+    };
+    const GridMarkCache& gridMarks();
+    GridMarkCache gridMarks_;
 };

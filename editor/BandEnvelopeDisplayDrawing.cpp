@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace
 {
@@ -115,6 +116,20 @@ void CEnvelopeDisplay::drawGrid(Vesk::CDrawContext* context, const CRectangle& r
     context->drawRect(&bottom, Vesk::kDrawFilledAndStroked);
 }
 
+const CEnvelopeDisplay::GridMarkCache& CEnvelopeDisplay::gridMarks()
+{
+    const float key[6] = {float(inner_.left), float(inner_.right),         getTimeSpan(),
+                          timeMultiplier_,    float(timeMultiplierIndex_), tempo_};
+    if (!gridMarks_.valid || std::memcmp(key, gridMarks_.key, sizeof(key)) != 0)
+    {
+        std::memcpy(gridMarks_.key, key, sizeof(key));
+        gridMarks_.spans = spanMarks();
+        gridMarks_.notes = noteMarks();
+        gridMarks_.valid = true;
+    }
+    return gridMarks_;
+}
+
 void CEnvelopeDisplay::drawTimeGrid(Vesk::CDrawContext* context)
 {
     const double T = inner_.top, B = inner_.bottom;
@@ -122,8 +137,9 @@ void CEnvelopeDisplay::drawTimeGrid(Vesk::CDrawContext* context)
     context->setLineWidth(0.3);
     setFont(context, 9.0, 0);
     context->setFontColor(&kColorTextDim);
-    const std::vector<GridMark> spans = spanMarks();
-    const std::vector<GridMark> notes = noteMarks();
+    const GridMarkCache& grid = gridMarks();
+    const std::vector<GridMark>& spans = grid.spans;
+    const std::vector<GridMark>& notes = grid.notes;
     CRectangle last;
     bool haveLast = false;
     // The spans' lines and labels at the bottom, the notes' at the top, each line handed to

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <vector>
 
 namespace
 {
@@ -17,35 +19,51 @@ constexpr int kAttackPoint = 2;
 constexpr int kHoldPoint = 3;
 constexpr int kReleasePoint = 5;
 
+// A low band display over the effect's scope, at 128 BPM.
+CEnvelopeDisplay* addDisplay(EffectWindow& fx, Vesk::CNewScopeRenderer& scope)
+{
+    scope.setProvider(fx.effect.getScopeDataProvider(0), 576, nullptr);
+    fx.parameter(kParamLowBandEnvPos)->setValue(1.0f);
+    CEnvelopeDisplay::CInfo info;
+    info.rect = kHome;
+    info.frame = fx.window.frame;
+    info.tempoScaling = true;
+    info.absoluteTime = true;
+    info.manager = &fx.effect.getPropertyManager();
+    info.attackTimeIndex = kParamAttackTime;
+    info.attackCurveIndex = kParamAttackCurve;
+    info.holdTimeIndex = kParamHoldTime;
+    info.releaseTimeIndex = kParamReleaseTime;
+    info.releaseCurveIndex = kParamReleaseCurve;
+    info.strengthIndex = kParamStrength;
+    info.overlayId = kParamToggleOverlay;
+    info.positionId = kParamLowBandEnvPos;
+    info.sensitivityId = kParamTriggerSense;
+    info.triggerModeId = kParamTriggerMode;
+    info.title = "Lowband Envelope";
+    info.scope = &scope;
+    info.create();
+    CEnvelopeDisplay* display = fx.window.add(static_cast<CEnvelopeDisplay*>(info.view));
+    display->setTempo(128.0f);
+    return display;
+}
+
+// The display's pixels as the window shows them.
+std::vector<uint32_t> picture(EffectWindow& fx, CEnvelopeDisplay* display)
+{
+    display->setDirty(true);
+    fx.window.idle();
+    std::vector<uint32_t> pixels;
+    for (int y = int(kHome.top); y < int(kHome.bottom); ++y)
+        for (int x = int(kHome.left); x < int(kHome.right); ++x)
+            pixels.push_back(fx.window.window->pixel(x, y));
+    return pixels;
+}
+
 class BandEnvelopeDisplayTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        scope.setProvider(fx.effect.getScopeDataProvider(0), 576, nullptr);
-        fx.parameter(kParamLowBandEnvPos)->setValue(1.0f);
-        CEnvelopeDisplay::CInfo info;
-        info.rect = kHome;
-        info.frame = fx.window.frame;
-        info.tempoScaling = true;
-        info.absoluteTime = true;
-        info.manager = &fx.effect.getPropertyManager();
-        info.attackTimeIndex = kParamAttackTime;
-        info.attackCurveIndex = kParamAttackCurve;
-        info.holdTimeIndex = kParamHoldTime;
-        info.releaseTimeIndex = kParamReleaseTime;
-        info.releaseCurveIndex = kParamReleaseCurve;
-        info.strengthIndex = kParamStrength;
-        info.overlayId = kParamToggleOverlay;
-        info.positionId = kParamLowBandEnvPos;
-        info.sensitivityId = kParamTriggerSense;
-        info.triggerModeId = kParamTriggerMode;
-        info.title = "Lowband Envelope";
-        info.scope = &scope;
-        info.create();
-        display = fx.window.add(static_cast<CEnvelopeDisplay*>(info.view));
-        display->setTempo(128.0f);
-    }
+    void SetUp() override { display = addDisplay(fx, scope); }
 
     CPoint2D centreOf(int index)
     {
@@ -197,6 +215,34 @@ TEST_F(BandEnvelopeDisplayTest, SpanLabelsCountTenthsAtTheTimeBase)
     marks = display->spanMarks();
     EXPECT_EQ(marks[0].label, "187");
     EXPECT_NEAR(marks[0].x, std::floor(display->getInnerRect().left + innerWidth() * 0.1) + 0.5, 1e-3);
+}
+
+TEST_F(BandEnvelopeDisplayTest, TheTimeGridDrawnAfterAChangeIsTheOneAFreshDisplayDraws)
+{
+    // Each change moves or renames the grid's marks; the display drew the old ones just before.
+    struct Change
+    {
+        const char* name;
+        std::function<void(CEnvelopeDisplay*)> apply;
+    };
+    const Change changes[] = {
+        {"tempo", [](CEnvelopeDisplay* d) { d->setTempo(90.0f); }},
+        {"time base", [](CEnvelopeDisplay* d) { d->setTimeMultiplier(0.75f); }},
+    };
+    for (const Change& change : changes)
+    {
+        SCOPED_TRACE(change.name);
+        EffectWindow drawnBefore, fresh;
+        Vesk::CNewScopeRenderer scopeBefore, freshScope;
+        CEnvelopeDisplay* before = addDisplay(drawnBefore, scopeBefore);
+        CEnvelopeDisplay* after = addDisplay(fresh, freshScope);
+        const std::vector<uint32_t> old = picture(drawnBefore, before);
+        change.apply(before);
+        change.apply(after);
+        const std::vector<uint32_t> changed = picture(drawnBefore, before);
+        EXPECT_NE(changed, old);
+        EXPECT_EQ(changed, picture(fresh, after));
+    }
 }
 
 TEST_F(BandEnvelopeDisplayTest, TheThresholdBandsShowInLevelDetectionOfTheSideChainScope)
