@@ -90,7 +90,11 @@ std::vector<CEnvelopeDisplay::GridMark> CEnvelopeDisplay::noteMarks() const
 void CEnvelopeDisplay::draw(Vesk::CDrawContext* context)
 {
     if (scope_)
-        scope_->draw(context, inner_);
+    {
+        // The scope lies on the editor's background: kept as one picture over it.
+        const Vesk::CParentBackdrop backdrop(this, context->getOffset());
+        scope_->draw(context, inner_, &backdrop);
+    }
     if (title_)
     {
         setFont(context, 24.0, 1);

@@ -62,6 +62,7 @@ public:
 
     // Nothing to see.
     void draw(Vesk::CDrawContext*) override { setDirty(false); }
+    bool drawsNothing() const override { return true; }
     // The right button: the menu (answers 1, chosen or not); other clicks are not handled.
     MouseEventResult onMouseDown(CPoint2D* where, int* buttons) override;
     MouseEventResult onMouseUp(CPoint2D*, int*) override { return kMouseEventNotHandled; }

@@ -301,3 +301,9 @@ void AggCanvas::blendPixel(int x, int y, const CColorRGBA* colour)
     const uint8_t cover = scaleAlpha(colour->alpha, s.masterAlpha);
     CanvasPixels::StraightBlender().blend(s.plainPixels.pix_ptr(x, y), toAgg(*colour), cover);
 }
+
+bool AggCanvas::drawsPlainly() const
+{
+    const Impl& s = *impl_;
+    return s.plainBlending() && s.masterAlpha == 1.0 && s.transform.is_identity();
+}

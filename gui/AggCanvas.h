@@ -38,6 +38,9 @@ public:
     void attach(const PixelBufferDesc* desc);
     void attach(uint8_t* pixels, unsigned width, unsigned height, int stride);
     void getBuffer(PixelBufferDesc* out) const;
+    // Whether pixels blend as they are painted, untransformed: normal blending, master alpha 1,
+    // no transform. Pictures kept of what painting gives may then stand in for painting.
+    bool drawsPlainly() const;
 
     // Inclusive pixel box: each value truncated toward zero and normalised; clipBox(0, 0, w, h)
     // admits every pixel of a w x h buffer.
@@ -179,6 +182,8 @@ public:
     // the rows, within its rounding).
     // With the plane's stretches (found from its bytes as they are), the same pixels.
     void paintCoverage(const CoveragePlane& plane, int part, const CoverageStretches* stretches = nullptr);
+    // The pixels painting coverage may reach under the clip box, inclusive; false when none.
+    bool coverageBox(int* x1, int* y1, int* x2, int* y2) const;
     // Between these two, paintCoverage calls that blend one colour a row (a solid colour or a
     // vertical gradient, plain blending) are kept and painted at endPlaneBatch, row by row with
     // every row's planes in the order they came: the pixels of painting them one after another,

@@ -241,17 +241,24 @@ void AggCanvas::paintCoverage(const CoveragePlane& plane, int part, const Covera
     const CColorRGBA& colour = part == 0 ? s.fill : s.line;
     if (colour.alpha == 0 || (part == 1 && !(s.lineWidth > 0)))
         return;
-    // The pixels the clip box reaches into: where drawPath's clipped geometry could land.
-    auto within = [](double v) { return std::clamp(v, -1e9, 1e9); };
-    const int x1 = std::max(s.plainBase.xmin(), int(std::floor(within(s.clip[0]))));
-    const int y1 = std::max(s.plainBase.ymin(), int(std::floor(within(s.clip[1]))));
-    const int x2 = std::min(s.plainBase.xmax(), int(std::ceil(within(s.clip[2]))) - 1);
-    const int y2 = std::min(s.plainBase.ymax(), int(std::ceil(within(s.clip[3]))) - 1);
-    if (x1 > x2 || y1 > y2)
+    int x1, y1, x2, y2;
+    if (!coverageBox(&x1, &y1, &x2, &y2))
         return;
     if (stretches && stretches->rowStarts.size() != size_t(plane.height) + 1)
         stretches = nullptr; // not this plane's
     s.paintPlane(plane, part == 0 ? s.fillGradient : s.lineGradient, colour, x1, y1, x2, y2, stretches);
+}
+
+bool AggCanvas::coverageBox(int* x1, int* y1, int* x2, int* y2) const
+{
+    const Impl& s = *impl_;
+    // The pixels the clip box reaches into: where drawPath's clipped geometry could land.
+    auto within = [](double v) { return std::clamp(v, -1e9, 1e9); };
+    *x1 = std::max(s.plainBase.xmin(), int(std::floor(within(s.clip[0]))));
+    *y1 = std::max(s.plainBase.ymin(), int(std::floor(within(s.clip[1]))));
+    *x2 = std::min(s.plainBase.xmax(), int(std::ceil(within(s.clip[2]))) - 1);
+    *y2 = std::min(s.plainBase.ymax(), int(std::ceil(within(s.clip[3]))) - 1);
+    return *x1 <= *x2 && *y1 <= *y2;
 }
 
 int AggCanvas::CoveragePlane::firstCovered(const uint8_t* covers, int count)

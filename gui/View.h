@@ -44,6 +44,8 @@ public:
     virtual void invalidRect(const CRectangle* r);
     virtual void setVisible(bool visible);
     bool isVisible() const { return visible_; }
+    // Whether drawing the view leaves every pixel as it was (a view that only takes the mouse).
+    virtual bool drawsNothing() const { return false; }
     virtual void setActive(bool active);
     bool isActive() const { return active_; }
 

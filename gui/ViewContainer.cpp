@@ -135,6 +135,54 @@ void CViewContainer::drawInside(CDrawContext* context, const CRectangle* update)
         dirty_ = false;
 }
 
+bool CViewContainer::plainBackdrop(const CView* child, int left, int top, int width, int height,
+                                   std::vector<uint32_t>* rows) const
+{
+    rows->clear();
+    const AggCanvas::OpaqueRuns* runs = background_ ? background_->runs() : nullptr;
+    if (!runs || transparency_ || width <= 0 || height <= 0)
+        return false;
+    // Nothing drawn before the child may reach into the area.
+    const CRectangle area{double(left), double(top), double(left + width), double(top + height)};
+    bool found = false;
+    for (const CView* view : children_)
+    {
+        if (view == child)
+        {
+            found = true;
+            break;
+        }
+        CRectangle size;
+        view->getViewSize(&size);
+        if (view->isVisible() && !view->drawsNothing() && size.left < area.right && area.left < size.right &&
+            size.top < area.bottom && area.top < size.bottom)
+            return false;
+    }
+    // The picture is drawn unscaled from the background offset at the container's origin.
+    const double x = double(left) + backgroundOffset_.x, y = double(top) + backgroundOffset_.y;
+    if (!found || x != std::floor(x) || y != std::floor(y) || x < 0 || y < 0)
+        return false;
+    const uint32_t first = uint32_t(x), end = first + uint32_t(width);
+    const size_t firstRow = size_t(y);
+    if (firstRow + size_t(height) + 1 > runs->rowStarts.size())
+        return false;
+    rows->reserve(size_t(height));
+    for (size_t row = firstRow; row < firstRow + size_t(height); ++row)
+    {
+        const AggCanvas::OpaqueRuns::Run* run = nullptr;
+        for (uint32_t i = runs->rowStarts[row]; i < runs->rowStarts[row + 1] && !run; ++i)
+            if (runs->runs[i].first <= first && end <= runs->runs[i].end)
+                run = &runs->runs[i];
+        if (!run)
+        {
+            rows->clear();
+            return false;
+        }
+        rows->push_back(run->pixel);
+    }
+    return true;
+}
+
 void CViewContainer::drawBackgroundRect(CDrawContext* context, const CRectangle* r)
 {
     if (background_)

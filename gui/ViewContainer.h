@@ -99,6 +99,11 @@ public:
     virtual bool hitTestSubViews(const CPoint2D* where, int buttons);
     // Moves a child to the end: drawn last, asked first.
     void bringViewToFront(CView* view);
+    // The colour of each row of the area (container pixels: left, top, width, height), top
+    // first, as the container draws what lies under child there: true when that is the
+    // container's opaque background picture alone, one colour across the area in each row.
+    bool plainBackdrop(const CView* child, int left, int top, int width, int height,
+                       std::vector<uint32_t>* rows) const;
 
     int getMode() const { return mode_; }
     CView* getMouseOverView() const { return mouseOverView_; }

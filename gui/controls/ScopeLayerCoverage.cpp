@@ -34,15 +34,18 @@ AggCanvas::CoveragePlane ScopeLayerCoverage::plane(Part& part)
 bool ScopeLayerCoverage::update(AggCanvas& canvas, const Placement& placement, const ScopePoint* points)
 {
     const int32_t n = placement.points;
+    change_ = Change{};
     if (n <= 0 || !points)
     {
         valid_ = false;
+        change_.all = true;
         return false;
     }
     if (!valid_ || !(placement == placement_))
     {
         placement_ = placement;
         drawn_.assign(points, points + n);
+        change_.all = true;
         return rebuild(canvas);
     }
     if (samePoints(points, drawn_.data(), n))
@@ -61,6 +64,7 @@ bool ScopeLayerCoverage::update(AggCanvas& canvas, const Placement& placement, c
         if (samePoints(points, drawn_.data() + places, n - places))
         {
             scroll(places);
+            change_.scrolled = places;
             drawn_.assign(points, points + n);
             // The band now begins where it went on before: its left end is drawn anew too.
             redraw(canvas, 0, 0);
@@ -76,6 +80,7 @@ bool ScopeLayerCoverage::update(AggCanvas& canvas, const Placement& placement, c
 bool ScopeLayerCoverage::rebuild(AggCanvas& canvas)
 {
     const Placement& p = placement_;
+    valid_ = false;
     const double reach = AggCanvas::CoveragePlane::reach(double(p.lineWidth));
     AggCanvas::CoveragePlane box;
     if (!AggCanvas::CoveragePlane::around(x(0), row(1.0f), x(p.points - 1), row(-1.0f), reach, &box))
@@ -133,10 +138,20 @@ void ScopeLayerCoverage::redraw(AggCanvas& canvas, int32_t first, int32_t last)
         canvas.pathCoverage(plane(part), index, from, to, &rows);
         const AggCanvas::CoverageRows touched = before.joined(rows);
         std::fill(part.columnRows.begin() + first, part.columnRows.begin() + std::max(first, end), rows);
-        part.blocks.look(part.bytes.data(), 2 * width_, first, end, touched.first, touched.end);
+        if (keepBlocks_)
+            part.blocks.look(part.bytes.data(), 2 * width_, first, end, touched.first, touched.end);
     }
     canvas.resetPath();
     stretchesDue_ = true;
+    blocksStale_ = blocksStale_ || !keepBlocks_;
+    if (change_.ranges < 2)
+    {
+        change_.first[change_.ranges] = planeX_ + std::max(from, 0);
+        change_.end[change_.ranges] = planeX_ + std::min(to, width_);
+        ++change_.ranges;
+    }
+    else
+        change_.all = true;
 }
 
 void ScopeLayerCoverage::scroll(int32_t places)
@@ -158,7 +173,8 @@ void ScopeLayerCoverage::scroll(int32_t places)
         std::copy(part.columnRows.begin() + window_, part.columnRows.end(), part.columnRows.begin());
         std::fill(part.columnRows.end() - window_, part.columnRows.end(),
                   AggCanvas::CoverageRows{0, height_});
-        part.blocks.moveLeft(window_);
+        if (!blocksStale_)
+            part.blocks.moveLeft(window_);
     }
     window_ = 0;
 }
@@ -167,6 +183,18 @@ void ScopeLayerCoverage::paint(AggCanvas& canvas)
 {
     if (!valid_)
         return;
+    if (blocksStale_)
+    {
+        // Found again over every row the planes have.
+        for (Part& part : parts_)
+        {
+            part.blocks.reset(height_, 2 * width_);
+            if (part.used)
+                part.blocks.look(part.bytes.data(), 2 * width_, 0, 2 * width_);
+        }
+        blocksStale_ = false;
+        stretchesDue_ = true;
+    }
     // Only the blocks that hold coverage are read.
     for (int index : {0, 1})
     {
@@ -178,6 +206,15 @@ void ScopeLayerCoverage::paint(AggCanvas& canvas)
         canvas.paintCoverage(plane(part), index, &part.stretches);
     }
     stretchesDue_ = false;
+}
+
+void ScopeLayerCoverage::paintClipped(AggCanvas& canvas)
+{
+    if (!valid_)
+        return;
+    for (int index : {0, 1})
+        if (parts_[index].used)
+            canvas.paintCoverage(plane(parts_[index]), index);
 }
 
 } // namespace Vesk

@@ -39,9 +39,32 @@ public:
     // changed; false when there is nothing it can keep (no points, a band too large), and the
     // band is then to be drawn directly. Uses the canvas's path and line width.
     bool update(AggCanvas& canvas, const Placement& placement, const ScopePoint* points);
+    // Whether updates keep the blocks that hold coverage up to date for paint (the default):
+    // painted through the clip alone they are not needed, and paint finds them all again.
+    void keepBlocks(bool keep) { keepBlocks_ = keep; }
     // Blends the canvas's fill colour or gradient through the fill's coverage, then its line
     // colour through the outline's.
     void paint(AggCanvas& canvas);
+    // The same inside the canvas's clip box alone, read column by column there: for a few
+    // columns, where finding the planes' stretches would cost more than it saves.
+    void paintClipped(AggCanvas& canvas);
+
+    // What the last update changed, in canvas columns: everything, or the columns drawn again
+    // after the kept ones moved `scrolled` places to the left (none when nothing changed).
+    struct Change
+    {
+        bool all = false;
+        int scrolled = 0;
+        int ranges = 0;
+        int first[2] = {};
+        int end[2] = {};
+    };
+    const Change& lastChange() const { return change_; }
+    // The canvas pixels the kept coverage lies over: x, y, width, height.
+    AggCanvas::CoveragePlane box() const
+    {
+        return AggCanvas::CoveragePlane{nullptr, width_, height_, width_, planeX_, planeY_};
+    }
 
 private:
     bool rebuild(AggCanvas& canvas);
@@ -75,6 +98,9 @@ private:
     int window_ = 0; // the first column of the plane in the rows kept
     Part parts_[2];
     bool stretchesDue_ = true; // coverage was drawn or the window moved since they were found
+    Change change_;
+    bool keepBlocks_ = true;
+    bool blocksStale_ = false; // the blocks were not kept up while coverage changed
 };
 
 } // namespace Vesk

@@ -3,11 +3,22 @@
 #include "gui/AggCanvas.h"
 #include "gui/DrawContext.h"
 #include "gui/PathBuilder.h"
+#include "gui/ViewContainer.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Vesk
 {
+
+bool CParentBackdrop::rowColours(const AggCanvas::CoveragePlane& area, std::vector<uint32_t>* rows) const
+{
+    const auto* parent = dynamic_cast<const CViewContainer*>(view_ ? view_->getParentView() : nullptr);
+    const double x = double(area.x) - offset_.x, y = double(area.y) - offset_.y;
+    if (!parent || x != std::floor(x) || y != std::floor(y))
+        return false;
+    return parent->plainBackdrop(view_, int(x), int(y), area.width, area.height, rows);
+}
 
 void CNewScopeRenderer::setProvider(IScopeDataProvider* provider, int32_t points, const ScopeLayerStyle* styles)
 {
@@ -69,7 +80,7 @@ const ScopePoint* CNewScopeRenderer::getLayerPoints(int32_t layer) const
     return layer >= 0 && layer < int32_t(layers_.size()) ? layers_[size_t(layer)].points.data() : nullptr;
 }
 
-void CNewScopeRenderer::draw(CDrawContext* context, const CRectangle& rect)
+void CNewScopeRenderer::draw(CDrawContext* context, const CRectangle& rect, const IScopeBackdrop* backdrop)
 {
     if (!provider_)
         return;
@@ -84,6 +95,9 @@ void CNewScopeRenderer::draw(CDrawContext* context, const CRectangle& rect)
         }
         provider_->unlock();
     }
+    if (backdrop && drawOverBackdrop(context, rect, *backdrop))
+        return;
+    composite_.forget();
     // The layers' kept planes are painted together, a row at a time.
     AggCanvas* canvas = context->getCanvas();
     if (canvas)
@@ -95,34 +109,111 @@ void CNewScopeRenderer::draw(CDrawContext* context, const CRectangle& rect)
         canvas->endPlaneBatch();
 }
 
-void CNewScopeRenderer::drawLayer(CDrawContext* context, const CRectangle& rect, int32_t layer)
+namespace
+{
+// A layer's colours as drawLayer sets them, on the kept picture's canvas.
+struct LayerColours
+{
+    const ScopeLayerStyle* style;
+    double x, top, bottom; // the gradient's line, in canvas pixels
+};
+
+void setLayerColours(AggCanvas& canvas, const void* context)
+{
+    const LayerColours& colours = *static_cast<const LayerColours*>(context);
+    const ScopeLayerStyle& style = *colours.style;
+    canvas.lineWidth(double(style.lineWidth));
+    canvas.lineColor(style.lineColor);
+    canvas.fillColor(style.fillColor);
+    if (style.drawMode == kScopeGradient || style.drawMode == kScopeGradientAndOutline)
+        canvas.fillLinearGradient3(colours.x, colours.top, colours.x, colours.bottom, style.gradientTop,
+                                   style.gradientMiddle, style.gradientBottom);
+}
+
+template <class T> void appendBytes(std::vector<uint8_t>* key, const T& value)
+{
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&value);
+    key->insert(key->end(), bytes, bytes + sizeof(T));
+}
+} // namespace
+
+ScopeLayerCoverage::Placement CNewScopeRenderer::applyStyle(CDrawContext* context, const CRectangle& rect,
+                                                            int32_t layer)
 {
     LayerRecord& record = layers_[size_t(layer)];
     const ScopeLayerStyle& style = record.style;
-    const int32_t n = std::min(pointCount_, int32_t(record.points.size()));
-    const ScopePoint* p = record.points.data();
     context->setLineWidth(double(style.lineWidth));
     context->setFrameColor(&style.lineColor);
     context->setFillColor(&style.fillColor);
-    AggCanvas* canvas = context->getCanvas();
-    if (!canvas)
-        return;
     const CPoint2D& offset = context->getOffset();
-    if (style.drawMode == kScopeGradient || style.drawMode == kScopeGradientAndOutline)
+    if (AggCanvas* canvas = context->getCanvas();
+        canvas && (style.drawMode == kScopeGradient || style.drawMode == kScopeGradientAndOutline))
         canvas->fillLinearGradient3(rect.left + offset.x, rect.top + offset.y, rect.left + offset.x,
                                     rect.bottom + offset.y, style.gradientTop, style.gradientMiddle,
                                     style.gradientBottom);
-
     ScopeLayerCoverage::Placement placement;
     placement.left = float(rect.left);
     placement.centre = float((rect.top + rect.bottom) / 2.0);
     placement.half = float((rect.bottom - rect.top) * 0.5);
     placement.originX = offset.x;
     placement.originY = offset.y;
-    placement.points = n;
+    placement.points = std::min(pointCount_, int32_t(record.points.size()));
     placement.lineWidth = style.lineWidth;
     placement.fill = style.drawMode != kScopeOutline;
     placement.outline = style.drawMode != kScopeGradient && style.lineWidth > 0.0f;
+    return placement;
+}
+
+bool CNewScopeRenderer::drawOverBackdrop(CDrawContext* context, const CRectangle& rect,
+                                         const IScopeBackdrop& backdrop)
+{
+    AggCanvas* canvas = context->getCanvas();
+    if (!canvas || !canvas->drawsPlainly())
+        return false;
+    ScopeComposite::Layer layers[ScopeComposite::kMostLayers];
+    LayerColours colours[ScopeComposite::kMostLayers];
+    size_t count = 0;
+    coloursKey_.clear();
+    const CPoint2D& offset = context->getOffset();
+    for (int32_t i = 0; i < int32_t(layers_.size()); ++i)
+    {
+        LayerRecord& record = layers_[size_t(i)];
+        if (!record.visible)
+            continue;
+        if (count == ScopeComposite::kMostLayers)
+            return false;
+        const ScopeLayerCoverage::Placement placement = applyStyle(context, rect, i);
+        record.coverage.keepBlocks(false); // the picture reads only the columns drawn again
+        if (!record.coverage.update(*canvas, placement, record.points.data()))
+            return false;
+        colours[count] =
+            LayerColours{&record.style, rect.left + offset.x, rect.top + offset.y, rect.bottom + offset.y};
+        layers[count] = ScopeComposite::Layer{&record.coverage, &setLayerColours, &colours[count]};
+        appendBytes(&coloursKey_, i);
+        appendBytes(&coloursKey_, record.style);
+        appendBytes(&coloursKey_, colours[count].x);
+        appendBytes(&coloursKey_, colours[count].top);
+        appendBytes(&coloursKey_, colours[count].bottom);
+        ++count;
+    }
+    AggCanvas::CoveragePlane box;
+    if (count == 0 || !ScopeComposite::unionBox(layers, count, &box) ||
+        !backdrop.rowColours(box, &backdropRows_))
+        return false;
+    return composite_.draw(*canvas, layers, count, box, backdropRows_, coloursKey_);
+}
+
+void CNewScopeRenderer::drawLayer(CDrawContext* context, const CRectangle& rect, int32_t layer)
+{
+    LayerRecord& record = layers_[size_t(layer)];
+    const ScopeLayerStyle& style = record.style;
+    const int32_t n = std::min(pointCount_, int32_t(record.points.size()));
+    const ScopePoint* p = record.points.data();
+    const ScopeLayerCoverage::Placement placement = applyStyle(context, rect, layer);
+    AggCanvas* canvas = context->getCanvas();
+    if (!canvas)
+        return;
+    record.coverage.keepBlocks(true);
     if (record.coverage.update(*canvas, placement, p))
     {
         record.coverage.paint(*canvas);

@@ -6,6 +6,7 @@
 // provider's lock, and a busy lock repeats the previous picture. User-interface thread only.
 
 #include "gui/Color.h"
+#include "gui/controls/ScopeComposite.h"
 #include "gui/controls/ScopeLayerCoverage.h"
 #include "gui/controls/scope/ScopeDataProvider.h"
 
@@ -42,6 +43,30 @@ namespace Vesk
 {
 
 class CDrawContext;
+class CView;
+
+// What lies under a scope, for a renderer that keeps its layers as one picture over it.
+class IScopeBackdrop
+{
+public:
+    virtual ~IScopeBackdrop() = default;
+    // Each row's colour over the area (canvas pixels), top first, when all that is drawn under
+    // it before the scope is one opaque colour a row; false otherwise.
+    virtual bool rowColours(const AggCanvas::CoveragePlane& area, std::vector<uint32_t>* rows) const = 0;
+};
+
+// What a view's parent container draws under the view, for a scope the view draws first (the
+// drawing offset the view is drawn with).
+class CParentBackdrop : public IScopeBackdrop
+{
+public:
+    CParentBackdrop(const CView* view, const CPoint2D& offset) : view_(view), offset_(offset) {}
+    bool rowColours(const AggCanvas::CoveragePlane& area, std::vector<uint32_t>* rows) const override;
+
+private:
+    const CView* view_;
+    CPoint2D offset_;
+};
 
 class CNewScopeRenderer
 {
@@ -60,8 +85,10 @@ public:
     void setLayerVisible(int32_t layer, bool visible);
     void setLayerStyle(int32_t layer, const ScopeLayerStyle& style);
     // Copies the points when the provider's lock is free at once, then paints every visible
-    // layer in order.
-    void draw(CDrawContext* context, const CRectangle& rect);
+    // layer in order. Over a plain backdrop the layers are kept as one picture over it, blended
+    // again only where points changed, and copied (the same pixels); a renderer that draws its
+    // layers otherwise (its own drawLayer) is given none.
+    void draw(CDrawContext* context, const CRectangle& rect, const IScopeBackdrop* backdrop = nullptr);
     // One layer from its copy: +1 at the top of rect, -1 at the bottom, values beyond held there.
     // What the band covers is kept between draws, and only the columns whose points changed are
     // rasterized again.
@@ -76,6 +103,11 @@ public:
     const ScopePoint* getLayerPoints(int32_t layer) const;
 
 protected:
+    // The layer's colours and outline width on the context and its canvas, and where its band lies.
+    ScopeLayerCoverage::Placement applyStyle(CDrawContext* context, const CRectangle& rect, int32_t layer);
+    // The visible layers as one kept picture over the backdrop; false where that cannot be.
+    bool drawOverBackdrop(CDrawContext* context, const CRectangle& rect, const IScopeBackdrop& backdrop);
+
     struct LayerRecord
     {
         std::vector<ScopePoint> points;
@@ -88,6 +120,9 @@ protected:
     int32_t pointCount_ = 0;
     IScopeDataProvider* provider_ = nullptr; // not owned
     std::vector<LayerRecord> layers_;
+    ScopeComposite composite_;
+    std::vector<uint32_t> backdropRows_; // reused from frame to frame
+    std::vector<uint8_t> coloursKey_;    // the visible layers, their colours and places
 };
 
 } // namespace Vesk

@@ -20,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 namespace
 {
@@ -299,3 +301,39 @@ TEST_F(EditorAreaTest, OpeningShowsTheDetectionModeRestoredWhileClosed)
 }
 
 } // namespace
+
+TEST_F(EditorAreaTest, AnEnvelopeScopeLiesOnThePlainBackgroundUnlessSomethingDrawnComesFirst)
+{
+    Vesk::CFrame* frame = rig.frame();
+    CEnvelopeDisplay* display = kept->envelopes[0];
+    ASSERT_NE(display, nullptr);
+    const CRectangle inner = display->getInnerRect();
+    const int left = int(inner.left) - 2, top = int(inner.top) - 2;
+    const int width = int(inner.right - inner.left) + 4, height = int(inner.bottom - inner.top) + 4;
+    std::vector<uint32_t> rows;
+    // The right-click watcher over the whole area draws nothing.
+    ASSERT_TRUE(frame->plainBackdrop(display, left, top, width, height, &rows));
+    ASSERT_EQ(rows.size(), size_t(height));
+    const PixelBufferDesc* picture = frame->getBackground()->getPixelBuffer();
+    for (int y : {0, height / 2, height - 1})
+        for (int x : {left, left + width - 1})
+        {
+            uint32_t pixel;
+            std::memcpy(&pixel, picture->firstRow + ptrdiff_t(top + y) * picture->stride + 4 * x, 4);
+            EXPECT_EQ(rows[size_t(y)], pixel) << x << ", " << y;
+        }
+    // The whole editor is no one colour a row.
+    EXPECT_FALSE(frame->plainBackdrop(display, 0, 0, 840, 700, &rows));
+    // Something drawn before the display, over a corner of the area, and then hidden.
+    const CRectangle corner{double(left) + 10, double(top) + 10, double(left) + 30, double(top) + 20};
+    auto* under = new Vesk::CView(&corner);
+    ASSERT_TRUE(frame->addViewBefore(under, display));
+    EXPECT_FALSE(frame->plainBackdrop(display, left, top, width, height, &rows));
+    under->setVisible(false);
+    EXPECT_TRUE(frame->plainBackdrop(display, left, top, width, height, &rows));
+    frame->removeView(under, true);
+    // A see-through frame draws no picture.
+    frame->setTransparency(true);
+    EXPECT_FALSE(frame->plainBackdrop(display, left, top, width, height, &rows));
+    frame->setTransparency(false);
+}

@@ -218,6 +218,36 @@ std::string differences(const BufferTarget& a, const BufferTarget& b)
            std::to_string(first / 160) + ")";
 }
 
+// A backdrop of one colour a row, different in every row, written into targets and told to
+// renderers; it counts the renderer's questions.
+class RowsBackdrop : public Vesk::IScopeBackdrop
+{
+public:
+    static uint32_t colour(int y)
+    {
+        return 0xFF000000u | uint32_t(y * 7 & 255) << 16 | uint32_t(40 + y & 255) << 8 | 60u;
+    }
+    static void fill(BufferTarget& target)
+    {
+        const PixelBufferDesc d = target.frame->getBackBuffer()->describe();
+        for (uint32_t y = 0; y < d.height; ++y)
+            for (uint32_t x = 0; x < d.width; ++x)
+            {
+                const uint32_t pixel = colour(int(y));
+                std::memcpy(d.firstRow + y * uint32_t(d.stride) + 4 * x, &pixel, 4);
+            }
+    }
+    bool rowColours(const AggCanvas::CoveragePlane& area, std::vector<uint32_t>* rows) const override
+    {
+        ++asked;
+        rows->clear();
+        for (int y = area.y; y < area.y + area.height; ++y)
+            rows->push_back(colour(y));
+        return true;
+    }
+    mutable int asked = 0;
+};
+
 // Each layer's band as one path, as the renderer drew it before it kept coverage.
 void drawAsPaths(Vesk::CDrawContext* context, const CRectangle& rect, const SetPoints& provider,
                  const ScopeLayerStyle* styles, const std::vector<bool>& visible)
@@ -284,8 +314,14 @@ TEST(ScopeRendererCoverage, AKeptPictureFollowsEveryChangeAsAFreshDrawingShowsIt
                 provider.layers_[layer][size_t(i)] = fresh(layer);
     };
 
-    Vesk::CNewScopeRenderer kept;
+    // overBackdrop keeps its layers as one picture over a backdrop; switching does every other
+    // frame and paints its planes between.
+    Vesk::CNewScopeRenderer kept, overBackdrop, switching;
     kept.setProvider(&provider, kPoints, styles.data());
+    overBackdrop.setProvider(&provider, kPoints, styles.data());
+    switching.setProvider(&provider, kPoints, styles.data());
+    RowsBackdrop backdrop;
+    bool clipped = false;
     CRectangle where = rect;
     struct Step
     {
@@ -301,29 +337,66 @@ TEST(ScopeRendererCoverage, AKeptPictureFollowsEveryChangeAsAFreshDrawingShowsIt
         {"written in place", [&] { write(40, 52); }},
         {"written across the end", [&] { write(110, kPoints - 1), write(0, 5); }},
         {"all new", [&] { write(0, kPoints - 1); }},
-        {"a broader outline", [&] {
+        {"a broader outline",
+         [&]
+         {
              styles[1].lineWidth = 1.0f;
              kept.setLayerStyle(1, styles[1]);
+             overBackdrop.setLayerStyle(1, styles[1]);
+             switching.setLayerStyle(1, styles[1]);
              scroll(3);
          }},
-        {"hidden while scrolling", [&] {
+        {"another colour",
+         [&]
+         {
+             styles[0].gradientMiddle = CColorRGBA{200, 90, 30, 120};
+             kept.setLayerStyle(0, styles[0]);
+             overBackdrop.setLayerStyle(0, styles[0]);
+             switching.setLayerStyle(0, styles[0]);
+         }},
+        {"drawn through a clip",
+         [&]
+         {
+             clipped = true;
+             scroll(4);
+         }},
+        {"drawn whole again",
+         [&]
+         {
+             clipped = false;
+             scroll(5);
+         }},
+        {"hidden while scrolling",
+         [&]
+         {
              visible[1] = false;
              kept.setLayerVisible(1, false);
+             overBackdrop.setLayerVisible(1, false);
+             switching.setLayerVisible(1, false);
          }},
         {"scrolled while hidden", [&] { scroll(9); }},
-        {"shown again", [&] {
+        {"shown again",
+         [&]
+         {
              visible[1] = true;
              kept.setLayerVisible(1, true);
+             overBackdrop.setLayerVisible(1, true);
+             switching.setLayerVisible(1, true);
              scroll(2);
          }},
-        {"moved", [&] { where = CRectangle{10.5, 20.5, 130.5, 110.5}; }},
+        {"moved",
+         [&] {
+             where = CRectangle{10.5, 20.5, 130.5, 110.5};
+         }},
     };
     // Far enough for the kept planes to come to the ends of their rows and move back.
     for (int i = 1; i <= 13; ++i)
         steps.push_back({"scrolled by 11, " + std::to_string(i), [&] { scroll(11); }});
+    bool overBackdropThisTime = false;
     for (const auto& step : steps)
     {
         step.change();
+        overBackdropThisTime = !overBackdropThisTime;
         BufferTarget viaKept, viaFresh, viaPaths;
         kept.draw(viaKept.context, where);
         Vesk::CNewScopeRenderer fresh;
@@ -334,5 +407,22 @@ TEST(ScopeRendererCoverage, AKeptPictureFollowsEveryChangeAsAFreshDrawingShowsIt
         drawAsPaths(viaPaths.context, where, provider, styles.data(), visible);
         ASSERT_EQ(differences(viaKept, viaFresh), "") << step.name << " (kept, fresh)";
         ASSERT_EQ(differences(viaKept, viaPaths), "") << step.name << " (kept, paths)";
+        // Over a backdrop of one colour a row: the kept picture, copied, against the planes
+        // painted over the same rows (through the same clip).
+        BufferTarget viaPicture, viaPlanes, viaSwitching;
+        for (BufferTarget* target : {&viaPicture, &viaPlanes, &viaSwitching})
+        {
+            RowsBackdrop::fill(*target);
+            const CRectangle clip{35, 22, 90, 71};
+            if (clipped)
+                target->context->setClipRect(&clip);
+        }
+        const int asked = backdrop.asked;
+        overBackdrop.draw(viaPicture.context, where, &backdrop);
+        fresh.draw(viaPlanes.context, where);
+        ASSERT_EQ(backdrop.asked, asked + 1) << step.name << ": the picture was not kept";
+        ASSERT_EQ(differences(viaPicture, viaPlanes), "") << step.name << " (over a backdrop)";
+        switching.draw(viaSwitching.context, where, overBackdropThisTime ? &backdrop : nullptr);
+        ASSERT_EQ(differences(viaSwitching, viaPlanes), "") << step.name << " (switching)";
     }
 }

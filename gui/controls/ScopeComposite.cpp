@@ -1,0 +1,163 @@
+#include "gui/controls/ScopeComposite.h"
+
+#include "gui/PixelBufferDesc.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace Vesk
+{
+namespace
+{
+bool sameBox(const AggCanvas::CoveragePlane& a, const AggCanvas::CoveragePlane& b)
+{
+    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+}
+} // namespace
+
+bool ScopeComposite::unionBox(const Layer* layers, size_t count, AggCanvas::CoveragePlane* box)
+{
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool any = false;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const AggCanvas::CoveragePlane b = layers[i].coverage->box();
+        if (b.width <= 0 || b.height <= 0)
+            continue;
+        left = any ? std::min(left, b.x) : b.x;
+        top = any ? std::min(top, b.y) : b.y;
+        right = any ? std::max(right, b.x + b.width) : b.x + b.width;
+        bottom = any ? std::max(bottom, b.y + b.height) : b.y + b.height;
+        any = true;
+    }
+    // Canvas coordinates from the origin on: the picture's rows start at the canvas's column 0.
+    if (!any || left < 0 || top < 0)
+        return false;
+    *box = AggCanvas::CoveragePlane{nullptr, right - left, bottom - top, right - left, left, top};
+    return true;
+}
+
+void ScopeComposite::attachWindow()
+{
+    // The picture's canvas has the drawing canvas's coordinates: column x of row y lies at
+    // pixels_[y * rowPixels_ + window_ + x]; only the box is ever drawn.
+    canvas_.attach(reinterpret_cast<uint8_t*>(pixels_.get() + window_), unsigned(box_.x + box_.width),
+                   unsigned(box_.y + box_.height), int(rowPixels_ * 4));
+}
+
+void ScopeComposite::scroll(int places)
+{
+    window_ += places;
+    if (size_t(window_) + size_t(box_.x) + size_t(box_.width) <= rowPixels_)
+        return;
+    for (int y = box_.y; y < box_.y + box_.height; ++y)
+    {
+        uint32_t* row = pixels_.get() + size_t(y) * rowPixels_;
+        std::memmove(row + box_.x, row + window_ + box_.x, size_t(box_.width) * 4);
+    }
+    window_ = 0;
+}
+
+void ScopeComposite::blend(const Layer* layers, size_t count, int first, int end)
+{
+    first = std::max(first, box_.x);
+    end = std::min(end, box_.x + box_.width);
+    if (first >= end)
+        return;
+    for (int y = box_.y; y < box_.y + box_.height; ++y)
+    {
+        uint32_t* row = pixels_.get() + size_t(y) * rowPixels_ + size_t(window_);
+        std::fill(row + first, row + end, backdrop_[size_t(y - box_.y)]);
+    }
+    canvas_.clipBox(first, box_.y, end, box_.y + box_.height);
+    canvas_.beginPlaneBatch();
+    for (size_t i = 0; i < count; ++i)
+    {
+        layers[i].setColours(canvas_, layers[i].context);
+        layers[i].coverage->paintClipped(canvas_);
+    }
+    canvas_.endPlaneBatch();
+}
+
+bool ScopeComposite::draw(AggCanvas& canvas, const Layer* layers, size_t count,
+                          const AggCanvas::CoveragePlane& box, const std::vector<uint32_t>& backdrop,
+                          const std::vector<uint8_t>& coloursKey)
+{
+    if (box.width <= 0 || box.height <= 0 || backdrop.size() != size_t(box.height) || count > kMostLayers)
+        return false;
+    bool all = !valid_ || !sameBox(box, box_) || backdrop != backdrop_ || coloursKey != coloursKey_ ||
+               count != layerCount_;
+    if (all && !(valid_ && sameBox(box, box_)))
+    {
+        box_ = box;
+        rowPixels_ = size_t(box.x) + 2 * size_t(box.width);
+        // Left uninitialised: only the box's rows are written, and they are before they are read.
+        pixels_.reset(new uint32_t[rowPixels_ * size_t(box.y + box.height)]);
+        window_ = 0;
+    }
+    backdrop_ = backdrop;
+    coloursKey_ = coloursKey;
+    layerCount_ = count;
+    // The layers' changes: one scroll for all of them, or the whole picture again.
+    const int scrolled = count > 0 ? layers[0].coverage->lastChange().scrolled : 0;
+    for (size_t i = 0; i < count && !all; ++i)
+    {
+        const ScopeLayerCoverage::Change& change = layers[i].coverage->lastChange();
+        all = change.all || change.scrolled != scrolled;
+    }
+    if (all)
+    {
+        window_ = 0;
+        attachWindow();
+        blend(layers, count, box_.x, box_.x + box_.width);
+    }
+    else
+    {
+        if (scrolled != 0)
+        {
+            scroll(scrolled);
+            attachWindow();
+        }
+        // The layers' columns drawn again, joined where they meet: each blended once.
+        std::pair<int, int> ranges[2 * kMostLayers];
+        size_t rangeCount = 0;
+        for (size_t i = 0; i < count; ++i)
+        {
+            const ScopeLayerCoverage::Change& change = layers[i].coverage->lastChange();
+            for (int r = 0; r < change.ranges; ++r)
+                ranges[rangeCount++] = {change.first[r], change.end[r]};
+        }
+        std::sort(ranges, ranges + rangeCount);
+        for (size_t r = 0; r < rangeCount;)
+        {
+            int end = ranges[r].second;
+            size_t next = r + 1;
+            while (next < rangeCount && ranges[next].first <= end)
+                end = std::max(end, ranges[next++].second);
+            blend(layers, count, ranges[r].first, end);
+            r = next;
+        }
+    }
+    valid_ = true;
+    // Copied where painting the planes would have reached, no further.
+    int x1, y1, x2, y2;
+    if (!canvas.coverageBox(&x1, &y1, &x2, &y2))
+        return true;
+    x1 = std::max(x1, box_.x);
+    y1 = std::max(y1, box_.y);
+    x2 = std::min(x2, box_.x + box_.width - 1);
+    y2 = std::min(y2, box_.y + box_.height - 1);
+    if (x1 > x2 || y1 > y2)
+        return true;
+    PixelBufferDesc picture;
+    picture.pixels = reinterpret_cast<uint8_t*>(pixels_.get() + window_);
+    picture.firstRow = picture.pixels;
+    picture.width = uint32_t(box_.x + box_.width);
+    picture.height = uint32_t(box_.y + box_.height);
+    picture.stride = int32_t(rowPixels_ * 4);
+    canvas.copyImage(&picture, x1, y1, x2, y2, x1, y1);
+    return true;
+}
+
+} // namespace Vesk

@@ -1,0 +1,61 @@
+#pragma once
+// A scope's layers kept as one picture over what lies under them, where that is one opaque
+// colour a row: the layers' kept coverage blended over those colours, as painting them into the
+// canvas would blend it, so that a frame copies the picture instead of blending five planes.
+// Only the columns a frame's points drew again are blended again; points that scrolled move the
+// picture along, as they move the coverage. User-interface thread only.
+
+#include "gui/AggCanvas.h"
+#include "gui/controls/ScopeLayerCoverage.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace Vesk
+{
+
+class ScopeComposite
+{
+public:
+    // One visible layer: its kept coverage, brought up to date for this frame, and how to set a
+    // canvas's colours as the layer paints.
+    struct Layer
+    {
+        ScopeLayerCoverage* coverage = nullptr;
+        void (*setColours)(AggCanvas& canvas, const void* context) = nullptr;
+        const void* context = nullptr;
+    };
+
+    static constexpr size_t kMostLayers = 8;
+
+    // The area the layers' coverage lies over, in canvas pixels: x, y, width, height.
+    static bool unionBox(const Layer* layers, size_t count, AggCanvas::CoveragePlane* box);
+
+    // Brings the picture up to the layers (at most kMostLayers), over backdrop (one pixel a row
+    // of box, from its top) and copies it into the canvas inside its clip box. The colours' key
+    // holds every layer's colours and where they lie.
+    // False, drawing nothing, where the layers or the backdrop do not fit the box.
+    bool draw(AggCanvas& canvas, const Layer* layers, size_t count, const AggCanvas::CoveragePlane& box,
+              const std::vector<uint32_t>& backdrop, const std::vector<uint8_t>& coloursKey);
+    // Forgets the picture: the next draw blends every column.
+    void forget() { valid_ = false; }
+
+private:
+    void attachWindow();
+    // Columns [first, end) of the box blended again from the backdrop up.
+    void blend(const Layer* layers, size_t count, int first, int end);
+    void scroll(int places);
+
+    AggCanvas canvas_;
+    std::unique_ptr<uint32_t[]> pixels_;
+    size_t rowPixels_ = 0; // the box's left, then twice its width
+    AggCanvas::CoveragePlane box_{};
+    std::vector<uint32_t> backdrop_;
+    std::vector<uint8_t> coloursKey_;
+    size_t layerCount_ = 0;
+    int window_ = 0; // the first column of the picture in its rows
+    bool valid_ = false;
+};
+
+} // namespace Vesk
