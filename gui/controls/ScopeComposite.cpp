@@ -51,10 +51,14 @@ void ScopeComposite::scroll(int places)
     window_ += places;
     if (size_t(window_) + size_t(box_.x) + size_t(box_.width) <= rowPixels_)
         return;
+    // What lay inside the rows moves back; the columns past their ends are new, drawn again
+    // by the points that brought them.
+    const size_t from = size_t(window_) + size_t(box_.x);
+    const size_t kept = from < rowPixels_ ? std::min(size_t(box_.width), rowPixels_ - from) : 0;
     for (int y = box_.y; y < box_.y + box_.height; ++y)
     {
         uint32_t* row = pixels_.get() + size_t(y) * rowPixels_;
-        std::memmove(row + box_.x, row + window_ + box_.x, size_t(box_.width) * 4);
+        std::memmove(row + box_.x, row + from, kept * 4);
     }
     window_ = 0;
 }
