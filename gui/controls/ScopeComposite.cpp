@@ -103,12 +103,19 @@ bool ScopeComposite::draw(AggCanvas& canvas, const Layer* layers, size_t count,
     backdrop_ = backdrop;
     coloursKey_ = coloursKey;
     layerCount_ = count;
-    // The layers' changes: one scroll for all of them, or the whole picture again.
-    const int scrolled = count > 0 ? layers[0].coverage->lastChange().scrolled : 0;
+    // The layers' changes: one scroll for all of them, or the whole picture again. A layer
+    // left as it was while the others scrolled moves along with them where its points repeat
+    // (a flat gain line does).
+    int scrolled = 0;
+    for (size_t i = 0; i < count; ++i)
+        scrolled = std::max(scrolled, layers[i].coverage->lastChange().scrolled);
+    ScopeLayerCoverage::Change changes[kMostLayers];
     for (size_t i = 0; i < count && !all; ++i)
     {
-        const ScopeLayerCoverage::Change& change = layers[i].coverage->lastChange();
-        all = change.all || change.scrolled != scrolled;
+        changes[i] = layers[i].coverage->lastChange();
+        if (changes[i].scrolled != scrolled)
+            all = changes[i].scrolled != 0 || !layers[i].coverage->scrollsUnchanged(scrolled, &changes[i]);
+        all = all || changes[i].all;
     }
     if (all)
     {
@@ -128,7 +135,7 @@ bool ScopeComposite::draw(AggCanvas& canvas, const Layer* layers, size_t count,
         size_t rangeCount = 0;
         for (size_t i = 0; i < count; ++i)
         {
-            const ScopeLayerCoverage::Change& change = layers[i].coverage->lastChange();
+            const ScopeLayerCoverage::Change& change = changes[i];
             for (int r = 0; r < change.ranges; ++r)
                 ranges[rangeCount++] = {change.first[r], change.end[r]};
         }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace Vesk
 {
@@ -105,13 +106,39 @@ bool ScopeLayerCoverage::rebuild(AggCanvas& canvas)
     return true;
 }
 
-void ScopeLayerCoverage::redraw(AggCanvas& canvas, int32_t first, int32_t last)
+void ScopeLayerCoverage::columnsOf(int32_t first, int32_t last, int* from, int* to) const
 {
     const int32_t n = placement_.points;
     const double reach = AggCanvas::CoveragePlane::reach(double(placement_.lineWidth));
+    *from = int(std::floor(x(std::max(first - 1, 0)) - reach)) - planeX_;
+    *to = int(std::ceil(x(std::min(last + 1, n - 1)) + reach)) - planeX_ + 1;
+}
+
+bool ScopeLayerCoverage::scrollsUnchanged(int places, Change* change) const
+{
+    const int32_t n = placement_.points;
+    if (!valid_ || change_.all || change_.ranges != 0 || places <= 0 || 2 * places >= n ||
+        !samePoints(drawn_.data(), drawn_.data() + places, n - places))
+        return false;
+    *change = Change{};
+    change->scrolled = places;
+    for (const auto& [first, last] : {std::pair<int32_t, int32_t>{0, 0}, {n - places, n - 1}})
+    {
+        int from, to;
+        columnsOf(first, last, &from, &to);
+        change->first[change->ranges] = planeX_ + std::max(from, 0);
+        change->end[change->ranges] = planeX_ + std::min(to, width_);
+        ++change->ranges;
+    }
+    return true;
+}
+
+void ScopeLayerCoverage::redraw(AggCanvas& canvas, int32_t first, int32_t last)
+{
+    const int32_t n = placement_.points;
     // The columns the points' edges reach...
-    const int from = int(std::floor(x(std::max(first - 1, 0)) - reach)) - planeX_;
-    const int to = int(std::ceil(x(std::min(last + 1, n - 1)) + reach)) - planeX_ + 1;
+    int from, to;
+    columnsOf(first, last, &from, &to);
     // ... drawn from a band whose own ends, and their outline, lie beyond them.
     const int32_t margin = int32_t(std::ceil(placement_.lineWidth)) + 6;
     const int32_t a = std::max(0, first - margin), b = std::min(n - 1, last + margin);

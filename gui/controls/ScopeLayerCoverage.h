@@ -60,6 +60,11 @@ public:
         int end[2] = {};
     };
     const Change& lastChange() const { return change_; }
+    // For coverage the last update left as it was while other layers scrolled `places`: true
+    // when its points repeat every `places` points, so that its picture moved along shows it
+    // as it is except at its ends, whose columns are then in `change` as a scroll would have
+    // drawn them again.
+    bool scrollsUnchanged(int places, Change* change) const;
     // The canvas pixels the kept coverage lies over: x, y, width, height.
     AggCanvas::CoveragePlane box() const
     {
@@ -70,6 +75,8 @@ private:
     bool rebuild(AggCanvas& canvas);
     // Points first .. last (inclusive) drawn again: the columns they reach.
     void redraw(AggCanvas& canvas, int32_t first, int32_t last);
+    // The plane columns [*from, *to) that drawing points first .. last again reaches.
+    void columnsOf(int32_t first, int32_t last, int* from, int* to) const;
     // The kept columns moved left by `places` points.
     void scroll(int32_t places);
     double x(int32_t i) const;

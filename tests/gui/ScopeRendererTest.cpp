@@ -290,16 +290,20 @@ TEST(ScopeRendererCoverage, AKeptPictureFollowsEveryChangeAsAFreshDrawingShowsIt
 
     uint32_t state = 3;
     auto random = [&state] { return float((state = state * 1664525u + 1013904223u) >> 8) / float(1 << 24); };
+    bool flatGain = false; // the gain line held still, as when nothing ducks
     auto fresh = [&](size_t layer) -> ScopePoint
     {
+        if (layer == 2 && flatGain)
+            return ScopePoint{-0.25f, -0.25f};
         if (layer == 2) // a smooth curve, as the gain is
             return ScopePoint{-0.3f - 0.2f * random() * 0.1f, -0.3f};
         const float a = random() * 1.3f, b = random() * a;
         return ScopePoint{-b, a};
     };
+    size_t scrolledLayers = 3; // the layers a scroll moves, from the first
     auto scroll = [&](int places)
     {
-        for (size_t layer = 0; layer < 3; ++layer)
+        for (size_t layer = 0; layer < scrolledLayers; ++layer)
         {
             std::vector<ScopePoint>& p = provider.layers_[layer];
             p.erase(p.begin(), p.begin() + places);
@@ -365,6 +369,27 @@ TEST(ScopeRendererCoverage, AKeptPictureFollowsEveryChangeAsAFreshDrawingShowsIt
          {
              clipped = false;
              scroll(5);
+         }},
+        {"the gain line made flat",
+         [&]
+         {
+             flatGain = true;
+             write(0, kPoints - 1);
+         }},
+        {"scrolled under a flat gain line", [&] { scroll(6); }},
+        {"scrolled under a flat gain line again", [&] { scroll(6); }},
+        {"the gain line moving again",
+         [&]
+         {
+             flatGain = false;
+             scroll(3);
+         }},
+        {"the gain line left behind",
+         [&]
+         {
+             scrolledLayers = 2;
+             scroll(4);
+             scrolledLayers = 3;
          }},
         {"hidden while scrolling",
          [&]
