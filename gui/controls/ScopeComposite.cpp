@@ -90,8 +90,8 @@ bool ScopeComposite::draw(AggCanvas& canvas, const Layer* layers, size_t count,
 {
     if (box.width <= 0 || box.height <= 0 || backdrop.size() != size_t(box.height) || count > kMostLayers)
         return false;
-    bool all = !valid_ || !sameBox(box, box_) || backdrop != backdrop_ || coloursKey != coloursKey_ ||
-               count != layerCount_;
+    // The key holds the layers in order: a layer shown or hidden changes it.
+    bool all = !valid_ || !sameBox(box, box_) || backdrop != backdrop_ || coloursKey != coloursKey_;
     if (all && !(valid_ && sameBox(box, box_)))
     {
         box_ = box;
@@ -102,7 +102,6 @@ bool ScopeComposite::draw(AggCanvas& canvas, const Layer* layers, size_t count,
     }
     backdrop_ = backdrop;
     coloursKey_ = coloursKey;
-    layerCount_ = count;
     // The layers' changes: one scroll for all of them, or the whole picture again. A layer
     // left as it was while the others scrolled moves along with them where its points repeat
     // (a flat gain line does).

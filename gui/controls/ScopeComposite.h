@@ -53,7 +53,6 @@ private:
     AggCanvas::CoveragePlane box_{};
     std::vector<uint32_t> backdrop_;
     std::vector<uint8_t> coloursKey_;
-    size_t layerCount_ = 0;
     int window_ = 0; // the first column of the picture in its rows
     bool valid_ = false;
 };

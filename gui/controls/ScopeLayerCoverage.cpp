@@ -32,7 +32,8 @@ AggCanvas::CoveragePlane ScopeLayerCoverage::plane(Part& part)
     return AggCanvas::CoveragePlane{part.bytes.data() + window_, width_, height_, 2 * width_, planeX_, planeY_};
 }
 
-bool ScopeLayerCoverage::update(AggCanvas& canvas, const Placement& placement, const ScopePoint* points)
+bool ScopeLayerCoverage::update(AggCanvas& canvas, const Placement& placement, const ScopePoint* points,
+                                bool keepBlocks)
 {
     const int32_t n = placement.points;
     change_ = Change{};
@@ -47,7 +48,7 @@ bool ScopeLayerCoverage::update(AggCanvas& canvas, const Placement& placement, c
         placement_ = placement;
         drawn_.assign(points, points + n);
         change_.all = true;
-        return rebuild(canvas);
+        return rebuild(canvas, keepBlocks);
     }
     if (samePoints(points, drawn_.data(), n))
         return true;
@@ -68,17 +69,17 @@ bool ScopeLayerCoverage::update(AggCanvas& canvas, const Placement& placement, c
             change_.scrolled = places;
             drawn_.assign(points, points + n);
             // The band now begins where it went on before: its left end is drawn anew too.
-            redraw(canvas, 0, 0);
-            redraw(canvas, n - places, n - 1);
+            redraw(canvas, 0, 0, keepBlocks);
+            redraw(canvas, n - places, n - 1, keepBlocks);
             return true;
         }
     }
     drawn_.assign(points, points + n);
-    redraw(canvas, first, last);
+    redraw(canvas, first, last, keepBlocks);
     return true;
 }
 
-bool ScopeLayerCoverage::rebuild(AggCanvas& canvas)
+bool ScopeLayerCoverage::rebuild(AggCanvas& canvas, bool keepBlocks)
 {
     const Placement& p = placement_;
     valid_ = false;
@@ -102,8 +103,20 @@ bool ScopeLayerCoverage::rebuild(AggCanvas& canvas)
     }
     window_ = 0;
     valid_ = true;
-    redraw(canvas, 0, p.points - 1);
+    redraw(canvas, 0, p.points - 1, keepBlocks);
     return true;
+}
+
+void ScopeLayerCoverage::Change::add(int from, int to, int planeX, int width)
+{
+    if (ranges == 2)
+    {
+        all = true;
+        return;
+    }
+    first[ranges] = planeX + std::max(from, 0);
+    end[ranges] = planeX + std::min(to, width);
+    ++ranges;
 }
 
 void ScopeLayerCoverage::columnsOf(int32_t first, int32_t last, int* from, int* to) const
@@ -126,14 +139,12 @@ bool ScopeLayerCoverage::scrollsUnchanged(int places, Change* change) const
     {
         int from, to;
         columnsOf(first, last, &from, &to);
-        change->first[change->ranges] = planeX_ + std::max(from, 0);
-        change->end[change->ranges] = planeX_ + std::min(to, width_);
-        ++change->ranges;
+        change->add(from, to, planeX_, width_);
     }
     return true;
 }
 
-void ScopeLayerCoverage::redraw(AggCanvas& canvas, int32_t first, int32_t last)
+void ScopeLayerCoverage::redraw(AggCanvas& canvas, int32_t first, int32_t last, bool keepBlocks)
 {
     const int32_t n = placement_.points;
     // The columns the points' edges reach...
@@ -165,20 +176,13 @@ void ScopeLayerCoverage::redraw(AggCanvas& canvas, int32_t first, int32_t last)
         canvas.pathCoverage(plane(part), index, from, to, &rows);
         const AggCanvas::CoverageRows touched = before.joined(rows);
         std::fill(part.columnRows.begin() + first, part.columnRows.begin() + std::max(first, end), rows);
-        if (keepBlocks_)
+        if (keepBlocks)
             part.blocks.look(part.bytes.data(), 2 * width_, first, end, touched.first, touched.end);
     }
     canvas.resetPath();
     stretchesDue_ = true;
-    blocksStale_ = blocksStale_ || !keepBlocks_;
-    if (change_.ranges < 2)
-    {
-        change_.first[change_.ranges] = planeX_ + std::max(from, 0);
-        change_.end[change_.ranges] = planeX_ + std::min(to, width_);
-        ++change_.ranges;
-    }
-    else
-        change_.all = true;
+    blocksStale_ = blocksStale_ || !keepBlocks;
+    change_.add(from, to, planeX_, width_);
 }
 
 void ScopeLayerCoverage::scroll(int32_t places)

@@ -38,10 +38,10 @@ public:
     // Brings the kept coverage up to the points (placement.points of them), rebuilding what
     // changed; false when there is nothing it can keep (no points, a band too large), and the
     // band is then to be drawn directly. Uses the canvas's path and line width.
-    bool update(AggCanvas& canvas, const Placement& placement, const ScopePoint* points);
-    // Whether updates keep the blocks that hold coverage up to date for paint (the default):
-    // painted through the clip alone they are not needed, and paint finds them all again.
-    void keepBlocks(bool keep) { keepBlocks_ = keep; }
+    // keepBlocks: whether the blocks that hold coverage are kept up for paint; coverage painted
+    // through the clip alone needs none, and paint finds them all again when it comes to that.
+    bool update(AggCanvas& canvas, const Placement& placement, const ScopePoint* points,
+                bool keepBlocks = true);
     // Blends the canvas's fill colour or gradient through the fill's coverage, then its line
     // colour through the outline's.
     void paint(AggCanvas& canvas);
@@ -58,6 +58,8 @@ public:
         int ranges = 0;
         int first[2] = {};
         int end[2] = {};
+        // Plane columns [from, to) of coverage at planeX, as canvas columns; past two, all.
+        void add(int from, int to, int planeX, int width);
     };
     const Change& lastChange() const { return change_; }
     // For coverage the last update left as it was while other layers scrolled `places`: true
@@ -72,9 +74,9 @@ public:
     }
 
 private:
-    bool rebuild(AggCanvas& canvas);
+    bool rebuild(AggCanvas& canvas, bool keepBlocks);
     // Points first .. last (inclusive) drawn again: the columns they reach.
-    void redraw(AggCanvas& canvas, int32_t first, int32_t last);
+    void redraw(AggCanvas& canvas, int32_t first, int32_t last, bool keepBlocks);
     // The plane columns [*from, *to) that drawing points first .. last again reaches.
     void columnsOf(int32_t first, int32_t last, int* from, int* to) const;
     // The kept columns moved left by `places` points.
@@ -106,7 +108,6 @@ private:
     Part parts_[2];
     bool stretchesDue_ = true; // coverage was drawn or the window moved since they were found
     Change change_;
-    bool keepBlocks_ = true;
     bool blocksStale_ = false; // the blocks were not kept up while coverage changed
 };
 

@@ -112,6 +112,14 @@ void CNewScopeRenderer::draw(CDrawContext* context, const CRectangle& rect, cons
 namespace
 {
 // A layer's colours as drawLayer sets them, on the kept picture's canvas.
+// The layer's vertical fill gradient, in the modes that have one, from top to bottom at x.
+void fillGradient(AggCanvas& canvas, const ScopeLayerStyle& style, double x, double top, double bottom)
+{
+    if (style.drawMode == kScopeGradient || style.drawMode == kScopeGradientAndOutline)
+        canvas.fillLinearGradient3(x, top, x, bottom, style.gradientTop, style.gradientMiddle,
+                                   style.gradientBottom);
+}
+
 struct LayerColours
 {
     const ScopeLayerStyle* style;
@@ -125,9 +133,7 @@ void setLayerColours(AggCanvas& canvas, const void* context)
     canvas.lineWidth(double(style.lineWidth));
     canvas.lineColor(style.lineColor);
     canvas.fillColor(style.fillColor);
-    if (style.drawMode == kScopeGradient || style.drawMode == kScopeGradientAndOutline)
-        canvas.fillLinearGradient3(colours.x, colours.top, colours.x, colours.bottom, style.gradientTop,
-                                   style.gradientMiddle, style.gradientBottom);
+    fillGradient(canvas, style, colours.x, colours.top, colours.bottom);
 }
 
 template <class T> void appendBytes(std::vector<uint8_t>* key, const T& value)
@@ -146,11 +152,8 @@ ScopeLayerCoverage::Placement CNewScopeRenderer::applyStyle(CDrawContext* contex
     context->setFrameColor(&style.lineColor);
     context->setFillColor(&style.fillColor);
     const CPoint2D& offset = context->getOffset();
-    if (AggCanvas* canvas = context->getCanvas();
-        canvas && (style.drawMode == kScopeGradient || style.drawMode == kScopeGradientAndOutline))
-        canvas->fillLinearGradient3(rect.left + offset.x, rect.top + offset.y, rect.left + offset.x,
-                                    rect.bottom + offset.y, style.gradientTop, style.gradientMiddle,
-                                    style.gradientBottom);
+    if (AggCanvas* canvas = context->getCanvas())
+        fillGradient(*canvas, style, rect.left + offset.x, rect.top + offset.y, rect.bottom + offset.y);
     ScopeLayerCoverage::Placement placement;
     placement.left = float(rect.left);
     placement.centre = float((rect.top + rect.bottom) / 2.0);
@@ -183,8 +186,8 @@ bool CNewScopeRenderer::drawOverBackdrop(CDrawContext* context, const CRectangle
         if (count == ScopeComposite::kMostLayers)
             return false;
         const ScopeLayerCoverage::Placement placement = applyStyle(context, rect, i);
-        record.coverage.keepBlocks(false); // the picture reads only the columns drawn again
-        if (!record.coverage.update(*canvas, placement, record.points.data()))
+        // The picture reads only the columns drawn again: no blocks kept.
+        if (!record.coverage.update(*canvas, placement, record.points.data(), false))
             return false;
         colours[count] =
             LayerColours{&record.style, rect.left + offset.x, rect.top + offset.y, rect.bottom + offset.y};
@@ -213,7 +216,6 @@ void CNewScopeRenderer::drawLayer(CDrawContext* context, const CRectangle& rect,
     AggCanvas* canvas = context->getCanvas();
     if (!canvas)
         return;
-    record.coverage.keepBlocks(true);
     if (record.coverage.update(*canvas, placement, p))
     {
         record.coverage.paint(*canvas);

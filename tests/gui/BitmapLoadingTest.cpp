@@ -168,16 +168,10 @@ TEST(BitmapLoadingTest, AlphaBlendScaledDrawingAndCopies)
 TEST(BitmapLoadingTest, APlainPictureDrawnIntoShowsWhatWasDrawnNotItsRunsAsDecoded)
 {
     // A picture of one opaque colour, long enough for its rows to be kept as runs.
-    PNGSpec spec;
-    spec.width = 64;
-    spec.height = 2;
-    for (int y = 0; y < spec.height; ++y)
-    {
-        std::vector<std::uint8_t> row;
-        for (int x = 0; x < spec.width; ++x)
-            row.insert(row.end(), {40, 80, 120, 255});
-        spec.rows.push_back(row);
-    }
+    const PNGSpec spec = rgbaSpec(64, 2,
+                                  [](int, int) {
+                                      return std::array<std::uint8_t, 4>{40, 80, 120, 255};
+                                  });
     const std::vector<std::uint8_t> png = encodePNG(spec);
     struct Change
     {

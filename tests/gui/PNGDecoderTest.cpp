@@ -211,18 +211,14 @@ namespace
 {
 PNGSpec gradientSpec(int width, int height, bool interlaced)
 {
-    PNGSpec spec;
-    spec.width = width;
-    spec.height = height;
+    PNGSpec spec =
+        rgbaSpec(width, height,
+                 [](int x, int y)
+                 {
+                     return std::array<std::uint8_t, 4>{std::uint8_t(x * 9), std::uint8_t(y * 13),
+                                                        std::uint8_t(x * y), std::uint8_t(255 - x - y)};
+                 });
     spec.interlaced = interlaced;
-    for (int y = 0; y < height; ++y)
-    {
-        std::vector<std::uint8_t> row;
-        for (int x = 0; x < width; ++x)
-            row.insert(row.end(), {std::uint8_t(x * 9), std::uint8_t(y * 13), std::uint8_t(x * y),
-                                   std::uint8_t(255 - x - y)});
-        spec.rows.push_back(row);
-    }
     return spec;
 }
 } // namespace
@@ -268,19 +264,13 @@ TEST(PNGDecoderTest, TruncatedFilesFailCleanlyAtEveryLength)
 TEST(PNGDecoderTest, RowsBeforeATruncationStayPremultiplied)
 {
     // Uncompressible rows, so that a cut in the middle of the data leaves whole rows behind.
-    PNGSpec spec;
-    spec.width = 64;
-    spec.height = 64;
-    for (int y = 0; y < spec.height; ++y)
-    {
-        std::vector<std::uint8_t> row;
-        for (int x = 0; x < spec.width; ++x)
-        {
-            const std::uint32_t h = std::uint32_t(x * 2654435761u) ^ std::uint32_t(y * 40503u);
-            row.insert(row.end(), {std::uint8_t(h), std::uint8_t(h >> 8), 255, 128});
-        }
-        spec.rows.push_back(row);
-    }
+    const PNGSpec spec =
+        rgbaSpec(64, 64,
+                 [](int x, int y)
+                 {
+                     const std::uint32_t h = std::uint32_t(x * 2654435761u) ^ std::uint32_t(y * 40503u);
+                     return std::array<std::uint8_t, 4>{std::uint8_t(h), std::uint8_t(h >> 8), 255, 128};
+                 });
     const Bytes file = encodePNG(spec);
     Bytes cut(file.begin(), file.begin() + std::ptrdiff_t(file.size() * 3 / 4));
     MemoryTarget target;

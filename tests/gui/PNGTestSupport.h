@@ -3,6 +3,7 @@
 
 #include <png.h>
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -21,6 +22,25 @@ struct PNGSpec
     bool greyKey = false;                   // tRNS of a grey image
     std::uint16_t greyKeyValue = 0;
 };
+
+// An 8-bit RGBA picture: pixelOf(x, y) gives each pixel's red, green, blue and alpha.
+template <class PixelOf> PNGSpec rgbaSpec(int width, int height, const PixelOf& pixelOf)
+{
+    PNGSpec spec;
+    spec.width = width;
+    spec.height = height;
+    for (int y = 0; y < height; ++y)
+    {
+        std::vector<std::uint8_t> row;
+        for (int x = 0; x < width; ++x)
+        {
+            const std::array<std::uint8_t, 4> pixel = pixelOf(x, y);
+            row.insert(row.end(), pixel.begin(), pixel.end());
+        }
+        spec.rows.push_back(row);
+    }
+    return spec;
+}
 
 inline std::vector<std::uint8_t> encodePNG(const PNGSpec& spec)
 {
