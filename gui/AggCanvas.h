@@ -175,8 +175,11 @@ public:
     // A path of only the edges near those columns covers them as the whole path does, once its
     // other ends lie a line width and two pixels away. The path stays. With `rows`, only those
     // rows of the columns may hold coverage before (the others are left as the zeros they are),
-    // and on return they are the rows the path covers.
-    void pathCoverage(const CoveragePlane& plane, int part, int from, int to, CoverageRows* rows = nullptr);
+    // and on return they are the rows the path covers. With `clip`, the path is clipped to that
+    // box instead of the plane's own: a plane of a few columns of a larger one, clipped as it is,
+    // takes the coverage the larger one takes there.
+    void pathCoverage(const CoveragePlane& plane, int part, int from, int to, CoverageRows* rows = nullptr,
+                      const CoveragePlane* clip = nullptr);
     // The fill (part 0) or the line (part 1) colour or gradient blended through the plane inside
     // the clip box: what drawPath blends for that coverage (with a gradient that varies along
     // the rows, within its rounding).

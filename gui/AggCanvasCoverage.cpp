@@ -173,7 +173,8 @@ AggCanvas::CoverageRows AggCanvas::CoverageRows::joined(const CoverageRows& othe
     return CoverageRows{std::min(first, other.first), std::max(end, other.end)};
 }
 
-void AggCanvas::pathCoverage(const CoveragePlane& plane, int part, int from, int to, CoverageRows* rows)
+void AggCanvas::pathCoverage(const CoveragePlane& plane, int part, int from, int to, CoverageRows* rows,
+                             const CoveragePlane* clip)
 {
     Impl& s = *impl_;
     from = std::max(from, 0);
@@ -188,8 +189,9 @@ void AggCanvas::pathCoverage(const CoveragePlane& plane, int part, int from, int
     bool any = false;
     if (part == 0 || s.lineWidth > 0)
     {
-        s.rasterizer.clip_box(double(plane.x), double(plane.y), double(plane.x + plane.width),
-                              double(plane.y + plane.height));
+        const CoveragePlane& box = clip ? *clip : plane;
+        s.rasterizer.clip_box(double(box.x), double(box.y), double(box.x + box.width),
+                              double(box.y + box.height));
         if (part == 0)
             s.rasterizer.add_path(s.fillChain);
         else

@@ -63,12 +63,9 @@ void ScopeComposite::scroll(int places)
     window_ = 0;
 }
 
-void ScopeComposite::blend(const Layer* layers, size_t count, int first, int end)
+void ScopeComposite::blend(const Layer* layers, size_t count, const Plan& plan, size_t index)
 {
-    first = std::max(first, box_.x);
-    end = std::min(end, box_.x + box_.width);
-    if (first >= end)
-        return;
+    const auto [first, end] = plan.ranges[index];
     for (int y = box_.y; y < box_.y + box_.height; ++y)
     {
         uint32_t* row = pixels_.get() + size_t(y) * rowPixels_ + size_t(window_);
@@ -79,29 +76,20 @@ void ScopeComposite::blend(const Layer* layers, size_t count, int first, int end
     for (size_t i = 0; i < count; ++i)
     {
         layers[i].setColours(canvas_, layers[i].context);
-        layers[i].coverage->paintClipped(canvas_);
+        layers[i].coverage->paintColumns(canvas_, index);
     }
     canvas_.endPlaneBatch();
 }
 
-bool ScopeComposite::draw(AggCanvas& canvas, const Layer* layers, size_t count,
-                          const AggCanvas::CoveragePlane& box, const std::vector<uint32_t>& backdrop,
-                          const std::vector<uint8_t>& coloursKey)
+bool ScopeComposite::plan(const Layer* layers, size_t count, const AggCanvas::CoveragePlane& box,
+                          const std::vector<uint32_t>& backdrop, const std::vector<uint8_t>& coloursKey,
+                          Plan* plan) const
 {
+    *plan = Plan{};
     if (box.width <= 0 || box.height <= 0 || backdrop.size() != size_t(box.height) || count > kMostLayers)
         return false;
     // The key holds the layers in order: a layer shown or hidden changes it.
     bool all = !valid_ || !sameBox(box, box_) || backdrop != backdrop_ || coloursKey != coloursKey_;
-    if (all && !(valid_ && sameBox(box, box_)))
-    {
-        box_ = box;
-        rowPixels_ = size_t(box.x) + 2 * size_t(box.width);
-        // Left uninitialised: only the box's rows are written, and they are before they are read.
-        pixels_.reset(new uint32_t[rowPixels_ * size_t(box.y + box.height)]);
-        window_ = 0;
-    }
-    backdrop_ = backdrop;
-    coloursKey_ = coloursKey;
     // The layers' changes: one scroll for all of them, or the whole picture again. A layer
     // left as it was while the others scrolled moves along with them where its points repeat
     // (a flat gain line does).
@@ -118,48 +106,72 @@ bool ScopeComposite::draw(AggCanvas& canvas, const Layer* layers, size_t count,
     }
     if (all)
     {
+        plan->all = true;
+        plan->ranges[0] = {box.x, box.x + box.width};
+        plan->count = 1;
+        return true;
+    }
+    plan->scrolled = scrolled;
+    // The layers' columns drawn again, joined where they meet: each blended once.
+    std::pair<int, int> ranges[2 * kMostLayers];
+    size_t rangeCount = 0;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const ScopeLayerCoverage::Change& change = changes[i];
+        for (int r = 0; r < change.ranges; ++r)
+            ranges[rangeCount++] = {std::max(change.first[r], box.x),
+                                    std::min(change.end[r], box.x + box.width)};
+    }
+    std::sort(ranges, ranges + rangeCount);
+    for (size_t r = 0; r < rangeCount;)
+    {
+        int end = ranges[r].second;
+        size_t next = r + 1;
+        while (next < rangeCount && ranges[next].first <= end)
+            end = std::max(end, ranges[next++].second);
+        if (ranges[r].first < end)
+            plan->ranges[plan->count++] = {ranges[r].first, end};
+        r = next;
+    }
+    return true;
+}
+
+void ScopeComposite::draw(AggCanvas& canvas, const Layer* layers, size_t count,
+                          const AggCanvas::CoveragePlane& box, const std::vector<uint32_t>& backdrop,
+                          const std::vector<uint8_t>& coloursKey, const Plan& plan)
+{
+    if (plan.all)
+    {
+        if (!(valid_ && sameBox(box, box_)))
+        {
+            box_ = box;
+            rowPixels_ = size_t(box.x) + 2 * size_t(box.width);
+            // Left uninitialised: only the box's rows are written, and they are before they are read.
+            pixels_.reset(new uint32_t[rowPixels_ * size_t(box.y + box.height)]);
+        }
         window_ = 0;
         attachWindow();
-        blend(layers, count, box_.x, box_.x + box_.width);
     }
-    else
+    else if (plan.scrolled != 0)
     {
-        if (scrolled != 0)
-        {
-            scroll(scrolled);
-            attachWindow();
-        }
-        // The layers' columns drawn again, joined where they meet: each blended once.
-        std::pair<int, int> ranges[2 * kMostLayers];
-        size_t rangeCount = 0;
-        for (size_t i = 0; i < count; ++i)
-        {
-            const ScopeLayerCoverage::Change& change = changes[i];
-            for (int r = 0; r < change.ranges; ++r)
-                ranges[rangeCount++] = {change.first[r], change.end[r]};
-        }
-        std::sort(ranges, ranges + rangeCount);
-        for (size_t r = 0; r < rangeCount;)
-        {
-            int end = ranges[r].second;
-            size_t next = r + 1;
-            while (next < rangeCount && ranges[next].first <= end)
-                end = std::max(end, ranges[next++].second);
-            blend(layers, count, ranges[r].first, end);
-            r = next;
-        }
+        scroll(plan.scrolled);
+        attachWindow();
     }
+    backdrop_ = backdrop;
+    coloursKey_ = coloursKey;
+    for (size_t r = 0; r < plan.count; ++r)
+        blend(layers, count, plan, r);
     valid_ = true;
     // Copied where painting the planes would have reached, no further.
     int x1, y1, x2, y2;
     if (!canvas.coverageBox(&x1, &y1, &x2, &y2))
-        return true;
+        return;
     x1 = std::max(x1, box_.x);
     y1 = std::max(y1, box_.y);
     x2 = std::min(x2, box_.x + box_.width - 1);
     y2 = std::min(y2, box_.y + box_.height - 1);
     if (x1 > x2 || y1 > y2)
-        return true;
+        return;
     PixelBufferDesc picture;
     picture.pixels = reinterpret_cast<uint8_t*>(pixels_.get() + window_);
     picture.firstRow = picture.pixels;
@@ -167,7 +179,6 @@ bool ScopeComposite::draw(AggCanvas& canvas, const Layer* layers, size_t count,
     picture.height = uint32_t(box_.y + box_.height);
     picture.stride = int32_t(rowPixels_ * 4);
     canvas.copyImage(&picture, x1, y1, x2, y2, x1, y1);
-    return true;
 }
 
 } // namespace Vesk

@@ -33,25 +33,27 @@ AggCanvas::CoveragePlane ScopeLayerCoverage::plane(Part& part)
 }
 
 bool ScopeLayerCoverage::update(AggCanvas& canvas, const Placement& placement, const ScopePoint* points,
-                                bool keepBlocks)
+                                bool keepPlanes)
 {
     const int32_t n = placement.points;
     change_ = Change{};
     if (n <= 0 || !points)
     {
         valid_ = false;
+        planesValid_ = false;
         change_.all = true;
         return false;
     }
-    if (!valid_ || !(placement == placement_))
+    if (!valid_ || !(placement == placement_) || (keepPlanes && !planesValid_))
     {
         placement_ = placement;
         drawn_.assign(points, points + n);
         change_.all = true;
-        return rebuild(canvas, keepBlocks);
+        return rebuild(canvas, keepPlanes);
     }
     if (samePoints(points, drawn_.data(), n))
         return true;
+    planesValid_ = keepPlanes;
     // The points differ somewhere: first and last are where.
     int32_t first = 0;
     while (samePoints(points + first, drawn_.data() + first, 1))
@@ -65,24 +67,26 @@ bool ScopeLayerCoverage::update(AggCanvas& canvas, const Placement& placement, c
     {
         if (samePoints(points, drawn_.data() + places, n - places))
         {
-            scroll(places);
+            if (keepPlanes)
+                scroll(places);
             change_.scrolled = places;
             drawn_.assign(points, points + n);
             // The band now begins where it went on before: its left end is drawn anew too.
-            redraw(canvas, 0, 0, keepBlocks);
-            redraw(canvas, n - places, n - 1, keepBlocks);
+            drawAgain(canvas, 0, 0, keepPlanes);
+            drawAgain(canvas, n - places, n - 1, keepPlanes);
             return true;
         }
     }
     drawn_.assign(points, points + n);
-    redraw(canvas, first, last, keepBlocks);
+    drawAgain(canvas, first, last, keepPlanes);
     return true;
 }
 
-bool ScopeLayerCoverage::rebuild(AggCanvas& canvas, bool keepBlocks)
+bool ScopeLayerCoverage::rebuild(AggCanvas& canvas, bool keepPlanes)
 {
     const Placement& p = placement_;
     valid_ = false;
+    planesValid_ = false;
     const double reach = AggCanvas::CoveragePlane::reach(double(p.lineWidth));
     AggCanvas::CoveragePlane box;
     if (!AggCanvas::CoveragePlane::around(x(0), row(1.0f), x(p.points - 1), row(-1.0f), reach, &box))
@@ -91,6 +95,9 @@ bool ScopeLayerCoverage::rebuild(AggCanvas& canvas, bool keepBlocks)
     planeY_ = box.y;
     width_ = box.width;
     height_ = box.height;
+    valid_ = true;
+    if (!keepPlanes)
+        return true;
     // Rows twice the plane wide: the plane is a window into them that scrolls along.
     const size_t size = 2 * size_t(width_) * size_t(height_);
     parts_[0].used = p.fill;
@@ -102,8 +109,8 @@ bool ScopeLayerCoverage::rebuild(AggCanvas& canvas, bool keepBlocks)
         part.blocks.reset(height_, 2 * width_);
     }
     window_ = 0;
-    valid_ = true;
-    redraw(canvas, 0, p.points - 1, keepBlocks);
+    planesValid_ = true;
+    redraw(canvas, 0, p.points - 1);
     return true;
 }
 
@@ -144,13 +151,23 @@ bool ScopeLayerCoverage::scrollsUnchanged(int places, Change* change) const
     return true;
 }
 
-void ScopeLayerCoverage::redraw(AggCanvas& canvas, int32_t first, int32_t last, bool keepBlocks)
+void ScopeLayerCoverage::drawAgain(AggCanvas& canvas, int32_t first, int32_t last, bool keepPlanes)
 {
-    const int32_t n = placement_.points;
-    // The columns the points' edges reach...
+    if (keepPlanes)
+    {
+        redraw(canvas, first, last);
+        return;
+    }
     int from, to;
     columnsOf(first, last, &from, &to);
-    // ... drawn from a band whose own ends, and their outline, lie beyond them.
+    change_.add(from, to, planeX_, width_);
+}
+
+void ScopeLayerCoverage::bandPath(AggCanvas& canvas, int32_t first, int32_t last) const
+{
+    // Drawn from a band whose own ends, and their outline, lie beyond the columns the points
+    // reach.
+    const int32_t n = placement_.points;
     const int32_t margin = int32_t(std::ceil(placement_.lineWidth)) + 6;
     const int32_t a = std::max(0, first - margin), b = std::min(n - 1, last + margin);
     const ScopePoint* p = drawn_.data();
@@ -161,6 +178,14 @@ void ScopeLayerCoverage::redraw(AggCanvas& canvas, int32_t first, int32_t last, 
     for (int32_t i = b; i >= a; --i)
         canvas.lineTo(x(i), row(p[i].minimum));
     canvas.closePolygon();
+}
+
+void ScopeLayerCoverage::redraw(AggCanvas& canvas, int32_t first, int32_t last)
+{
+    // The columns the points' edges reach.
+    int from, to;
+    columnsOf(first, last, &from, &to);
+    bandPath(canvas, first, last);
     for (int index : {0, 1})
     {
         Part& part = parts_[index];
@@ -176,12 +201,10 @@ void ScopeLayerCoverage::redraw(AggCanvas& canvas, int32_t first, int32_t last, 
         canvas.pathCoverage(plane(part), index, from, to, &rows);
         const AggCanvas::CoverageRows touched = before.joined(rows);
         std::fill(part.columnRows.begin() + first, part.columnRows.begin() + std::max(first, end), rows);
-        if (keepBlocks)
-            part.blocks.look(part.bytes.data(), 2 * width_, first, end, touched.first, touched.end);
+        part.blocks.look(part.bytes.data(), 2 * width_, first, end, touched.first, touched.end);
     }
     canvas.resetPath();
     stretchesDue_ = true;
-    blocksStale_ = blocksStale_ || !keepBlocks;
     change_.add(from, to, planeX_, width_);
 }
 
@@ -204,28 +227,15 @@ void ScopeLayerCoverage::scroll(int32_t places)
         std::copy(part.columnRows.begin() + window_, part.columnRows.end(), part.columnRows.begin());
         std::fill(part.columnRows.end() - window_, part.columnRows.end(),
                   AggCanvas::CoverageRows{0, height_});
-        if (!blocksStale_)
-            part.blocks.moveLeft(window_);
+        part.blocks.moveLeft(window_);
     }
     window_ = 0;
 }
 
 void ScopeLayerCoverage::paint(AggCanvas& canvas)
 {
-    if (!valid_)
+    if (!valid_ || !planesValid_)
         return;
-    if (blocksStale_)
-    {
-        // Found again over every row the planes have.
-        for (Part& part : parts_)
-        {
-            part.blocks.reset(height_, 2 * width_);
-            if (part.used)
-                part.blocks.look(part.bytes.data(), 2 * width_, 0, 2 * width_);
-        }
-        blocksStale_ = false;
-        stretchesDue_ = true;
-    }
     // Only the blocks that hold coverage are read.
     for (int index : {0, 1})
     {
@@ -239,13 +249,75 @@ void ScopeLayerCoverage::paint(AggCanvas& canvas)
     stretchesDue_ = false;
 }
 
-void ScopeLayerCoverage::paintClipped(AggCanvas& canvas)
+void ScopeLayerCoverage::cover(AggCanvas& canvas, const std::pair<int, int>* ranges, size_t count)
 {
+    columns_.clear();
     if (!valid_)
         return;
+    size_t bytes = 0;
+    for (size_t r = 0; r < count; ++r)
+    {
+        Columns columns;
+        columns.from = std::max(ranges[r].first - planeX_, 0);
+        columns.to = std::max(columns.from, std::min(ranges[r].second - planeX_, width_));
+        columns.offset = bytes;
+        bytes += size_t(columns.to - columns.from) * size_t(height_);
+        columns_.push_back(columns);
+    }
+    const bool used[2] = {placement_.fill, placement_.outline};
     for (int index : {0, 1})
-        if (parts_[index].used)
-            canvas.paintCoverage(plane(parts_[index]), index);
+        if (used[index] && columnBytes_[index].size() < bytes)
+            columnBytes_[index].resize(bytes);
+    // Clipped as the planes are, so that the columns take the coverage the planes take there.
+    const AggCanvas::CoveragePlane clip = box();
+    const double reach = AggCanvas::CoveragePlane::reach(double(placement_.lineWidth));
+    for (Columns& columns : columns_)
+    {
+        const int width = columns.to - columns.from;
+        if (width <= 0)
+            continue;
+        // The points whose edges can reach the columns.
+        const double left = double(planeX_ + columns.from) - x(0),
+                     right = double(planeX_ + columns.to) - x(0);
+        bandPath(canvas, int32_t(std::floor(left - reach)) - 1, int32_t(std::ceil(right + reach)) + 1);
+        for (int index : {0, 1})
+        {
+            if (!used[index])
+                continue;
+            const AggCanvas::CoveragePlane plane{columnBytes_[index].data() + columns.offset,
+                                                 width,
+                                                 height_,
+                                                 width,
+                                                 planeX_ + columns.from,
+                                                 planeY_};
+            columns.rows[index] = AggCanvas::CoverageRows{};
+            canvas.pathCoverage(plane, index, 0, width, &columns.rows[index], &clip);
+        }
+        canvas.resetPath();
+    }
+}
+
+void ScopeLayerCoverage::paintColumns(AggCanvas& canvas, size_t index)
+{
+    if (!valid_ || index >= columns_.size())
+        return;
+    const Columns& columns = columns_[index];
+    const int width = columns.to - columns.from;
+    const bool used[2] = {placement_.fill, placement_.outline};
+    for (int part : {0, 1})
+    {
+        const AggCanvas::CoverageRows& rows = columns.rows[part];
+        if (!used[part] || width <= 0 || rows.first >= rows.end)
+            continue;
+        const AggCanvas::CoveragePlane plane{columnBytes_[part].data() + columns.offset +
+                                                 size_t(rows.first) * size_t(width),
+                                             width,
+                                             rows.end - rows.first,
+                                             width,
+                                             planeX_ + columns.from,
+                                             planeY_ + rows.first};
+        canvas.paintCoverage(plane, part);
+    }
 }
 
 } // namespace Vesk

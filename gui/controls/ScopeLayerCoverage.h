@@ -3,14 +3,16 @@
 // covers with its fill and with its outline, a byte a pixel. A new copy of the points rebuilds
 // only the columns whose points changed; points that scrolled by a few places move the kept
 // columns along and add the new ones. Painting blends the layer's colours through the kept
-// coverage, as drawing the band's path would, without rasterizing it again. User-interface
-// thread only.
+// coverage, as drawing the band's path would, without rasterizing it again. For a picture kept
+// elsewhere it keeps only the points and what changed, and rasterizes the few columns asked for
+// into bytes of their own. User-interface thread only.
 
 #include "gui/AggCanvas.h"
 #include "gui/controls/CoverageBlocks.h"
 #include "gui/controls/scope/ScopeDataProvider.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace Vesk
@@ -38,16 +40,19 @@ public:
     // Brings the kept coverage up to the points (placement.points of them), rebuilding what
     // changed; false when there is nothing it can keep (no points, a band too large), and the
     // band is then to be drawn directly. Uses the canvas's path and line width.
-    // keepBlocks: whether the blocks that hold coverage are kept up for paint; coverage painted
-    // through the clip alone needs none, and paint finds them all again when it comes to that.
+    // keepPlanes false: only the points and what changed are kept (see lastChange), for a caller
+    // that rasterizes the columns it needs with cover; the next update that keeps the planes
+    // draws them all again.
     bool update(AggCanvas& canvas, const Placement& placement, const ScopePoint* points,
-                bool keepBlocks = true);
+                bool keepPlanes = true);
     // Blends the canvas's fill colour or gradient through the fill's coverage, then its line
     // colour through the outline's.
     void paint(AggCanvas& canvas);
-    // The same inside the canvas's clip box alone, read column by column there: for a few
-    // columns, where finding the planes' stretches would cost more than it saves.
-    void paintClipped(AggCanvas& canvas);
+    // The canvas columns [first, end) of each range, rasterized from the points into bytes of
+    // their own, a few columns wide, for paintColumns; the planes are left as they are.
+    void cover(AggCanvas& canvas, const std::pair<int, int>* ranges, size_t count);
+    // As paint, through the coverage of the last cover's range `index`.
+    void paintColumns(AggCanvas& canvas, size_t index);
 
     // What the last update changed, in canvas columns: everything, or the columns drawn again
     // after the kept ones moved `scrolled` places to the left (none when nothing changed).
@@ -74,9 +79,13 @@ public:
     }
 
 private:
-    bool rebuild(AggCanvas& canvas, bool keepBlocks);
-    // Points first .. last (inclusive) drawn again: the columns they reach.
-    void redraw(AggCanvas& canvas, int32_t first, int32_t last, bool keepBlocks);
+    bool rebuild(AggCanvas& canvas, bool keepPlanes);
+    // Points first .. last (inclusive) drawn again: the columns they reach, in the planes when
+    // they are kept.
+    void drawAgain(AggCanvas& canvas, int32_t first, int32_t last, bool keepPlanes);
+    void redraw(AggCanvas& canvas, int32_t first, int32_t last);
+    // The band's path over points first .. last and the margin its cut ends need.
+    void bandPath(AggCanvas& canvas, int32_t first, int32_t last) const;
     // The plane columns [*from, *to) that drawing points first .. last again reaches.
     void columnsOf(int32_t first, int32_t last, int* from, int* to) const;
     // The kept columns moved left by `places` points.
@@ -98,7 +107,8 @@ private:
     AggCanvas::CoveragePlane plane(Part& part);
 
     Placement placement_;
-    bool valid_ = false;
+    bool valid_ = false;            // the placement, box and points are kept
+    bool planesValid_ = false;      // and the planes show the points
     std::vector<ScopePoint> drawn_; // what the coverage shows
     int planeX_ = 0;
     int planeY_ = 0;
@@ -108,7 +118,16 @@ private:
     Part parts_[2];
     bool stretchesDue_ = true; // coverage was drawn or the window moved since they were found
     Change change_;
-    bool blocksStale_ = false; // the blocks were not kept up while coverage changed
+    // The last cover: each range's plane columns, where its bytes begin and the rows covered.
+    struct Columns
+    {
+        int from = 0;
+        int to = 0;
+        size_t offset = 0;
+        AggCanvas::CoverageRows rows[2];
+    };
+    std::vector<Columns> columns_;
+    std::vector<uint8_t> columnBytes_[2];
 };
 
 } // namespace Vesk

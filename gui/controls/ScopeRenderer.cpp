@@ -146,14 +146,21 @@ template <class T> void appendBytes(std::vector<uint8_t>* key, const T& value)
 ScopeLayerCoverage::Placement CNewScopeRenderer::applyStyle(CDrawContext* context, const CRectangle& rect,
                                                             int32_t layer)
 {
-    LayerRecord& record = layers_[size_t(layer)];
-    const ScopeLayerStyle& style = record.style;
+    const ScopeLayerStyle& style = layers_[size_t(layer)].style;
     context->setLineWidth(double(style.lineWidth));
     context->setFrameColor(&style.lineColor);
     context->setFillColor(&style.fillColor);
     const CPoint2D& offset = context->getOffset();
     if (AggCanvas* canvas = context->getCanvas())
         fillGradient(*canvas, style, rect.left + offset.x, rect.top + offset.y, rect.bottom + offset.y);
+    return placement(rect, offset, layer);
+}
+
+ScopeLayerCoverage::Placement CNewScopeRenderer::placement(const CRectangle& rect, const CPoint2D& offset,
+                                                           int32_t layer) const
+{
+    const LayerRecord& record = layers_[size_t(layer)];
+    const ScopeLayerStyle& style = record.style;
     ScopeLayerCoverage::Placement placement;
     placement.left = float(rect.left);
     placement.centre = float((rect.top + rect.bottom) / 2.0);
@@ -175,6 +182,7 @@ bool CNewScopeRenderer::drawOverBackdrop(CDrawContext* context, const CRectangle
         return false;
     ScopeComposite::Layer layers[ScopeComposite::kMostLayers];
     LayerColours colours[ScopeComposite::kMostLayers];
+    int32_t indices[ScopeComposite::kMostLayers];
     size_t count = 0;
     coloursKey_.clear();
     const CPoint2D& offset = context->getOffset();
@@ -185,13 +193,13 @@ bool CNewScopeRenderer::drawOverBackdrop(CDrawContext* context, const CRectangle
             continue;
         if (count == ScopeComposite::kMostLayers)
             return false;
-        const ScopeLayerCoverage::Placement placement = applyStyle(context, rect, i);
-        // The picture reads only the columns drawn again: no blocks kept.
-        if (!record.coverage.update(*canvas, placement, record.points.data(), false))
+        // Only what changed is noted: the picture rasterizes the columns it blends again.
+        if (!record.coverage.update(*canvas, placement(rect, offset, i), record.points.data(), false))
             return false;
         colours[count] =
             LayerColours{&record.style, rect.left + offset.x, rect.top + offset.y, rect.bottom + offset.y};
         layers[count] = ScopeComposite::Layer{&record.coverage, &setLayerColours, &colours[count]};
+        indices[count] = i;
         appendBytes(&coloursKey_, i);
         appendBytes(&coloursKey_, record.style);
         appendBytes(&coloursKey_, colours[count].x);
@@ -200,10 +208,19 @@ bool CNewScopeRenderer::drawOverBackdrop(CDrawContext* context, const CRectangle
         ++count;
     }
     AggCanvas::CoveragePlane box;
+    ScopeComposite::Plan plan;
     if (count == 0 || !ScopeComposite::unionBox(layers, count, &box) ||
-        !backdrop.rowColours(box, &backdropRows_))
+        !backdrop.rowColours(box, &backdropRows_) ||
+        !composite_.plan(layers, count, box, backdropRows_, coloursKey_, &plan))
         return false;
-    return composite_.draw(*canvas, layers, count, box, backdropRows_, coloursKey_);
+    // Each layer's columns rasterized with its outline width, as painting its planes would.
+    for (size_t i = 0; i < count; ++i)
+    {
+        applyStyle(context, rect, indices[i]);
+        layers[i].coverage->cover(*canvas, plan.ranges, plan.count);
+    }
+    composite_.draw(*canvas, layers, count, box, backdropRows_, coloursKey_, plan);
+    return true;
 }
 
 void CNewScopeRenderer::drawLayer(CDrawContext* context, const CRectangle& rect, int32_t layer)

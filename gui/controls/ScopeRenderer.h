@@ -105,6 +105,9 @@ public:
 protected:
     // The layer's colours and outline width on the context and its canvas, and where its band lies.
     ScopeLayerCoverage::Placement applyStyle(CDrawContext* context, const CRectangle& rect, int32_t layer);
+    // Where the layer's band lies on the canvas, drawn with the context's offset.
+    ScopeLayerCoverage::Placement placement(const CRectangle& rect, const CPoint2D& offset,
+                                            int32_t layer) const;
     // The visible layers as one kept picture over the backdrop; false where that cannot be.
     bool drawOverBackdrop(CDrawContext* context, const CRectangle& rect, const IScopeBackdrop& backdrop);
 

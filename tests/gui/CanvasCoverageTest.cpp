@@ -153,6 +153,35 @@ TEST(CanvasCoverageTest, PaintingKeepsToTheClipBox)
     }
 }
 
+TEST(CanvasCoverageTest, AFewColumnsOfTheirOwnClippedAsTheWholePlaneTakeItsCoverage)
+{
+    // The columns kept apart, in rows as wide as they are, hold the whole plane's bytes in the
+    // rows the path covers, and nothing covers the rows outside those.
+    for (const Case& c : cases())
+        for (int part : {0, 1})
+            for (auto [from, to] : {std::pair{0, 6}, std::pair{37, 51}, std::pair{98, 104}})
+            {
+                CanvasFixture f(100, 80);
+                c.style(f.canvas);
+                c.path(f.canvas);
+                Plane whole(-2, -3, 104, 86), columns(-2 + from, -3, to - from, 86);
+                f.canvas.pathCoverage(whole.plane, part, 0, 104);
+                AggCanvas::CoverageRows rows;
+                f.canvas.pathCoverage(columns.plane, part, 0, to - from, &rows, &whole.plane);
+                for (int row = 0; row < 86; ++row)
+                    for (int column = from; column < to; ++column)
+                    {
+                        const uint8_t expected = whole.bytes[size_t(row * 104 + column)];
+                        if (row >= rows.first && row < rows.end)
+                            ASSERT_EQ(columns.bytes[size_t(row * (to - from) + column - from)], expected)
+                                << c.name << ", part " << part << " at " << column << ", " << row;
+                        else
+                            ASSERT_EQ(expected, 0)
+                                << c.name << ", part " << part << " at " << column << ", " << row;
+                    }
+            }
+}
+
 TEST(CanvasCoverageTest, OnlyTheChosenColumnsChangeAndThePathStays)
 {
     CanvasFixture f(100, 80);
