@@ -144,16 +144,14 @@ public:
             int first; // a covered column
             int end;   // one past the stretch's last covered column
             bool full = false; // every column of it fully covered: painted without reading the bytes
+            uint32_t packedAt = 0; // where its bytes begin in packed, when there are packed bytes
         };
         std::vector<uint32_t> rowStarts; // row r's stretches: [rowStarts[r], rowStarts[r + 1])
         std::vector<Stretch> stretches;
-        // Where find() left them: the row whose bytes row r's are, the first of a run of rows
-        // alike (a vertical edge's), so painting reads one row of the run, not each.
-        std::vector<uint32_t> bytesRows;
-        int bytesRow(int row) const
-        {
-            return size_t(row) < bytesRows.size() ? int(bytesRows[size_t(row)]) : row;
-        }
+        // Where find() left them: the bytes of the stretches not full, one after another, rows
+        // alike (a vertical edge's) sharing the first of their run's, so that painting reads a
+        // few bytes in order rather than a line of the plane a row. Empty: the plane's bytes.
+        std::vector<uint8_t> packed;
 
         void find(const CoveragePlane& plane);
 

@@ -112,9 +112,9 @@ private:
 template <class RowColour>
 inline void paintPlaneRow(CanvasPixels::StraightPixels& pixels, const AggCanvas::CoveragePlane& plane,
                           const AggCanvas::CoverageStretches::Stretch* stretches, size_t count, int from,
-                          int to, int row, int bytesRow, const RowColour& colourOf)
+                          int to, int row, const uint8_t* packed, const RowColour& colourOf)
 {
-    const uint8_t* bytes = plane.bytes + std::ptrdiff_t(bytesRow) * plane.stride;
+    const uint8_t* bytes = plane.bytes + std::ptrdiff_t(row) * plane.stride;
     const int y = plane.y + row;
     uint8_t* target = pixels.row_ptr(y);
     bool coloured = false;
@@ -133,8 +133,11 @@ inline void paintPlaneRow(CanvasPixels::StraightPixels& pixels, const AggCanvas:
         const int end = std::min(stretches[i].end, to);
         if (first >= end)
             continue;
+        // The coverage from the stretch's first column on.
+        const int start = stretches[i].first;
+        const uint8_t* covers = packed ? packed + stretches[i].packedAt : bytes + start;
         if (!stretches[i].full)
-            first += AggCanvas::CoveragePlane::firstCovered(bytes + first, end - first);
+            first += AggCanvas::CoveragePlane::firstCovered(covers + (first - start), end - first);
         if (first >= end)
             continue;
         const int x = plane.x + first;
@@ -145,8 +148,8 @@ inline void paintPlaneRow(CanvasPixels::StraightPixels& pixels, const AggCanvas:
         }
         if (!stretches[i].full)
         {
-            pixels.blender().blendCovers(target + 4 * std::ptrdiff_t(x), bytes + first, unsigned(end - first),
-                                         colour);
+            pixels.blender().blendCovers(target + 4 * std::ptrdiff_t(x), covers + (first - start),
+                                         unsigned(end - first), colour);
             continue;
         }
         for (int at = first; at < end; at += int(kFull.size()))
@@ -282,7 +285,7 @@ void AggCanvas::CoverageStretches::find(const CoveragePlane& plane)
 {
     rowStarts.clear();
     stretches.clear();
-    bytesRows.clear();
+    packed.clear();
     if (!usablePlane(plane))
         return;
     // Gaps shorter than this stay inside a stretch: passing over them costs less than a new one.
@@ -312,7 +315,19 @@ void AggCanvas::CoverageStretches::find(const CoveragePlane& plane)
             }
             addParted(bytes, stretch);
         }
-        bytesRows.push_back(row > 0 && likeRowBefore(plane, row) ? bytesRows.back() : uint32_t(row));
+        const uint32_t start = rowStarts.back();
+        const bool alike = row > 0 && likeRowBefore(plane, row);
+        for (uint32_t i = start; i < stretches.size(); ++i)
+        {
+            Stretch& stretch = stretches[i];
+            if (alike)
+                stretch.packedAt = stretches[i - (start - rowStarts[size_t(row) - 1])].packedAt;
+            else if (!stretch.full)
+            {
+                stretch.packedAt = uint32_t(packed.size());
+                packed.insert(packed.end(), bytes + stretch.first, bytes + stretch.end);
+            }
+        }
     }
     rowStarts.push_back(uint32_t(stretches.size()));
 }
@@ -424,18 +439,18 @@ void AggCanvas::Impl::paintPlaneBatch()
             const AggCanvas::CoverageStretches::Stretch whole{kept.from, kept.to};
             const AggCanvas::CoverageStretches::Stretch* stretches = &whole;
             size_t count = 1;
-            int bytesRow = row;
+            const uint8_t* packed = nullptr;
             if (kept.stretches)
             {
-                bytesRow = kept.stretches->bytesRow(row);
+                packed = kept.stretches->packed.empty() ? nullptr : kept.stretches->packed.data();
                 stretches = kept.stretches->stretches.data() + kept.stretches->rowStarts[size_t(row)];
                 count = kept.stretches->rowStarts[size_t(row) + 1] - kept.stretches->rowStarts[size_t(row)];
             }
             if (kept.solid)
-                paintPlaneRow(plainPixels, kept.plane, stretches, count, kept.from, kept.to, row, bytesRow,
+                paintPlaneRow(plainPixels, kept.plane, stretches, count, kept.from, kept.to, row, packed,
                               [&kept](int, int) { return kept.colour; });
             else
-                paintPlaneRow(plainPixels, kept.plane, stretches, count, kept.from, kept.to, row, bytesRow,
+                paintPlaneRow(plainPixels, kept.plane, stretches, count, kept.from, kept.to, row, packed,
                               [&kept](int x, int y) { return linearGradientColour(kept.gradient, x, y); });
         }
     }

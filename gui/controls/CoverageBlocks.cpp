@@ -85,7 +85,7 @@ void CoverageBlocks::stretches(int offset, int width, AggCanvas::CoverageStretch
 {
     out->rowStarts.clear();
     out->stretches.clear();
-    out->bytesRows.clear(); // every row reads its own bytes
+    out->packed.clear(); // the plane's bytes are read, as they change
     out->rowStarts.reserve(size_t(rows_) + 1);
     const int end = std::min(offset + width, rowBytes_);
     for (int row = 0; row < rows_; ++row)

@@ -298,7 +298,7 @@ TEST(CanvasCoverageTest, StretchesPaintExactlyWhatTheWholePlanePaints)
         }
 }
 
-TEST(CanvasCoverageTest, RowsAlikeReadTheFirstOfTheirRunAndPaintAsTheirOwnBytes)
+TEST(CanvasCoverageTest, RowsAlikeShareTheFirstOfTheirRunsBytesAndPaintAsTheirOwn)
 {
     // A vertical edge and a line's column: rows 2 .. 9 alike, rows 10 and 11 alike but one
     // byte apart from those, row 12 as row 9 again, the rest empty.
@@ -319,10 +319,25 @@ TEST(CanvasCoverageTest, RowsAlikeReadTheFirstOfTheirRunAndPaintAsTheirOwnBytes)
     setRow(12, 200);
     AggCanvas::CoverageStretches stretches;
     stretches.find(plane.plane);
-    const std::pair<int, int> cases[] = {{0, 0},   {1, 1},   {2, 2},   {5, 2},   {9, 2},
-                                         {10, 10}, {11, 10}, {12, 12}, {13, 13}, {19, 19}};
+    // Each row's stretches read the packed bytes of the row given.
+    auto packedAt = [&](int row)
+    {
+        std::vector<uint32_t> at;
+        for (uint32_t i = stretches.rowStarts[size_t(row)]; i < stretches.rowStarts[size_t(row) + 1]; ++i)
+            if (!stretches.stretches[i].full)
+                at.push_back(stretches.stretches[i].packedAt);
+        return at;
+    };
+    const std::pair<int, int> cases[] = {{2, 2}, {5, 2}, {9, 2}, {10, 10}, {11, 10}, {12, 12}};
     for (const auto& [row, bytesRow] : cases)
-        EXPECT_EQ(stretches.bytesRow(row), bytesRow) << "row " << row;
+    {
+        ASSERT_FALSE(packedAt(row).empty()) << "row " << row;
+        EXPECT_EQ(packedAt(row), packedAt(bytesRow)) << "row " << row;
+    }
+    EXPECT_NE(packedAt(9), packedAt(10));
+    EXPECT_NE(packedAt(10), packedAt(12));
+    for (int row : {0, 1, 13, 19})
+        EXPECT_TRUE(packedAt(row).empty()) << "row " << row;
 
     const CColorRGBA top{200, 60, 40, 200}, bottom{40, 200, 60, 90};
     for (bool gradient : {false, true})
