@@ -7,6 +7,7 @@
 // it in a region of its home rectangle, or hides it.
 
 #include "gui/controls/EnvelopeDisplay.h"
+#include "gui/controls/ScopeRenderer.h"
 
 #include <cstdint>
 #include <string>
@@ -15,11 +16,6 @@
 namespace Tarsel
 {
 class CPropertyManager;
-}
-
-namespace Vesk
-{
-class CNewScopeRenderer;
 }
 
 class CEnvelopeDisplay : public Vesk::Vesk_EnvelopeDisplay
@@ -62,6 +58,10 @@ public:
     ~CEnvelopeDisplay() override;
 
     void draw(Vesk::CDrawContext* context) override;
+    // The scope box the last drawing covered with its opaque picture: left the backdrop there,
+    // the next drawing paints it whatever the scope does.
+    bool backdropArea(CRectangle* area) const override;
+    void leaveBackdrop(bool left) override;
     bool isTypeOf(const char* name) const override;
     Vesk::CView* newCopy() const override;
     const char* getClassName() const override;
@@ -128,6 +128,7 @@ private:
     float timeMultiplier_ = 1.0f;
     int32_t timeMultiplierIndex_ = 2;
     Vesk::CNewScopeRenderer* scope_ = nullptr;
+    Vesk::ScopeBackdropArea scopeBackdrop_;
     uint8_t thresholdFlag_ = 0;
     int32_t audioTriggerMode_ = 0;
     // The time grid's marks, made again only when what places and names them changed: they

@@ -91,8 +91,9 @@ void CEnvelopeDisplay::draw(Vesk::CDrawContext* context)
 {
     if (scope_)
     {
-        // The scope lies on the editor's background: kept as one picture over it.
-        const Vesk::CParentBackdrop backdrop(this, context->getOffset());
+        // The scope lies on the editor's background: kept as one picture over it, which the
+        // editor then need not draw under it.
+        const Vesk::CParentBackdrop backdrop(this, context->getOffset(), &scopeBackdrop_);
         scope_->draw(context, inner_, &backdrop);
     }
     if (title_)
@@ -102,6 +103,19 @@ void CEnvelopeDisplay::draw(Vesk::CDrawContext* context)
         context->drawString(title_, &size_, true, Vesk::kAlignCenter);
     }
     Vesk_EnvelopeDisplay::draw(context);
+}
+
+bool CEnvelopeDisplay::backdropArea(CRectangle* area) const
+{
+    if (!scope_ || !scopeBackdrop_.offered)
+        return false;
+    *area = scopeBackdrop_.area;
+    return true;
+}
+
+void CEnvelopeDisplay::leaveBackdrop(bool left)
+{
+    scopeBackdrop_.left = left;
 }
 
 void CEnvelopeDisplay::drawGrid(Vesk::CDrawContext* context, const CRectangle& rect)

@@ -46,6 +46,13 @@ public:
     bool isVisible() const { return visible_; }
     // Whether drawing the view leaves every pixel as it was (a view that only takes the mouse).
     virtual bool drawsNothing() const { return false; }
+    // The area (the parent's coordinates, whole pixels) where the view's next drawing paints the
+    // parent's plain backdrop itself, first thing and opaquely, when the parent leaves it there;
+    // false when it offers none.
+    virtual bool backdropArea(CRectangle* /*area*/) const { return false; }
+    // Told by the parent before drawing the view whether it left the backdrop in that area to
+    // this drawing, which takes the word.
+    virtual void leaveBackdrop(bool /*left*/) {}
     virtual void setActive(bool active);
     bool isActive() const { return active_; }
 

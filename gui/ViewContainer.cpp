@@ -1,5 +1,6 @@
 #include "gui/ViewContainer.h"
 
+#include "gui/AggCanvas.h"
 #include "gui/Bitmap.h"
 #include "gui/Control.h"
 #include "gui/DrawContext.h"
@@ -25,6 +26,26 @@ CViewContainer* asContainer(CView* view)
 bool hasArea(const CRectangle& r)
 {
     return r.right - r.left > 0 && r.bottom - r.top > 0;
+}
+
+bool whole(double v)
+{
+    return v == std::floor(v);
+}
+
+bool inside(const CRectangle& inner, const CRectangle& outer)
+{
+    return outer.left <= inner.left && inner.right <= outer.right && outer.top <= inner.top &&
+           inner.bottom <= outer.bottom;
+}
+
+// A picture drawn through a clip keeps a pixel inside its right and bottom edges: a band less
+// than a pixel wide draws nothing, though drawing the whole clip reached the pixel under its
+// fractional edge. On the right and bottom the band and the whole drawing lose that pixel alike.
+bool bandsReachAsWhole(const CRectangle& clip, const CRectangle& area)
+{
+    auto thin = [](double outer, double inner) { return outer < inner && inner - outer < 1.0; };
+    return !thin(clip.left, area.left) && !thin(clip.top, area.top);
 }
 } // namespace
 
@@ -111,19 +132,31 @@ void CViewContainer::drawInside(CDrawContext* context, const CRectangle* update)
     clip.intersect(&old);
     context->setClipRect(&clip);
 
-    drawBackgroundRect(context, update);
+    CRectangle leftArea;
+    CView* leftTo = childLeftBackdrop(context, update, clip, &leftArea);
+    if (leftTo)
+        drawBackgroundAround(context, clip, leftArea);
+    else
+        drawBackgroundRect(context, update);
 
     for (size_t i = 0; i < children_.size(); ++i)
     {
         CView* child = children_[i];
-        if (!isChildVisibleIn(child, update))
-            continue;
         CRectangle childClip;
-        child->getViewSize(&childClip);
-        childClip.intersect(&clip);
-        if (!hasArea(childClip))
+        if (!drawsChild(child, update, clip, &childClip))
+        {
+            // No longer drawn after all: the background it was left, as nothing drawn before
+            // reaches in.
+            if (child == leftTo)
+            {
+                context->setClipRect(&clip);
+                drawBackgroundRect(context, &leftArea);
+            }
             continue;
+        }
         context->setClipRect(&childClip);
+        if (child == leftTo)
+            child->leaveBackdrop(true);
         child->drawRect(context, update);
     }
 
@@ -135,10 +168,64 @@ void CViewContainer::drawInside(CDrawContext* context, const CRectangle* update)
         dirty_ = false;
 }
 
+bool CViewContainer::drawsChild(CView* child, const CRectangle* update, const CRectangle& clip,
+                                CRectangle* childClip)
+{
+    if (!isChildVisibleIn(child, update))
+        return false;
+    child->getViewSize(childClip);
+    childClip->intersect(&clip);
+    return hasArea(*childClip);
+}
+
+CView* CViewContainer::childLeftBackdrop(CDrawContext* context, const CRectangle* update,
+                                         const CRectangle& clip, CRectangle* area)
+{
+    const AggCanvas* canvas = context->getCanvas();
+    const CPoint2D offset = context->getOffset();
+    // The background is then blitted pixel for pixel, as the child paints the area.
+    const bool plain = canvas && canvas->drawsPlainly() && whole(offset.x) && whole(offset.y);
+    CView* leftTo = nullptr;
+    for (CView* child : children_)
+    {
+        CRectangle offered;
+        if (!child->backdropArea(&offered))
+            continue;
+        child->leaveBackdrop(false);
+        if (leftTo || !plain || !hasArea(offered) || !whole(offered.left) || !whole(offered.top) ||
+            !whole(offered.right) || !whole(offered.bottom) || !inside(offered, clip) ||
+            !bandsReachAsWhole(clip, offered))
+            continue;
+        CRectangle size, childClip;
+        child->getViewSize(&size);
+        if (inside(offered, size) && drawsChild(child, update, clip, &childClip) &&
+            plainBackdrop(child, int(offered.left), int(offered.top), int(offered.right - offered.left),
+                          int(offered.bottom - offered.top), nullptr))
+        {
+            leftTo = child;
+            *area = offered;
+        }
+    }
+    return leftTo;
+}
+
+void CViewContainer::drawBackgroundAround(CDrawContext* context, const CRectangle& clip,
+                                          const CRectangle& area)
+{
+    const CRectangle bands[4] = {{clip.left, clip.top, clip.right, area.top},
+                                 {clip.left, area.top, area.left, area.bottom},
+                                 {area.right, area.top, clip.right, area.bottom},
+                                 {clip.left, area.bottom, clip.right, clip.bottom}};
+    for (const CRectangle& band : bands)
+        if (hasArea(band))
+            drawBackgroundRect(context, &band);
+}
+
 bool CViewContainer::plainBackdrop(const CView* child, int left, int top, int width, int height,
                                    std::vector<uint32_t>* rows) const
 {
-    rows->clear();
+    if (rows)
+        rows->clear();
     const AggCanvas::OpaqueRuns* runs = background_ ? background_->runs() : nullptr;
     if (!runs || transparency_ || width <= 0 || height <= 0)
         return false;
@@ -166,7 +253,8 @@ bool CViewContainer::plainBackdrop(const CView* child, int left, int top, int wi
     const size_t firstRow = size_t(y);
     if (firstRow + size_t(height) + 1 > runs->rowStarts.size())
         return false;
-    rows->reserve(size_t(height));
+    if (rows)
+        rows->reserve(size_t(height));
     for (size_t row = firstRow; row < firstRow + size_t(height); ++row)
     {
         const AggCanvas::OpaqueRuns::Run* run = nullptr;
@@ -175,10 +263,12 @@ bool CViewContainer::plainBackdrop(const CView* child, int left, int top, int wi
                 run = &runs->runs[i];
         if (!run)
         {
-            rows->clear();
+            if (rows)
+                rows->clear();
             return false;
         }
-        rows->push_back(run->pixel);
+        if (rows)
+            rows->push_back(run->pixel);
     }
     return true;
 }

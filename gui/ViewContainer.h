@@ -102,6 +102,7 @@ public:
     // The colour of each row of the area (container pixels: left, top, width, height), top
     // first, as the container draws what lies under child there: true when that is the
     // container's opaque background picture alone, one colour across the area in each row.
+    // Without rows, only whether.
     bool plainBackdrop(const CView* child, int left, int top, int width, int height,
                        std::vector<uint32_t>* rows) const;
 
@@ -111,8 +112,20 @@ public:
     CView* getDragOverView() const { return dragOverView_; }
 
 protected:
-    // Draws with update in the container's own coordinates.
+    // Draws with update in the container's own coordinates. A child that paints the plain
+    // background under an area itself, first thing, is left it there: the background is drawn
+    // around it.
     void drawInside(CDrawContext* context, const CRectangle* update);
+    // Whether the child is drawn for update, clipped to clip (update within the context's
+    // clip): then childClip is where.
+    bool drawsChild(CView* child, const CRectangle* update, const CRectangle& clip, CRectangle* childClip);
+    // The first child that offers an area the background drawn whole would reach inside clip,
+    // all plain picture under nothing drawn before, that it will paint when drawn; null when
+    // none. Every child offering one hears it is not left it, until it is drawn.
+    CView* childLeftBackdrop(CDrawContext* context, const CRectangle* update, const CRectangle& clip,
+                             CRectangle* area);
+    // The background in clip except area (whole pixels), in up to four bands.
+    void drawBackgroundAround(CDrawContext* context, const CRectangle& clip, const CRectangle& area);
     CPoint2D toLocal(const CPoint2D* where) const;
     int askChildrenForKey(KeyStroke* key, int (CView::*handler)(KeyStroke*));
     // The drag-over view (if any) hears the drag leave and is cleared.

@@ -3,6 +3,7 @@
 #include "gui/AggCanvas.h"
 #include "gui/DrawContext.h"
 #include "gui/PathBuilder.h"
+#include "gui/PixelBufferDesc.h"
 #include "gui/ViewContainer.h"
 
 #include <algorithm>
@@ -11,6 +12,18 @@
 namespace Vesk
 {
 
+CParentBackdrop::CParentBackdrop(const CView* view, const CPoint2D& offset, ScopeBackdropArea* kept)
+    : view_(view), offset_(offset), kept_(kept)
+{
+    if (!kept)
+        return;
+    // The word is this drawing's; what it covers is known once it is done.
+    left_ = kept->left && kept->offered;
+    leftArea_ = kept->area;
+    kept->left = false;
+    kept->offered = false;
+}
+
 bool CParentBackdrop::rowColours(const AggCanvas::CoveragePlane& area, std::vector<uint32_t>* rows) const
 {
     const auto* parent = dynamic_cast<const CViewContainer*>(view_ ? view_->getParentView() : nullptr);
@@ -18,6 +31,52 @@ bool CParentBackdrop::rowColours(const AggCanvas::CoveragePlane& area, std::vect
     if (!parent || x != std::floor(x) || y != std::floor(y))
         return false;
     return parent->plainBackdrop(view_, int(x), int(y), area.width, area.height, rows);
+}
+
+void CParentBackdrop::beforePicture(AggCanvas& canvas, const AggCanvas::CoveragePlane& box) const
+{
+    if (left_ && !(box.x <= leftArea_.left + offset_.x && box.y <= leftArea_.top + offset_.y &&
+                   leftArea_.right + offset_.x <= box.x + box.width &&
+                   leftArea_.bottom + offset_.y <= box.y + box.height))
+        paintLeftArea(canvas);
+    if (!kept_)
+        return;
+    kept_->area = CRectangle{box.x - offset_.x, box.y - offset_.y, box.x + box.width - offset_.x,
+                             box.y + box.height - offset_.y};
+    kept_->offered = offset_.x == std::floor(offset_.x) && offset_.y == std::floor(offset_.y);
+}
+
+void CParentBackdrop::beforePlanes(AggCanvas* canvas) const
+{
+    if (left_ && canvas)
+        paintLeftArea(*canvas);
+    if (kept_)
+        kept_->offered = false;
+}
+
+void CParentBackdrop::paintLeftArea(AggCanvas& canvas) const
+{
+    const auto* parent = dynamic_cast<const CViewContainer*>(view_ ? view_->getParentView() : nullptr);
+    const int left = int(leftArea_.left), top = int(leftArea_.top);
+    const int width = int(leftArea_.right) - left, height = int(leftArea_.bottom) - top;
+    std::vector<uint32_t> rows;
+    int x1, y1, x2, y2;
+    // The parent found the area plain when it left it, this drawing.
+    if (!parent || !parent->plainBackdrop(view_, left, top, width, height, &rows) ||
+        !canvas.coverageBox(&x1, &y1, &x2, &y2))
+        return;
+    const int originX = int(offset_.x), originY = int(offset_.y);
+    x1 = std::max(x1, left + originX);
+    y1 = std::max(y1, top + originY);
+    x2 = std::min(x2, left + width - 1 + originX);
+    y2 = std::min(y2, top + height - 1 + originY);
+    PixelBufferDesc buffer;
+    canvas.getBuffer(&buffer);
+    for (int y = y1; y <= y2; ++y)
+    {
+        auto* row = reinterpret_cast<uint32_t*>(buffer.firstRow + ptrdiff_t(y) * buffer.stride) + x1;
+        std::fill(row, row + std::max(0, x2 - x1 + 1), rows[size_t(y - top - originY)]);
+    }
 }
 
 void CNewScopeRenderer::setProvider(IScopeDataProvider* provider, int32_t points, const ScopeLayerStyle* styles)
@@ -83,7 +142,11 @@ const ScopePoint* CNewScopeRenderer::getLayerPoints(int32_t layer) const
 void CNewScopeRenderer::draw(CDrawContext* context, const CRectangle& rect, const IScopeBackdrop* backdrop)
 {
     if (!provider_)
+    {
+        if (backdrop)
+            backdrop->beforePlanes(context->getCanvas());
         return;
+    }
     // Never wait for the audio thread: a busy lock repeats the last copy.
     if (provider_->tryLock())
     {
@@ -98,8 +161,10 @@ void CNewScopeRenderer::draw(CDrawContext* context, const CRectangle& rect, cons
     if (backdrop && drawOverBackdrop(context, rect, *backdrop))
         return;
     composite_.forget();
-    // The layers' kept planes are painted together, a row at a time.
     AggCanvas* canvas = context->getCanvas();
+    if (backdrop)
+        backdrop->beforePlanes(canvas);
+    // The layers' kept planes are painted together, a row at a time.
     if (canvas)
         canvas->beginPlaneBatch();
     for (int32_t i = 0; i < int32_t(layers_.size()); ++i)
@@ -219,6 +284,7 @@ bool CNewScopeRenderer::drawOverBackdrop(CDrawContext* context, const CRectangle
         applyStyle(context, rect, indices[i]);
         layers[i].coverage->cover(*canvas, plan.ranges, plan.count);
     }
+    backdrop.beforePicture(*canvas, box);
     composite_.draw(*canvas, layers, count, box, backdropRows_, coloursKey_, plan);
     return true;
 }

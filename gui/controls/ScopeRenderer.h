@@ -53,19 +53,45 @@ public:
     // Each row's colour over the area (canvas pixels), top first, when all that is drawn under
     // it before the scope is one opaque colour a row; false otherwise.
     virtual bool rowColours(const AggCanvas::CoveragePlane& area, std::vector<uint32_t>* rows) const = 0;
+    // The drawing is about to copy its opaque picture over box (canvas pixels) inside the clip,
+    // before anything else.
+    virtual void beforePicture(AggCanvas& /*canvas*/, const AggCanvas::CoveragePlane& /*box*/) const {}
+    // The drawing paints its layers' planes instead, or nothing, before anything else; canvas
+    // is null when there is none.
+    virtual void beforePlanes(AggCanvas* /*canvas*/) const {}
+};
+
+// What a view whose drawing starts with a scope keeps for its parent between drawings: the area
+// (the parent's coordinates, whole pixels) its last drawing covered with the scope's opaque
+// picture, and whether the parent left it the backdrop there for the next drawing.
+struct ScopeBackdropArea
+{
+    CRectangle area;
+    bool offered = false;
+    bool left = false;
 };
 
 // What a view's parent container draws under the view, for a scope the view draws first (the
-// drawing offset the view is drawn with).
+// drawing offset the view is drawn with). With kept, the backdrop the parent left to this
+// drawing is painted whatever the scope does, and kept learns what the drawing covers.
 class CParentBackdrop : public IScopeBackdrop
 {
 public:
-    CParentBackdrop(const CView* view, const CPoint2D& offset) : view_(view), offset_(offset) {}
+    CParentBackdrop(const CView* view, const CPoint2D& offset, ScopeBackdropArea* kept = nullptr);
     bool rowColours(const AggCanvas::CoveragePlane& area, std::vector<uint32_t>* rows) const override;
+    // An area left that the picture does not hold is painted first.
+    void beforePicture(AggCanvas& canvas, const AggCanvas::CoveragePlane& box) const override;
+    void beforePlanes(AggCanvas* canvas) const override;
 
 private:
+    // The area left, each row in its backdrop colour, inside the canvas's clip.
+    void paintLeftArea(AggCanvas& canvas) const;
+
     const CView* view_;
     CPoint2D offset_;
+    ScopeBackdropArea* kept_;
+    bool left_ = false;
+    CRectangle leftArea_;
 };
 
 class CNewScopeRenderer
@@ -87,7 +113,8 @@ public:
     // Copies the points when the provider's lock is free at once, then paints every visible
     // layer in order. Over a plain backdrop the layers are kept as one picture over it, blended
     // again only where points changed, and copied (the same pixels); a renderer that draws its
-    // layers otherwise (its own drawLayer) is given none.
+    // layers otherwise (its own drawLayer) is given none. The backdrop hears which of the two
+    // the drawing does before it paints anything.
     void draw(CDrawContext* context, const CRectangle& rect, const IScopeBackdrop* backdrop = nullptr);
     // One layer from its copy: +1 at the top of rect, -1 at the bottom, values beyond held there.
     // What the band covers is kept between draws, and only the columns whose points changed are

@@ -11,7 +11,11 @@
 #include "editor/SysPage.h"
 #include "editor/TimeTextEdit.h"
 #include "effect/YUF_GQO_Parameters.h"
+#include "framework/ModuleResources.h"
+#include "gui/Bitmap.h"
+#include "gui/OSBitmap.h"
 #include "gui/controls/FFTRenderer.h"
+#include "gui/controls/ScopeRenderer.h"
 #include "gui/controls/VUBitmap.h"
 #include "gui/controls/VeskAnimKnob.h"
 
@@ -21,6 +25,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace
@@ -336,4 +342,161 @@ TEST_F(EditorAreaTest, AnEnvelopeScopeLiesOnThePlainBackgroundUnlessSomethingDra
     frame->setTransparency(true);
     EXPECT_FALSE(frame->plainBackdrop(display, left, top, width, height, &rows));
     frame->setTransparency(false);
+}
+
+namespace
+{
+// The editor's background picture, loaded as the editor loads it; where each drawing of it
+// reaches is recorded (the clip, frame coordinates).
+class RecordingBackground : public Vesk::CBitmap
+{
+public:
+    RecordingBackground()
+    {
+        const Tarsel::ModuleResourceSequence sequence;
+        const Tarsel::EmbeddedArchive archive = Tarsel::moduleResourceArchive();
+        Tarsel::loadResourceBundle(archive.data, archive.size);
+        loadFromResourceArchive("Background.png");
+        Tarsel::freeResourceBundles();
+    }
+    void draw(Vesk::CDrawContext* context, const CRectangle* dest, const CPoint2D* src) override
+    {
+        CRectangle clip;
+        context->getLocalClipRect(&clip);
+        drawn.push_back(clip);
+        CBitmap::draw(context, dest, src);
+    }
+    std::vector<CRectangle> drawn;
+};
+
+// The frame drawn for update over a back buffer of a colour nothing draws: its pixels.
+std::vector<uint32_t> drawFrame(Vesk::CFrame* frame, const CRectangle& update, uint32_t stale)
+{
+    const PixelBufferDesc buffer = frame->getBackBuffer()->describe();
+    for (uint32_t y = 0; y < buffer.height; ++y)
+        std::fill_n(reinterpret_cast<uint32_t*>(buffer.firstRow + ptrdiff_t(y) * buffer.stride), buffer.width,
+                    stale);
+    Vesk::CDrawContext* context = frame->createDrawContext();
+    frame->drawRect(context, &update);
+    context->forget();
+    std::vector<uint32_t> pixels;
+    for (uint32_t y = 0; y < buffer.height; ++y)
+    {
+        const auto* row = reinterpret_cast<const uint32_t*>(buffer.firstRow + ptrdiff_t(y) * buffer.stride);
+        pixels.insert(pixels.end(), row, row + buffer.width);
+    }
+    return pixels;
+}
+} // namespace
+
+// The editor leaves its background under the low band's scope to the display, which paints it
+// with its kept picture or, when the scope falls back to painting its layers, before them: each
+// frame is the one the same editor draws with the background whole (a view before the display
+// over the scope keeps it so), pixel for pixel, and shows nothing of a stale back buffer.
+TEST(EditorBackdrop, TheBackgroundUnderTheLowBandScopeIsLeftToItsDisplayPixelForPixel)
+{
+    constexpr uint32_t kStale = 0xFF00FF00u;
+    // The meters fall with time: both editors see the same.
+    ManualTickClock clock(1000);
+    EffectEditorRig left, whole;
+    ASSERT_TRUE(left.open());
+    ASSERT_TRUE(whole.open());
+    CEnvelopeDisplay* display = left.editor->getKeptViews().envelopes[0];
+    ASSERT_NE(display, nullptr);
+    for (EffectEditorRig* rig : {&left, &whole})
+        rig->parameter(kParamDisplaySwitch)->setValue(1.0f); // the low band alone
+    ASSERT_TRUE(display->isVisible());
+    auto* background = new RecordingBackground();
+    ASSERT_NE(background->runs(), nullptr);
+    left.frame()->setBackground(background);
+    background->forget();
+    CRectangle size;
+    left.frame()->getViewSize(&size);
+
+    // A ducked bass at 120 BPM, fed to both alike, 40 ms a frame.
+    const StereoSignal bass = sine(44100, 55.0f, 0.6f, 44100.0f);
+    size_t played = 0;
+    auto play = [&]
+    {
+        StereoSignal block(1764);
+        for (size_t i = 0; i < block.size(); ++i)
+            block.left[i] = block.right[i] = bass.left[(played + i) % bass.size()];
+        played += block.size();
+        clock.advance(40);
+        for (EffectEditorRig* rig : {&left, &whole})
+        {
+            rig->rig.run(block);
+            rig->editor->idle();
+        }
+    };
+    for (int i = 0; i < 10; ++i)
+        play();
+    drawFrame(left.frame(), size, kStale);
+    CRectangle area;
+    ASSERT_TRUE(display->backdropArea(&area));
+    CRectangle displayRect;
+    display->getViewSize(&displayRect);
+    // Plain views before the display over a corner of the scope: drawn, they draw nothing.
+    const CRectangle corner{area.left - 3, area.top - 3, area.left + 9, area.top + 9};
+    auto* keepsWhole = new Vesk::CView(&corner);
+    ASSERT_TRUE(whole.frame()->addViewBefore(keepsWhole, whole.editor->getKeptViews().envelopes[0]));
+    auto* overCorner = new Vesk::CView(&corner);
+    overCorner->setVisible(false);
+    ASSERT_TRUE(left.frame()->addViewBefore(overCorner, display));
+
+    auto layersShown = [&](bool shown)
+    {
+        for (EffectEditorRig* rig : {&left, &whole})
+            for (int32_t layer = 0; layer < rig->editor->getScopeRenderer(0)->getLayerCount(); ++layer)
+                rig->editor->getScopeRenderer(0)->setLayerVisible(layer, shown);
+    };
+    struct Case
+    {
+        std::string name;
+        std::function<void()> change;
+        CRectangle update;
+        bool left; // the background under the scope left to the display
+    };
+    const Case cases[] = {
+        {"the whole frame", [] {}, size, true},
+        {"the display's own rectangle", [] {}, displayRect, true},
+        {"fractional edges", [] {},
+         CRectangle{area.left - 5.5, area.top - 2.25, area.right + 1.5, area.bottom + 4.75}, true},
+        {"an update cutting through the scope", [] {},
+         CRectangle{displayRect.left, displayRect.top, area.left + 40, displayRect.bottom}, false},
+        {"the scope's layers hidden: it paints planes, none", [&] { layersShown(false); }, size, true},
+        {"shown again: nothing kept to offer", [&] { layersShown(true); }, size, false},
+        {"offered again", [] {}, size, true},
+        {"a view before the display over a corner", [&] { overCorner->setVisible(true); }, size, false},
+        {"that view gone: nothing kept to offer", [&] { overCorner->setVisible(false); }, size, false},
+        {"offered once more", [] {}, displayRect, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        play();
+        c.change();
+        background->drawn.clear();
+        const std::vector<uint32_t> drawnLeft = drawFrame(left.frame(), c.update, kStale);
+        // Left the area, the background was drawn around it, in bands.
+        bool under = false;
+        for (const CRectangle& clip : background->drawn)
+            under = under || (clip.left < area.right && area.left < clip.right && clip.top < area.bottom &&
+                              area.top < clip.bottom);
+        EXPECT_EQ(!under, c.left);
+        EXPECT_FALSE(background->drawn.empty());
+        const std::vector<uint32_t> drawnWhole = drawFrame(whole.frame(), c.update, kStale);
+        ASSERT_EQ(drawnLeft.size(), drawnWhole.size());
+        size_t differing = 0, first = 0;
+        for (size_t i = 0; i < drawnLeft.size(); ++i)
+            if (drawnLeft[i] != drawnWhole[i] && differing++ == 0)
+                first = i;
+        const size_t width = size_t(size.right - size.left);
+        EXPECT_EQ(differing, 0u) << "first at (" << first % width << ", " << first / width << ")";
+        size_t stale = 0;
+        for (int y = int(area.top); y < int(area.bottom) && c.left; ++y)
+            for (int x = int(area.left); x < int(area.right); ++x)
+                stale += drawnLeft[size_t(y) * width + size_t(x)] == kStale;
+        EXPECT_EQ(stale, 0u);
+    }
 }

@@ -1,11 +1,15 @@
 #include "gui/controls/ScopeRenderer.h"
 
 #include "DisplayTestSupport.h"
+#include "PNGTestSupport.h"
+#include "editor/EffectScopeStyles.h"
 #include "gui/AggCanvas.h"
+#include "gui/Bitmap.h"
 #include "gui/HeadlessFrame.h"
 #include "gui/OSBitmap.h"
+#include "gui/PNGStream.h"
 #include "gui/PathBuilder.h"
-#include "editor/EffectScopeStyles.h"
+#include "gui/ViewContainer.h"
 
 #include <gtest/gtest.h>
 
@@ -204,18 +208,24 @@ public:
     std::vector<std::vector<ScopePoint>> layers_;
 };
 
-// Where two targets differ: the count and the first pixel.
-std::string differences(const BufferTarget& a, const BufferTarget& b)
+// Where two pictures of rows `width` pixels long differ: the count and the first pixel.
+std::string differences(const std::vector<uint8_t>& pa, const std::vector<uint8_t>& pb, int width)
 {
-    const std::vector<uint8_t> pa = a.pixels(), pb = b.pixels();
+    if (pa.size() != pb.size())
+        return "sizes differ";
     int count = 0, first = -1;
     for (size_t i = 0; i < pa.size(); i += 4)
         if (std::memcmp(&pa[i], &pb[i], 4) != 0 && count++ == 0)
             first = int(i / 4);
     if (count == 0)
         return "";
-    return std::to_string(count) + " pixels, first at (" + std::to_string(first % 160) + ", " +
-           std::to_string(first / 160) + ")";
+    return std::to_string(count) + " pixels, first at (" + std::to_string(first % width) + ", " +
+           std::to_string(first / width) + ")";
+}
+
+std::string differences(const BufferTarget& a, const BufferTarget& b)
+{
+    return differences(a.pixels(), b.pixels(), int(a.frame->getBackBuffer()->describe().width));
 }
 
 // A backdrop of one colour a row, different in every row, written into targets and told to
@@ -450,4 +460,279 @@ TEST(ScopeRendererCoverage, AKeptPictureFollowsEveryChangeAsAFreshDrawingShowsIt
         switching.draw(viaSwitching.context, where, overBackdropThisTime ? &backdrop : nullptr);
         ASSERT_EQ(differences(viaSwitching, viaPlanes), "") << step.name << " (switching)";
     }
+}
+
+namespace
+{
+// A container whose background drawings are counted.
+class CountingContainer : public Vesk::CViewContainer
+{
+public:
+    CountingContainer(const CRectangle& size, Vesk::CBitmap* background)
+        : CViewContainer(&size, nullptr, background)
+    {
+    }
+    void drawBackgroundRect(Vesk::CDrawContext* context, const CRectangle* r) override
+    {
+        CRectangle reached;
+        context->getLocalClipRect(&reached);
+        reached.intersect(r);
+        drawn.push_back(reached);
+        CViewContainer::drawBackgroundRect(context, r);
+    }
+    std::vector<CRectangle> drawn; // each through the clip, container coordinates
+};
+
+// A view that draws its scope first over its parent's plain background, then a line across it,
+// keeping what its picture covered for the parent as the band envelope displays do.
+class BackdropScopeView : public Vesk::CView
+{
+public:
+    BackdropScopeView(const CRectangle& size, const CRectangle& scope, CNewScopeRenderer* renderer)
+        : CView(&size), scope_(scope), renderer_(renderer)
+    {
+    }
+    void draw(Vesk::CDrawContext* context) override
+    {
+        drawnLeft = kept_.left;
+        const Vesk::CParentBackdrop backdrop(this, context->getOffset(), &kept_);
+        renderer_->draw(context, scope_, &backdrop);
+        const CColorRGBA line{230, 220, 90, 255};
+        context->setFrameColor(&line);
+        context->setLineWidth(1.0);
+        context->drawLine(scope_.left, scope_.top + 30.5, scope_.right, scope_.top + 30.5);
+        setDirty(false);
+    }
+    bool backdropArea(CRectangle* area) const override
+    {
+        if (!offers || !kept_.offered)
+            return false;
+        *area = kept_.area;
+        return true;
+    }
+    void leaveBackdrop(bool left) override { kept_.left = left; }
+    void moveBy(double dx, double dy)
+    {
+        const CPoint2D by{dx, dy};
+        CRectangle size = size_;
+        size.offset(&by);
+        setViewSize(&size, false);
+        scope_.offset(&by);
+    }
+
+    bool offers = true;     // false: the parent draws its background whole
+    bool drawnLeft = false; // whether the last drawing was left the backdrop
+
+private:
+    CRectangle scope_;
+    CNewScopeRenderer* renderer_;
+    Vesk::ScopeBackdropArea kept_;
+};
+
+// Draws nothing, but hides another view as it is drawn.
+class HidingView : public Vesk::CView
+{
+public:
+    explicit HidingView(const CRectangle& size) : CView(&size) {}
+    void draw(Vesk::CDrawContext*) override
+    {
+        if (hides)
+            hides->setVisible(false);
+    }
+    Vesk::CView* hides = nullptr;
+};
+
+bool overlaps(const CRectangle& a, const CRectangle& b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+bool holds(const CRectangle& outer, const CRectangle& inner)
+{
+    return outer.left <= inner.left && outer.top <= inner.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
+}
+} // namespace
+
+// A container leaves its background under the area a scope's picture covered last to the view
+// that draws it: the frame is the same, pixel for pixel, as with the background drawn whole, and
+// a stale back buffer shows nowhere, whatever the scope does in that drawing.
+TEST(ScopeRendererBackdrop, AContainerLeavesTheBackgroundUnderAKeptPictureToTheViewThatPaintsIt)
+{
+    constexpr int kPoints = 120;
+    constexpr uint32_t kStale = 0xFFFF00FFu;
+    BufferTarget target(200, 160);
+    target.frame->setTransparency(true); // the container's picture alone lies under the view
+    // One opaque colour a row.
+    const std::vector<uint8_t> png =
+        encodePNG(rgbaSpec(190, 150,
+                           [](int, int y) {
+                               return std::array<uint8_t, 4>{uint8_t(y * 5), uint8_t(100 + y), 60, 255};
+                           }));
+    auto* background = new Vesk::CBitmap();
+    Vesk::PNGMemoryStream stream(png.data(), png.size());
+    ASSERT_TRUE(background->loadFromStream(&stream));
+    ASSERT_NE(background->runs(), nullptr);
+    // Placed off the frame's origin: its own coordinates are not the canvas's.
+    auto* container = new CountingContainer(rect(6, 4, 196, 154), background);
+    background->forget();
+    target.frame->addView(container);
+
+    SetPoints provider(3, kPoints);
+    std::array<ScopeLayerStyle, 3> styles = effectScopeStyles();
+    CNewScopeRenderer renderer;
+    renderer.setProvider(&provider, kPoints, styles.data());
+    uint32_t state = 11;
+    auto random = [&state] { return float((state = state * 1664525u + 1013904223u) >> 8) / float(1 << 24); };
+    auto scroll = [&](int places)
+    {
+        for (std::vector<ScopePoint>& p : provider.layers_)
+        {
+            p.erase(p.begin(), p.begin() + places);
+            for (int i = 0; i < places; ++i)
+            {
+                const float a = random() * 1.3f, b = random() * a;
+                p.push_back(ScopePoint{-b, a});
+            }
+        }
+    };
+    scroll(kPoints);
+    auto* hider = new HidingView(rect(0, 0, 8, 8));
+    container->addView(hider);
+    auto* view =
+        new BackdropScopeView(rect(12, 10, 176, 140), CRectangle{20.5, 20.5, 140.5, 110.5}, &renderer);
+    container->addView(view);
+
+    // The frame drawn for the update rectangle (frame coordinates) over a stale back buffer.
+    const PixelBufferDesc buffer = target.frame->getBackBuffer()->describe();
+    auto drawFrame = [&](const CRectangle& update)
+    {
+        for (uint32_t y = 0; y < buffer.height; ++y)
+            std::fill_n(reinterpret_cast<uint32_t*>(buffer.firstRow + ptrdiff_t(y) * buffer.stride),
+                        buffer.width, kStale);
+        container->drawn.clear();
+        view->drawnLeft = false;
+        target.frame->drawRect(target.context, &update);
+        return target.pixels();
+    };
+    drawFrame(rect(0, 0, 200, 160));
+    CRectangle area;
+    ASSERT_TRUE(view->backdropArea(&area));
+    // Drawn over a corner of the area, before the view.
+    CRectangle corner{area.left - 4, area.top - 4, area.left + 6, area.top + 6};
+    auto* blocker = new Vesk::CView(&corner);
+    blocker->setVisible(false);
+    container->addViewBefore(blocker, view);
+
+    auto inFrame = [](CRectangle r) -> CRectangle
+    {
+        const CPoint2D origin{6, 4};
+        return r.offset(&origin);
+    };
+    struct Case
+    {
+        std::string name;
+        std::function<void()> change; // before the case's two drawings
+        std::function<CRectangle()> update;
+        int backgrounds;                       // the container's background drawings
+        bool left;                             // the view was left the backdrop and painted it
+        bool held;                             // the picture then held the area left
+        std::function<void()> prepare = [] {}; // before each drawing
+    };
+    const auto whole = [] { return rect(0, 0, 200, 160); };
+    CRectangle viewRect;
+    view->getViewSize(&viewRect);
+    const Case cases[] = {
+        {"the whole frame", [] {}, whole, 4, true, true},
+        {"new points scrolled in", [&] { scroll(9); }, whole, 4, true, true},
+        {"the view's own rectangle", [&] { scroll(2); }, [&] { return inFrame(viewRect); }, 4, true, true},
+        {"the area alone", [&] { scroll(1); }, [&] { return inFrame(area); }, 0, true, true},
+        {"fractional edges a pixel and more off the area", [&] { scroll(3); },
+         [&] {
+             return inFrame(
+                 CRectangle{area.left - 3.5, area.top - 1.25, area.right + 2.5, area.bottom + 0.75});
+         },
+         4, true, true},
+        {"a fractional edge less than a pixel before the area", [&] { scroll(3); },
+         [&] {
+             return inFrame(CRectangle{area.left - 0.5, area.top - 3, area.right + 3, area.bottom + 3});
+         },
+         1, false, true},
+        {"an update cutting through the area", [&] { scroll(4); },
+         [&] {
+             return inFrame(CRectangle{0, 0, area.left + 30, 150});
+         },
+         1, false, true},
+        {"a view before the display over a corner",
+         [&]
+         {
+             scroll(2);
+             blocker->setVisible(true);
+         },
+         whole, 1, false, true},
+        // Nor was the scope kept as a picture under it: nothing is offered.
+        {"the view no longer over it", [&] { blocker->setVisible(false); }, whole, 1, false, true},
+        {"a narrower outline: the picture no longer holds the area",
+         [&]
+         {
+             styles[2].lineWidth = 0.5f;
+             renderer.setLayerStyle(2, styles[2]);
+         },
+         whole, 4, true, false},
+        {"the view moved by three pixels", [&] { view->moveBy(3, 2); }, whole, 4, true, false},
+        {"all layers hidden: nothing to keep",
+         [&]
+         {
+             for (int layer = 0; layer < 3; ++layer)
+                 renderer.setLayerVisible(layer, false);
+         },
+         whole, 4, true, false},
+        {"shown again: nothing offered after the planes",
+         [&]
+         {
+             for (int layer = 0; layer < 3; ++layer)
+                 renderer.setLayerVisible(layer, true);
+         },
+         whole, 1, false, true},
+        {"no provider", [&] { renderer.setProvider(nullptr, 0, nullptr); }, whole, 4, true, false},
+        {"a provider again", [&] { renderer.setProvider(&provider, kPoints, styles.data()); }, whole, 1,
+         false, true},
+        {"the view hidden by one drawn before it", [&] { hider->hides = view; }, whole, 5, false, true,
+         [&] { view->setVisible(true); }},
+        // It still offers what its last drawing covered.
+        {"shown for good", [&] { hider->hides = nullptr; }, whole, 4, true, true,
+         [&] { view->setVisible(true); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        c.change();
+        ASSERT_TRUE(view->backdropArea(&area) || !c.left);
+        const CRectangle update = c.update();
+        c.prepare();
+        const std::vector<uint8_t> left = drawFrame(update);
+        const std::vector<CRectangle> drawn = container->drawn;
+        EXPECT_EQ(view->drawnLeft, c.left);
+        EXPECT_EQ(int(drawn.size()), c.backgrounds);
+        // Left to the view, the background is drawn around the area, not under it.
+        for (size_t i = 0; i < drawn.size() && c.backgrounds == 4; ++i)
+            EXPECT_FALSE(overlaps(drawn[i], area)) << i;
+        CRectangle picture;
+        if (c.left)
+        {
+            EXPECT_EQ(view->backdropArea(&picture) && holds(picture, area), c.held);
+        }
+        uint32_t stale = 0;
+        for (int y = int(area.top) + 4; y < int(area.bottom) + 4 && holds(update, inFrame(area)); ++y)
+            for (int x = int(area.left) + 6; x < int(area.right) + 6; ++x)
+                stale += std::memcmp(&left[size_t(y * 200 + x) * 4], &kStale, 4) == 0;
+        EXPECT_EQ(stale, 0u);
+        // The same frame with the background drawn whole.
+        view->offers = false;
+        c.prepare();
+        const std::vector<uint8_t> drawnWhole = drawFrame(update);
+        view->offers = true;
+        EXPECT_EQ(differences(left, drawnWhole, 200), "");
+    }
+    target.frame->removeAll(true);
 }
