@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 namespace Vesk
@@ -14,15 +15,16 @@ bool sameBox(const AggCanvas::CoveragePlane& a, const AggCanvas::CoveragePlane& 
 {
     return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
 }
-} // namespace
 
-bool ScopeComposite::unionBox(const Layer* layers, size_t count, AggCanvas::CoveragePlane* box)
+// The box around the items' boxes, in canvas pixels from the origin on.
+template <class Item, class BoxOf>
+bool joinedBox(const Item* items, size_t count, const BoxOf& boxOf, AggCanvas::CoveragePlane* box)
 {
     int left = 0, top = 0, right = 0, bottom = 0;
     bool any = false;
     for (size_t i = 0; i < count; ++i)
     {
-        const AggCanvas::CoveragePlane b = layers[i].coverage->box();
+        const AggCanvas::CoveragePlane b = boxOf(items[i]);
         if (b.width <= 0 || b.height <= 0)
             continue;
         left = any ? std::min(left, b.x) : b.x;
@@ -36,6 +38,21 @@ bool ScopeComposite::unionBox(const Layer* layers, size_t count, AggCanvas::Cove
         return false;
     *box = AggCanvas::CoveragePlane{nullptr, right - left, bottom - top, right - left, left, top};
     return true;
+}
+} // namespace
+
+bool ScopeComposite::joinBoxes(const AggCanvas::CoveragePlane& a, const AggCanvas::CoveragePlane& b,
+                               AggCanvas::CoveragePlane* box)
+{
+    const AggCanvas::CoveragePlane both[2] = {a, b};
+    return joinedBox(
+        both, 2, [](const AggCanvas::CoveragePlane& plane) { return plane; }, box);
+}
+
+bool ScopeComposite::unionBox(const Layer* layers, size_t count, AggCanvas::CoveragePlane* box)
+{
+    return joinedBox(
+        layers, count, [](const Layer& layer) { return layer.coverage->box(); }, box);
 }
 
 void ScopeComposite::attachWindow()
@@ -113,7 +130,7 @@ bool ScopeComposite::plan(const Layer* layers, size_t count, const AggCanvas::Co
     }
     plan->scrolled = scrolled;
     // The layers' columns drawn again, joined where they meet: each blended once.
-    std::pair<int, int> ranges[2 * kMostLayers];
+    std::pair<int, int> ranges[std::size(plan->ranges)];
     size_t rangeCount = 0;
     for (size_t i = 0; i < count; ++i)
     {
@@ -121,6 +138,14 @@ bool ScopeComposite::plan(const Layer* layers, size_t count, const AggCanvas::Co
         for (int r = 0; r < change.ranges; ++r)
             ranges[rangeCount++] = {std::max(change.first[r], box.x),
                                     std::min(change.end[r], box.x + box.width)};
+    }
+    // Scrolled, the backdrop beside the layers moved with them: it is blended again.
+    AggCanvas::CoveragePlane layersBox;
+    if (scrolled != 0 && unionBox(layers, count, &layersBox))
+    {
+        ranges[rangeCount++] = {box.x, std::max(box.x, layersBox.x)};
+        ranges[rangeCount++] = {std::min(layersBox.x + layersBox.width, box.x + box.width),
+                                box.x + box.width};
     }
     std::sort(ranges, ranges + rangeCount);
     for (size_t r = 0; r < rangeCount;)

@@ -32,6 +32,9 @@ public:
 
     // The area the layers' coverage lies over, in canvas pixels: x, y, width, height.
     static bool unionBox(const Layer* layers, size_t count, AggCanvas::CoveragePlane* box);
+    // The box around both, false where it leaves the canvas's first row or column.
+    static bool joinBoxes(const AggCanvas::CoveragePlane& a, const AggCanvas::CoveragePlane& b,
+                          AggCanvas::CoveragePlane* box);
 
     // What a frame blends again: the canvas columns of each range, the whole box when all,
     // after moving the picture `scrolled` places to the left.
@@ -40,10 +43,11 @@ public:
         bool all = false;
         int scrolled = 0;
         size_t count = 0;
-        std::pair<int, int> ranges[2 * kMostLayers];
+        std::pair<int, int> ranges[2 * kMostLayers + 2]; // the layers' and the backdrop's beside them
     };
     // The plan for bringing the picture up to the layers (at most kMostLayers, each brought up
-    // to date), over backdrop (one pixel a row of box, from its top). The colours' key holds
+    // to date), over backdrop (one pixel a row of box, from its top). The box holds the layers'
+    // and may reach further: what lies beyond theirs is backdrop alone. The colours' key holds
     // every layer's colours and where they lie. False where the layers or the backdrop do not
     // fit the box.
     bool plan(const Layer* layers, size_t count, const AggCanvas::CoveragePlane& box,

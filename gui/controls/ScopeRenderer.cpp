@@ -33,6 +33,22 @@ bool CParentBackdrop::rowColours(const AggCanvas::CoveragePlane& area, std::vect
     return parent->plainBackdrop(view_, int(x), int(y), area.width, area.height, rows);
 }
 
+bool CParentBackdrop::extent(AggCanvas::CoveragePlane* area) const
+{
+    if (!view_)
+        return false;
+    CRectangle size;
+    view_->getViewSize(&size);
+    // The whole pixels inside the view.
+    const int left = int(std::ceil(size.left + offset_.x)), top = int(std::ceil(size.top + offset_.y));
+    const int right = int(std::floor(size.right + offset_.x)),
+              bottom = int(std::floor(size.bottom + offset_.y));
+    if (!(left < right && top < bottom))
+        return false;
+    *area = AggCanvas::CoveragePlane{nullptr, right - left, bottom - top, right - left, left, top};
+    return true;
+}
+
 void CParentBackdrop::beforePicture(AggCanvas& canvas, const AggCanvas::CoveragePlane& box) const
 {
     if (left_ && !(box.x <= leftArea_.left + offset_.x && box.y <= leftArea_.top + offset_.y &&
@@ -274,9 +290,16 @@ bool CNewScopeRenderer::drawOverBackdrop(CDrawContext* context, const CRectangle
     }
     AggCanvas::CoveragePlane box;
     ScopeComposite::Plan plan;
-    if (count == 0 || !ScopeComposite::unionBox(layers, count, &box) ||
-        !backdrop.rowColours(box, &backdropRows_) ||
-        !composite_.plan(layers, count, box, backdropRows_, coloursKey_, &plan))
+    if (count == 0 || !ScopeComposite::unionBox(layers, count, &box))
+        return false;
+    // The picture takes in the rest of the view's area too where that is as plain: the
+    // backdrop around the scope is then not drawn apart.
+    AggCanvas::CoveragePlane wider;
+    if (!(backdrop.extent(&wider) && ScopeComposite::joinBoxes(box, wider, &wider) &&
+          backdrop.rowColours(wider, &backdropRows_) && (box = wider, true)) &&
+        !backdrop.rowColours(box, &backdropRows_))
+        return false;
+    if (!composite_.plan(layers, count, box, backdropRows_, coloursKey_, &plan))
         return false;
     // Each layer's columns rasterized with its outline width, as painting its planes would.
     for (size_t i = 0; i < count; ++i)

@@ -53,6 +53,9 @@ public:
     // Each row's colour over the area (canvas pixels), top first, when all that is drawn under
     // it before the scope is one opaque colour a row; false otherwise.
     virtual bool rowColours(const AggCanvas::CoveragePlane& area, std::vector<uint32_t>* rows) const = 0;
+    // The area (canvas pixels) in which the view draws nothing before the scope, which the
+    // picture may take in; false when there is none to tell.
+    virtual bool extent(AggCanvas::CoveragePlane* /*area*/) const { return false; }
     // The drawing is about to copy its opaque picture over box (canvas pixels) inside the clip,
     // before anything else.
     virtual void beforePicture(AggCanvas& /*canvas*/, const AggCanvas::CoveragePlane& /*box*/) const {}
@@ -79,6 +82,8 @@ class CParentBackdrop : public IScopeBackdrop
 public:
     CParentBackdrop(const CView* view, const CPoint2D& offset, ScopeBackdropArea* kept = nullptr);
     bool rowColours(const AggCanvas::CoveragePlane& area, std::vector<uint32_t>* rows) const override;
+    // The view's own area: it draws the scope first.
+    bool extent(AggCanvas::CoveragePlane* area) const override;
     // An area left that the picture does not hold is painted first.
     void beforePicture(AggCanvas& canvas, const AggCanvas::CoveragePlane& box) const override;
     void beforePlanes(AggCanvas* canvas) const override;

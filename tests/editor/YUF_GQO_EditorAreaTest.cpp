@@ -484,7 +484,10 @@ TEST(EditorBackdrop, TheBackgroundUnderTheLowBandScopeIsLeftToItsDisplayPixelFor
             under = under || (clip.left < area.right && area.left < clip.right && clip.top < area.bottom &&
                               area.top < clip.bottom);
         EXPECT_EQ(!under, c.left);
-        EXPECT_FALSE(background->drawn.empty());
+        // An update inside the area left draws no background at all.
+        const bool within = c.update.left >= area.left && c.update.top >= area.top &&
+                            c.update.right <= area.right && c.update.bottom <= area.bottom;
+        EXPECT_EQ(background->drawn.empty(), c.left && within);
         const std::vector<uint32_t> drawnWhole = drawFrame(whole.frame(), c.update, kStale);
         ASSERT_EQ(drawnLeft.size(), drawnWhole.size());
         size_t differing = 0, first = 0;

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -255,7 +256,15 @@ public:
             rows->push_back(colour(y));
         return true;
     }
+    bool extent(AggCanvas::CoveragePlane* area) const override
+    {
+        if (!wider)
+            return false;
+        *area = *wider;
+        return true;
+    }
     mutable int asked = 0;
+    std::optional<AggCanvas::CoveragePlane> wider; // what the picture may take in beside the scope
 };
 
 // Each layer's band as one path, as the renderer drew it before it kept coverage.
@@ -330,11 +339,12 @@ TEST(ScopeRendererCoverage, AKeptPictureFollowsEveryChangeAsAFreshDrawingShowsIt
 
     // overBackdrop keeps its layers as one picture over a backdrop; switching does every other
     // frame and paints its planes between.
-    Vesk::CNewScopeRenderer kept, overBackdrop, switching;
-    kept.setProvider(&provider, kPoints, styles.data());
-    overBackdrop.setProvider(&provider, kPoints, styles.data());
-    switching.setProvider(&provider, kPoints, styles.data());
-    RowsBackdrop backdrop;
+    // overWider's picture takes in a wider area around the scope.
+    Vesk::CNewScopeRenderer kept, overBackdrop, switching, overWider;
+    for (Vesk::CNewScopeRenderer* renderer : {&kept, &overBackdrop, &switching, &overWider})
+        renderer->setProvider(&provider, kPoints, styles.data());
+    RowsBackdrop backdrop, widerBackdrop;
+    widerBackdrop.wider = AggCanvas::CoveragePlane{nullptr, 150, 116, 150, 4, 2};
     bool clipped = false;
     CRectangle where = rect;
     struct Step
@@ -355,18 +365,16 @@ TEST(ScopeRendererCoverage, AKeptPictureFollowsEveryChangeAsAFreshDrawingShowsIt
          [&]
          {
              styles[1].lineWidth = 1.0f;
-             kept.setLayerStyle(1, styles[1]);
-             overBackdrop.setLayerStyle(1, styles[1]);
-             switching.setLayerStyle(1, styles[1]);
+             for (Vesk::CNewScopeRenderer* renderer : {&kept, &overBackdrop, &switching, &overWider})
+                 renderer->setLayerStyle(1, styles[1]);
              scroll(3);
          }},
         {"another colour",
          [&]
          {
              styles[0].gradientMiddle = CColorRGBA{200, 90, 30, 120};
-             kept.setLayerStyle(0, styles[0]);
-             overBackdrop.setLayerStyle(0, styles[0]);
-             switching.setLayerStyle(0, styles[0]);
+             for (Vesk::CNewScopeRenderer* renderer : {&kept, &overBackdrop, &switching, &overWider})
+                 renderer->setLayerStyle(0, styles[0]);
          }},
         {"drawn through a clip",
          [&]
@@ -405,18 +413,16 @@ TEST(ScopeRendererCoverage, AKeptPictureFollowsEveryChangeAsAFreshDrawingShowsIt
          [&]
          {
              visible[1] = false;
-             kept.setLayerVisible(1, false);
-             overBackdrop.setLayerVisible(1, false);
-             switching.setLayerVisible(1, false);
+             for (Vesk::CNewScopeRenderer* renderer : {&kept, &overBackdrop, &switching, &overWider})
+                 renderer->setLayerVisible(1, false);
          }},
         {"scrolled while hidden", [&] { scroll(9); }},
         {"shown again",
          [&]
          {
              visible[1] = true;
-             kept.setLayerVisible(1, true);
-             overBackdrop.setLayerVisible(1, true);
-             switching.setLayerVisible(1, true);
+             for (Vesk::CNewScopeRenderer* renderer : {&kept, &overBackdrop, &switching, &overWider})
+                 renderer->setLayerVisible(1, true);
              scroll(2);
          }},
         {"moved",
@@ -444,8 +450,8 @@ TEST(ScopeRendererCoverage, AKeptPictureFollowsEveryChangeAsAFreshDrawingShowsIt
         ASSERT_EQ(differences(viaKept, viaPaths), "") << step.name << " (kept, paths)";
         // Over a backdrop of one colour a row: the kept picture, copied, against the planes
         // painted over the same rows (through the same clip).
-        BufferTarget viaPicture, viaPlanes, viaSwitching;
-        for (BufferTarget* target : {&viaPicture, &viaPlanes, &viaSwitching})
+        BufferTarget viaPicture, viaPlanes, viaSwitching, viaWider;
+        for (BufferTarget* target : {&viaPicture, &viaPlanes, &viaSwitching, &viaWider})
         {
             RowsBackdrop::fill(*target);
             const CRectangle clip{35, 22, 90, 71};
@@ -459,6 +465,8 @@ TEST(ScopeRendererCoverage, AKeptPictureFollowsEveryChangeAsAFreshDrawingShowsIt
         ASSERT_EQ(differences(viaPicture, viaPlanes), "") << step.name << " (over a backdrop)";
         switching.draw(viaSwitching.context, where, overBackdropThisTime ? &backdrop : nullptr);
         ASSERT_EQ(differences(viaSwitching, viaPlanes), "") << step.name << " (switching)";
+        overWider.draw(viaWider.context, where, &widerBackdrop);
+        ASSERT_EQ(differences(viaWider, viaPlanes), "") << step.name << " (a wider picture)";
     }
 }
 
@@ -485,6 +493,24 @@ public:
 
 // A view that draws its scope first over its parent's plain background, then a line across it,
 // keeping what its picture covered for the parent as the band envelope displays do.
+// The parent's backdrop, with the picture kept to the scope's own box unless told otherwise.
+class ParentBackdrop : public Vesk::CParentBackdrop
+{
+public:
+    ParentBackdrop(const Vesk::CView* view, const CPoint2D& offset, Vesk::ScopeBackdropArea* kept,
+                   bool extends)
+        : CParentBackdrop(view, offset, kept), extends_(extends)
+    {
+    }
+    bool extent(AggCanvas::CoveragePlane* area) const override
+    {
+        return extends_ && CParentBackdrop::extent(area);
+    }
+
+private:
+    bool extends_;
+};
+
 class BackdropScopeView : public Vesk::CView
 {
 public:
@@ -495,7 +521,7 @@ public:
     void draw(Vesk::CDrawContext* context) override
     {
         drawnLeft = kept_.left;
-        const Vesk::CParentBackdrop backdrop(this, context->getOffset(), &kept_);
+        const ParentBackdrop backdrop(this, context->getOffset(), &kept_, extends);
         renderer_->draw(context, scope_, &backdrop);
         const CColorRGBA line{230, 220, 90, 255};
         context->setFrameColor(&line);
@@ -521,6 +547,7 @@ public:
     }
 
     bool offers = true;     // false: the parent draws its background whole
+    bool extends = false;   // the picture takes in the whole view where it can
     bool drawnLeft = false; // whether the last drawing was left the backdrop
 
 private:
@@ -730,6 +757,59 @@ TEST(ScopeRendererBackdrop, AContainerLeavesTheBackgroundUnderAKeptPictureToTheV
         // The same frame with the background drawn whole.
         view->offers = false;
         c.prepare();
+        const std::vector<uint8_t> drawnWhole = drawFrame(update);
+        view->offers = true;
+        EXPECT_EQ(differences(left, drawnWhole, 200), "");
+    }
+
+    // The picture taking in the whole view: no background drawn under any of it, the scope's
+    // own box kept where a view before it reaches into the rest.
+    view->extends = true;
+    hider->hides = nullptr;
+    view->setVisible(true);
+    CRectangle ownRect;
+    view->getViewSize(&ownRect);
+    const CRectangle outsideTheScope{ownRect.left - 2, ownRect.top - 2, ownRect.left + 4, ownRect.top + 4};
+    blocker->setViewSize(&outsideTheScope, false);
+    struct Extended
+    {
+        std::string name;
+        std::function<void()> change;
+        std::function<CRectangle()> update;
+        int backgrounds;
+        bool left;
+        bool wholeView; // the picture then covered the whole view
+    };
+    const Extended extended[] = {
+        {"the whole frame, once to take in the view", [&] { scroll(3); }, whole, 4, true, true},
+        {"the whole frame", [&] { scroll(3); }, whole, 4, true, true},
+        {"the view's own rectangle", [&] { scroll(2); }, [&] { return inFrame(ownRect); }, 0, true, true},
+        {"a view before it over a corner outside the scope",
+         [&]
+         {
+             scroll(2);
+             blocker->setVisible(true);
+         },
+         whole, 1, false, false},
+        {"the scope's own box left", [&] { scroll(1); }, whole, 4, true, false},
+        {"that view gone", [&] { blocker->setVisible(false); }, whole, 4, true, true},
+    };
+    for (const Extended& c : extended)
+    {
+        SCOPED_TRACE(c.name);
+        c.change();
+        const CRectangle update = c.update();
+        CRectangle offered;
+        ASSERT_TRUE(view->backdropArea(&offered));
+        const std::vector<uint8_t> left = drawFrame(update);
+        EXPECT_EQ(view->drawnLeft, c.left);
+        EXPECT_EQ(int(container->drawn.size()), c.backgrounds);
+        for (const CRectangle& band : container->drawn)
+            EXPECT_TRUE(!c.left || !overlaps(band, offered));
+        CRectangle picture;
+        ASSERT_TRUE(view->backdropArea(&picture));
+        EXPECT_EQ(holds(picture, ownRect), c.wholeView);
+        view->offers = false;
         const std::vector<uint8_t> drawnWhole = drawFrame(update);
         view->offers = true;
         EXPECT_EQ(differences(left, drawnWhole, 200), "");
