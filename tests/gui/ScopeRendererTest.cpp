@@ -236,7 +236,7 @@ class RowsBackdrop : public Vesk::IScopeBackdrop
 public:
     static uint32_t colour(int y)
     {
-        return 0xFF000000u | uint32_t(y * 7 & 255) << 16 | uint32_t(40 + y & 255) << 8 | 60u;
+        return 0xFF000000u | uint32_t((y * 7) & 255) << 16 | uint32_t((40 + y) & 255) << 8 | 60u;
     }
     static void fill(BufferTarget& target)
     {
