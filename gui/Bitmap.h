@@ -82,10 +82,10 @@ public:
     // the context's clip; false, and nothing set, when that leaves nothing. restoreClip puts
     // the clip back.
     static bool clipInside(CDrawContext* context, CRectangle* inner, bool evenWhenEmpty = false);
+    static void restoreClip(CDrawContext* context, const CRectangle* inner);
     // A decoded picture's runs of one opaque colour, found once: drawing fills them. Forgotten
     // for good once anything may draw into the picture (null then).
     const AggCanvas::OpaqueRuns* runs() const { return runsKept_ ? &runs_ : nullptr; }
-    static void restoreClip(CDrawContext* context, const CRectangle* inner);
 
 private:
     class PixelTarget;

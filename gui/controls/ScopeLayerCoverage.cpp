@@ -100,12 +100,11 @@ bool ScopeLayerCoverage::rebuild(AggCanvas& canvas, bool keepPlanes)
         return true;
     // Rows twice the plane wide: the plane is a window into them that scrolls along.
     const size_t size = 2 * size_t(width_) * size_t(height_);
-    parts_[0].used = p.fill;
-    parts_[1].used = p.outline;
-    for (Part& part : parts_)
+    for (int index : {0, 1})
     {
-        part.bytes.assign(part.used ? size : 0, 0);
-        part.columnRows.assign(part.used ? 2 * size_t(width_) : 0, AggCanvas::CoverageRows{});
+        Part& part = parts_[index];
+        part.bytes.assign(uses(index) ? size : 0, 0);
+        part.columnRows.assign(uses(index) ? 2 * size_t(width_) : 0, AggCanvas::CoverageRows{});
         part.blocks.reset(height_, 2 * width_);
     }
     window_ = 0;
@@ -189,7 +188,7 @@ void ScopeLayerCoverage::redraw(AggCanvas& canvas, int32_t first, int32_t last)
     for (int index : {0, 1})
     {
         Part& part = parts_[index];
-        if (!part.used)
+        if (!uses(index))
             continue;
         // The rows the columns' old coverage lay in are cleared, and only those and the new
         // ones looked at again.
@@ -218,10 +217,11 @@ void ScopeLayerCoverage::scroll(int32_t places)
     stretchesDue_ = true;
     if (window_ + width_ <= 2 * width_)
         return;
-    for (Part& part : parts_)
+    for (int index : {0, 1})
     {
-        if (!part.used)
+        if (!uses(index))
             continue;
+        Part& part = parts_[index];
         std::memmove(part.bytes.data(), part.bytes.data() + window_, part.bytes.size() - size_t(window_));
         // The rows' ends now hold what lay at the next row's start: any row may hold coverage.
         std::copy(part.columnRows.begin() + window_, part.columnRows.end(), part.columnRows.begin());
@@ -240,7 +240,7 @@ void ScopeLayerCoverage::paint(AggCanvas& canvas)
     for (int index : {0, 1})
     {
         Part& part = parts_[index];
-        if (!part.used)
+        if (!uses(index))
             continue;
         if (stretchesDue_)
             part.blocks.stretches(window_, width_, &part.stretches);
@@ -264,9 +264,8 @@ void ScopeLayerCoverage::cover(AggCanvas& canvas, const std::pair<int, int>* ran
         bytes += size_t(columns.to - columns.from) * size_t(height_);
         columns_.push_back(columns);
     }
-    const bool used[2] = {placement_.fill, placement_.outline};
     for (int index : {0, 1})
-        if (used[index] && columnBytes_[index].size() < bytes)
+        if (uses(index) && columnBytes_[index].size() < bytes)
             columnBytes_[index].resize(bytes);
     // Clipped as the planes are, so that the columns take the coverage the planes take there.
     const AggCanvas::CoveragePlane clip = box();
@@ -282,7 +281,7 @@ void ScopeLayerCoverage::cover(AggCanvas& canvas, const std::pair<int, int>* ran
         bandPath(canvas, int32_t(std::floor(left - reach)) - 1, int32_t(std::ceil(right + reach)) + 1);
         for (int index : {0, 1})
         {
-            if (!used[index])
+            if (!uses(index))
                 continue;
             const AggCanvas::CoveragePlane plane{columnBytes_[index].data() + columns.offset,
                                                  width,
@@ -303,11 +302,10 @@ void ScopeLayerCoverage::paintColumns(AggCanvas& canvas, size_t index)
         return;
     const Columns& columns = columns_[index];
     const int width = columns.to - columns.from;
-    const bool used[2] = {placement_.fill, placement_.outline};
     for (int part : {0, 1})
     {
         const AggCanvas::CoverageRows& rows = columns.rows[part];
-        if (!used[part] || width <= 0 || rows.first >= rows.end)
+        if (!uses(part) || width <= 0 || rows.first >= rows.end)
             continue;
         const AggCanvas::CoveragePlane plane{columnBytes_[part].data() + columns.offset +
                                                  size_t(rows.first) * size_t(width),

@@ -96,7 +96,6 @@ private:
     // The fill's (0) or the outline's (1) coverage, with where in its rows it lies.
     struct Part
     {
-        bool used = false;
         std::vector<uint8_t> bytes;
         // Each column's rows that may hold coverage, as wide as the rows kept: clearing and
         // looking again at a column passes over the rows it cannot have.
@@ -105,6 +104,8 @@ private:
         AggCanvas::CoverageStretches stretches; // the window's, remade when coverage or window moved
     };
     AggCanvas::CoveragePlane plane(Part& part);
+    // Whether the band has the fill (0) or the outline (1).
+    bool uses(int index) const { return index == 0 ? placement_.fill : placement_.outline; }
 
     Placement placement_;
     bool valid_ = false;            // the placement, box and points are kept

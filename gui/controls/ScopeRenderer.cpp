@@ -72,26 +72,27 @@ void CParentBackdrop::beforePlanes(AggCanvas* canvas) const
 
 void CParentBackdrop::paintLeftArea(AggCanvas& canvas) const
 {
-    const auto* parent = dynamic_cast<const CViewContainer*>(view_ ? view_->getParentView() : nullptr);
-    const int left = int(leftArea_.left), top = int(leftArea_.top);
-    const int width = int(leftArea_.right) - left, height = int(leftArea_.bottom) - top;
+    // The area in canvas pixels, with the offset that drew it.
+    const int originX = int(offset_.x), originY = int(offset_.y);
+    const int left = int(leftArea_.left) + originX, top = int(leftArea_.top) + originY;
+    const int width = int(leftArea_.right) - int(leftArea_.left),
+              height = int(leftArea_.bottom) - int(leftArea_.top);
+    const AggCanvas::CoveragePlane area{nullptr, width, height, width, left, top};
     std::vector<uint32_t> rows;
     int x1, y1, x2, y2;
     // The parent found the area plain when it left it, this drawing.
-    if (!parent || !parent->plainBackdrop(view_, left, top, width, height, &rows) ||
-        !canvas.coverageBox(&x1, &y1, &x2, &y2))
+    if (!rowColours(area, &rows) || !canvas.coverageBox(&x1, &y1, &x2, &y2))
         return;
-    const int originX = int(offset_.x), originY = int(offset_.y);
-    x1 = std::max(x1, left + originX);
-    y1 = std::max(y1, top + originY);
-    x2 = std::min(x2, left + width - 1 + originX);
-    y2 = std::min(y2, top + height - 1 + originY);
+    x1 = std::max(x1, left);
+    y1 = std::max(y1, top);
+    x2 = std::min(x2, left + width - 1);
+    y2 = std::min(y2, top + height - 1);
     PixelBufferDesc buffer;
     canvas.getBuffer(&buffer);
     for (int y = y1; y <= y2; ++y)
     {
         auto* row = reinterpret_cast<uint32_t*>(buffer.firstRow + ptrdiff_t(y) * buffer.stride) + x1;
-        std::fill(row, row + std::max(0, x2 - x1 + 1), rows[size_t(y - top - originY)]);
+        std::fill(row, row + std::max(0, x2 - x1 + 1), rows[size_t(y - top)]);
     }
 }
 
