@@ -8,7 +8,8 @@
 // Counters: ui_cpu_pct, the CPU time of the user-interface thread per second, in percent of a
 // core; longest_idle_ms, the longest single effEditIdle call, and longest_idle_cpu_ms, the
 // longest in the thread's CPU time (what a busy machine's other work does not lengthen);
-// rounds_per_s, how often the host got round its editors. The time is the measured wall time.
+// idles_over_20ms, how many idle calls took longer than 20 ms, out of idle_calls; rounds_per_s,
+// how often the host got round its editors. The time is the measured wall time.
 //
 // YUF_BENCH_SECONDS sets the measured time of each case (default 5, after 1 s of warming up);
 // YUF_BENCH_MODULE points it at another build's module.
@@ -44,6 +45,8 @@ const TemporarySettings isolated;
 // What a headless editor opens on: never an X window, and DISPLAY is unset for those cases.
 void* const kHeadlessParent = reinterpret_cast<void*>(uintptr_t(0xE0000000u));
 constexpr auto kHostRound = std::chrono::milliseconds(20);
+// An idle call longer than this holds the host's user-interface thread past a round.
+constexpr double kLongIdleSeconds = 0.020;
 constexpr auto kWarmUp = std::chrono::seconds(1);
 constexpr int32_t kBlock = 512;
 // The editor's size, and a screen that shows 16 of them side by side, none covering another.
@@ -97,6 +100,8 @@ struct Measurement
     double cpuSeconds = 0.0;
     double longestIdle = 0.0;
     double longestIdleCpu = 0.0;
+    int64_t idleCalls = 0;
+    int64_t longIdleCalls = 0;
     int64_t rounds = 0;
 };
 
@@ -116,8 +121,11 @@ Measurement runRounds(std::vector<std::unique_ptr<host::IHostedEditor>>& editors
             const double cpuBefore = threadCpuSeconds();
             editor->idle();
             m.longestIdleCpu = std::max(m.longestIdleCpu, threadCpuSeconds() - cpuBefore);
-            m.longestIdle =
-                std::max(m.longestIdle, std::chrono::duration<double>(Clock::now() - before).count());
+            const double idle = std::chrono::duration<double>(Clock::now() - before).count();
+            m.longestIdle = std::max(m.longestIdle, idle);
+            ++m.idleCalls;
+            if (idle > kLongIdleSeconds)
+                ++m.longIdleCalls;
         }
         ++m.rounds;
         next = std::max(next + kHostRound, Clock::now());
@@ -197,6 +205,8 @@ void runCase(benchmark::State& state, bool inWindows, bool audio)
     state.counters["ui_cpu_pct"] = 100.0 * m.cpuSeconds / m.seconds;
     state.counters["longest_idle_ms"] = 1000.0 * m.longestIdle;
     state.counters["longest_idle_cpu_ms"] = 1000.0 * m.longestIdleCpu;
+    state.counters["idle_calls"] = double(m.idleCalls);
+    state.counters["idles_over_20ms"] = double(m.longIdleCalls);
     state.counters["rounds_per_s"] = double(m.rounds) / m.seconds;
 }
 
