@@ -57,6 +57,16 @@ bool CRectangle::isEmpty() const
     return left >= right || bottom <= top;
 }
 
+bool CRectangle::contains(const CRectangle* inner) const
+{
+    return left <= inner->left && top <= inner->top && inner->right <= right && inner->bottom <= bottom;
+}
+
+bool CRectangle::overlaps(const CRectangle* other) const
+{
+    return left < other->right && other->left < right && top < other->bottom && other->top < bottom;
+}
+
 void CRectangle::intersect(const CRectangle* other)
 {
     left = std::max(left, other->left);

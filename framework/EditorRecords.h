@@ -34,6 +34,10 @@ struct CRectangle
     // Left and top edges inside, right and bottom outside.
     bool pointInside(const CPoint2D* p) const;
     bool isEmpty() const;
+    // Every edge of inner on or inside this one's.
+    bool contains(const CRectangle* inner) const;
+    // The two share an area (edges that only touch do not).
+    bool overlaps(const CRectangle* other) const;
     // The overlap; an empty overlap keeps zero width or height, never a negative size.
     void intersect(const CRectangle* other);
     // The bounding rectangle of both; an empty rectangle takes part like any other.

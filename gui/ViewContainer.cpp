@@ -33,12 +33,6 @@ bool whole(double v)
     return v == std::floor(v);
 }
 
-bool inside(const CRectangle& inner, const CRectangle& outer)
-{
-    return outer.left <= inner.left && inner.right <= outer.right && outer.top <= inner.top &&
-           inner.bottom <= outer.bottom;
-}
-
 // A picture drawn through a clip keeps a pixel inside its right and bottom edges: a band less
 // than a pixel wide draws nothing, though drawing the whole clip reached the pixel under its
 // fractional edge. On the right and bottom the band and the whole drawing lose that pixel alike.
@@ -193,12 +187,12 @@ CView* CViewContainer::childLeftBackdrop(CDrawContext* context, const CRectangle
             continue;
         child->leaveBackdrop(false);
         if (leftTo || !plain || !hasArea(offered) || !whole(offered.left) || !whole(offered.top) ||
-            !whole(offered.right) || !whole(offered.bottom) || !inside(offered, clip) ||
+            !whole(offered.right) || !whole(offered.bottom) || !clip.contains(&offered) ||
             !bandsReachAsWhole(clip, offered))
             continue;
         CRectangle size, childClip;
         child->getViewSize(&size);
-        if (inside(offered, size) && drawsChild(child, update, clip, &childClip) &&
+        if (size.contains(&offered) && drawsChild(child, update, clip, &childClip) &&
             plainBackdrop(child, int(offered.left), int(offered.top), int(offered.right - offered.left),
                           int(offered.bottom - offered.top), nullptr))
         {
@@ -241,8 +235,7 @@ bool CViewContainer::plainBackdrop(const CView* child, int left, int top, int wi
         }
         CRectangle size;
         view->getViewSize(&size);
-        if (view->isVisible() && !view->drawsNothing() && size.left < area.right && area.left < size.right &&
-            size.top < area.bottom && area.top < size.bottom)
+        if (view->isVisible() && !view->drawsNothing() && size.overlaps(&area))
             return false;
     }
     // The picture is drawn unscaled from the background offset at the container's origin.

@@ -51,14 +51,15 @@ bool CParentBackdrop::extent(AggCanvas::CoveragePlane* area) const
 
 void CParentBackdrop::beforePicture(AggCanvas& canvas, const AggCanvas::CoveragePlane& box) const
 {
-    if (left_ && !(box.x <= leftArea_.left + offset_.x && box.y <= leftArea_.top + offset_.y &&
-                   leftArea_.right + offset_.x <= box.x + box.width &&
-                   leftArea_.bottom + offset_.y <= box.y + box.height))
+    // The box in the parent's coordinates, as the area left is.
+    CRectangle held{double(box.x), double(box.y), double(box.x + box.width), double(box.y + box.height)};
+    const CPoint2D back{-offset_.x, -offset_.y};
+    held.offset(&back);
+    if (left_ && !held.contains(&leftArea_))
         paintLeftArea(canvas);
     if (!kept_)
         return;
-    kept_->area = CRectangle{box.x - offset_.x, box.y - offset_.y, box.x + box.width - offset_.x,
-                             box.y + box.height - offset_.y};
+    kept_->area = held;
     kept_->offered = offset_.x == std::floor(offset_.x) && offset_.y == std::floor(offset_.y);
 }
 
@@ -193,7 +194,6 @@ void CNewScopeRenderer::draw(CDrawContext* context, const CRectangle& rect, cons
 
 namespace
 {
-// A layer's colours as drawLayer sets them, on the kept picture's canvas.
 // The layer's vertical fill gradient, in the modes that have one, from top to bottom at x.
 void fillGradient(AggCanvas& canvas, const ScopeLayerStyle& style, double x, double top, double bottom)
 {
@@ -202,6 +202,7 @@ void fillGradient(AggCanvas& canvas, const ScopeLayerStyle& style, double x, dou
                                    style.gradientBottom);
 }
 
+// A layer's colours as drawLayer sets them, on the kept picture's canvas.
 struct LayerColours
 {
     const ScopeLayerStyle* style;
@@ -296,9 +297,10 @@ bool CNewScopeRenderer::drawOverBackdrop(CDrawContext* context, const CRectangle
     // The picture takes in the rest of the view's area too where that is as plain: the
     // backdrop around the scope is then not drawn apart.
     AggCanvas::CoveragePlane wider;
-    if (!(backdrop.extent(&wider) && ScopeComposite::joinBoxes(box, wider, &wider) &&
-          backdrop.rowColours(wider, &backdropRows_) && (box = wider, true)) &&
-        !backdrop.rowColours(box, &backdropRows_))
+    if (backdrop.extent(&wider) && ScopeComposite::joinBoxes(box, wider, &wider) &&
+        backdrop.rowColours(wider, &backdropRows_))
+        box = wider;
+    else if (!backdrop.rowColours(box, &backdropRows_))
         return false;
     if (!composite_.plan(layers, count, box, backdropRows_, coloursKey_, &plan))
         return false;

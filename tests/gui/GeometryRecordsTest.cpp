@@ -62,6 +62,32 @@ TEST(RectangleTest, IntersectNeverLeavesANegativeSize)
     expectRect(overlap, 5, 0, 10, 5);
 }
 
+TEST(RectangleTest, ContainsTakesSharedEdgesAndOverlapsNeedsAnArea)
+{
+    const CRectangle r = rect(0, 0, 10, 10);
+    const struct
+    {
+        CRectangle other;
+        bool contains;
+        bool overlaps;
+    } cases[] = {
+        {rect(0, 0, 10, 10), true, true},     // the same edges
+        {rect(2, 3, 4.5, 5), true, true},     // inside
+        {rect(-0.5, 2, 5, 5), false, true},   // past the left edge
+        {rect(5, 5, 10, 10.25), false, true}, // past the bottom edge
+        {rect(10, 0, 20, 10), false, false},  // touching on the right
+        {rect(0, -5, 10, 0), false, false},   // touching at the top
+        {rect(-5, -5, 15, 15), false, true},  // around it
+        {rect(20, 20, 30, 30), false, false}, // apart
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(r.contains(&c.other), c.contains) << c.other.left << ", " << c.other.top;
+        EXPECT_EQ(r.overlaps(&c.other), c.overlaps) << c.other.left << ", " << c.other.top;
+        EXPECT_EQ(c.other.overlaps(&r), c.overlaps) << c.other.left << ", " << c.other.top;
+    }
+}
+
 TEST(RectangleTest, UniteTakesEmptyRectanglesIntoAccount)
 {
     CRectangle r = rect(0, 0, 1, 1);

@@ -568,17 +568,6 @@ public:
     }
     Vesk::CView* hides = nullptr;
 };
-
-bool overlaps(const CRectangle& a, const CRectangle& b)
-{
-    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
-
-bool holds(const CRectangle& outer, const CRectangle& inner)
-{
-    return outer.left <= inner.left && outer.top <= inner.top && inner.right <= outer.right &&
-           inner.bottom <= outer.bottom;
-}
 } // namespace
 
 // A container leaves its background under the area a scope's picture covered last to the view
@@ -743,14 +732,15 @@ TEST(ScopeRendererBackdrop, AContainerLeavesTheBackgroundUnderAKeptPictureToTheV
         EXPECT_EQ(int(drawn.size()), c.backgrounds);
         // Left to the view, the background is drawn around the area, not under it.
         for (size_t i = 0; i < drawn.size() && c.backgrounds == 4; ++i)
-            EXPECT_FALSE(overlaps(drawn[i], area)) << i;
+            EXPECT_FALSE(drawn[i].overlaps(&area)) << i;
         CRectangle picture;
         if (c.left)
         {
-            EXPECT_EQ(view->backdropArea(&picture) && holds(picture, area), c.held);
+            EXPECT_EQ(view->backdropArea(&picture) && picture.contains(&area), c.held);
         }
         uint32_t stale = 0;
-        for (int y = int(area.top) + 4; y < int(area.bottom) + 4 && holds(update, inFrame(area)); ++y)
+        const CRectangle areaInFrame = inFrame(area);
+        for (int y = int(area.top) + 4; y < int(area.bottom) + 4 && update.contains(&areaInFrame); ++y)
             for (int x = int(area.left) + 6; x < int(area.right) + 6; ++x)
                 stale += std::memcmp(&left[size_t(y * 200 + x) * 4], &kStale, 4) == 0;
         EXPECT_EQ(stale, 0u);
@@ -805,10 +795,10 @@ TEST(ScopeRendererBackdrop, AContainerLeavesTheBackgroundUnderAKeptPictureToTheV
         EXPECT_EQ(view->drawnLeft, c.left);
         EXPECT_EQ(int(container->drawn.size()), c.backgrounds);
         for (const CRectangle& band : container->drawn)
-            EXPECT_TRUE(!c.left || !overlaps(band, offered));
+            EXPECT_TRUE(!c.left || !band.overlaps(&offered));
         CRectangle picture;
         ASSERT_TRUE(view->backdropArea(&picture));
-        EXPECT_EQ(holds(picture, ownRect), c.wholeView);
+        EXPECT_EQ(picture.contains(&ownRect), c.wholeView);
         view->offers = false;
         const std::vector<uint8_t> drawnWhole = drawFrame(update);
         view->offers = true;
