@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace Loriv
 {
@@ -88,40 +89,85 @@ std::string chooseNewFilePath(const std::string& folder, const std::string& name
     return {};
 }
 
-NewFileResult writeNewFile(const std::string& path, const void* data, size_t size)
+NewFileWriter::NewFileWriter(std::string path) : path_(std::move(path)) {}
+
+NewFileWriter::~NewFileWriter()
 {
-    if (!pathIsFree(path))
+    discard();
+}
+
+NewFileResult NewFileWriter::open()
+{
+    discard();
+    failed_ = false;
+    if (!pathIsFree(path_))
         return NewFileResult::Exists;
     static std::atomic<unsigned> counter{0};
-    // A hidden partial file beside the target, moved into place only when complete.
-    const size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    // Hidden beside the target, so that the move into place stays on one file system.
+    const size_t slash = path_.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : path_.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? path_ : path_.substr(slash + 1);
     const std::string partial =
         folder + "." + name + CoreFormatString(".part-%d-%u", int(::getpid()), counter.fetch_add(1));
-    const int descriptor =
-        ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (descriptor < 0)
+    descriptor_ = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (descriptor_ < 0)
         return NewFileResult::Failed;
+    partial_ = partial;
+    return NewFileResult::Written;
+}
+
+bool NewFileWriter::write(const void* data, size_t size)
+{
     const char* bytes = static_cast<const char*>(data);
     size_t written = 0;
-    bool ok = true;
-    while (ok && written < size)
+    while (!failed_ && written < size)
     {
-        const ssize_t count = ::write(descriptor, bytes + written, size - written);
+        const ssize_t count = descriptor_ < 0 ? -1 : ::write(descriptor_, bytes + written, size - written);
         if (count > 0)
             written += size_t(count);
         else if (count < 0 && errno == EINTR)
             continue;
         else
-            ok = false;
+            failed_ = true;
     }
-    ok = ::close(descriptor) == 0 && ok;
-    if (ok && Os::renameNoReplace(partial.c_str(), path.c_str()))
+    return !failed_;
+}
+
+NewFileResult NewFileWriter::commit()
+{
+    if (descriptor_ < 0)
+        return NewFileResult::Failed;
+    const bool closed = ::close(descriptor_) == 0;
+    descriptor_ = -1;
+    const bool ok = closed && !failed_;
+    if (ok && Os::renameNoReplace(partial_.c_str(), path_.c_str()))
+    {
+        partial_.clear();
         return NewFileResult::Written;
-    const bool exists = !pathIsFree(path);
-    ::unlink(partial.c_str());
+    }
+    const bool exists = !pathIsFree(path_);
+    discard();
     return ok && exists ? NewFileResult::Exists : NewFileResult::Failed;
+}
+
+void NewFileWriter::discard()
+{
+    if (descriptor_ >= 0)
+        ::close(descriptor_);
+    descriptor_ = -1;
+    if (!partial_.empty())
+        ::unlink(partial_.c_str());
+    partial_.clear();
+}
+
+NewFileResult writeNewFile(const std::string& path, const void* data, size_t size)
+{
+    NewFileWriter file(path);
+    const NewFileResult opened = file.open();
+    if (opened != NewFileResult::Written)
+        return opened;
+    file.write(data, size);
+    return file.commit();
 }
 
 } // namespace Loriv

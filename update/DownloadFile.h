@@ -20,14 +20,46 @@ std::string safeDownloadFileName(const std::string& path);
 // free n from 1 to 99; empty when none is free. name must be a safe file name.
 std::string chooseNewFilePath(const std::string& folder, const std::string& name);
 
-// Writes the bytes into a new file at path, which must not exist: never replaces a file and
-// never follows a link there. The bytes appear under path whole or not at all.
 enum class NewFileResult
 {
     Written,
     Exists,
     Failed,
 };
+
+// A new file at a path that must not exist, written in pieces into a hidden partial file beside
+// it and moved into place only by commit(): never replaces a file and never follows a link there.
+// Whatever does not end in a commit (a failure, a cancel, the writer's end) removes the partial
+// file, and nothing appears at the path.
+class NewFileWriter
+{
+public:
+    explicit NewFileWriter(std::string path);
+    ~NewFileWriter();
+    NewFileWriter(const NewFileWriter&) = delete;
+    NewFileWriter& operator=(const NewFileWriter&) = delete;
+
+    // Creates the partial file: Written when it is ready for the bytes, Exists when something is
+    // at the path already, Failed when the file cannot be made.
+    NewFileResult open();
+    // Appends the bytes; false (and every later write false) once one failed.
+    bool write(const void* data, size_t size);
+    bool failed() const { return failed_; }
+    // Moves the whole file into place: Written, Exists when something appeared at the path
+    // meanwhile, Failed after a failed write. The partial file is gone either way.
+    NewFileResult commit();
+    // Removes the partial file; nothing appears at the path.
+    void discard();
+
+private:
+    std::string path_;
+    std::string partial_;
+    int descriptor_ = -1;
+    bool failed_ = false;
+};
+
+// Writes the bytes into a new file at path as NewFileWriter does: they appear under path whole
+// or not at all.
 NewFileResult writeNewFile(const std::string& path, const void* data, size_t size);
 
 } // namespace Loriv

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 using Loriv::ServerAddress;
 using Loriv::UpdateUrl;
@@ -185,4 +188,59 @@ TEST(DownloadFileTest, NewFilesAreWrittenWholeAndNothingThereIsTouched)
     EXPECT_TRUE(std::filesystem::exists(folder / "empty.bin"));
     // Only the files named above: no partial file is left anywhere.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 4);
+}
+
+TEST(DownloadFileTest, AWriterKeepsItsBytesHiddenBesideThePathUntilCommitted)
+{
+    enum Ending
+    {
+        kCommitted,
+        kDropped,
+        kPathTakenMeanwhile,
+    };
+    for (const Ending ending : {kCommitted, kDropped, kPathTakenMeanwhile})
+    {
+        SCOPED_TRACE(ending);
+        TempFolder folder;
+        const std::string target = folder.writeFile("target", "keep");
+        {
+            Loriv::NewFileWriter file(folder / "a.bin");
+            ASSERT_EQ(file.open(), Loriv::NewFileResult::Written);
+            EXPECT_TRUE(file.write("ab", 2));
+            EXPECT_TRUE(file.write("c", 1));
+            // Only a hidden partial file holds the bytes so far.
+            std::vector<std::string> names;
+            for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+                names.push_back(entry.path().filename().string());
+            ASSERT_EQ(names.size(), 2u);
+            const std::string partial = names[0] == "target" ? names[1] : names[0];
+            EXPECT_EQ(partial.rfind(".a.bin.part-", 0), 0u) << partial;
+            EXPECT_EQ(TempFolder::readFile(folder / partial), "abc");
+            const mode_t mask = ::umask(0);
+            ::umask(mask);
+            EXPECT_EQ(std::filesystem::status(folder / partial).permissions(),
+                      std::filesystem::perms(0644 & ~mask));
+            if (ending == kCommitted)
+            {
+                EXPECT_EQ(file.commit(), Loriv::NewFileResult::Written);
+            }
+            if (ending == kPathTakenMeanwhile)
+            {
+                // A link planted at the name while the bytes arrive is neither followed nor replaced.
+                ASSERT_EQ(::symlink(target.c_str(), (folder / "a.bin").c_str()), 0);
+                EXPECT_EQ(file.commit(), Loriv::NewFileResult::Exists);
+            }
+        }
+        EXPECT_EQ(TempFolder::readFile(target), "keep");
+        const size_t expected = ending == kDropped ? 1 : 2;
+        EXPECT_EQ(size_t(std::distance(std::filesystem::directory_iterator(folder.path()), {})), expected);
+        if (ending == kCommitted)
+        {
+            EXPECT_EQ(TempFolder::readFile(folder / "a.bin"), "abc");
+        }
+        if (ending == kPathTakenMeanwhile)
+        {
+            EXPECT_TRUE(std::filesystem::is_symlink(folder / "a.bin"));
+        }
+    }
 }
