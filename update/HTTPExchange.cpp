@@ -211,11 +211,32 @@ HeadLine readHeadLine(const char* line)
         read.kind = HeadLine::kStatus;
     else if (strcasecmp(first, "Content-Length:") == 0)
         read.kind = HeadLine::kContentLength;
-    else if (strcasecmp(first, "Transfer-Encoding:") == 0 && strcasecmp(second, "identity") != 0)
-        read.kind = HeadLine::kEncodedTransfer;
+    else if (strcasecmp(first, "Transfer-Encoding:") == 0)
+        read.kind = HeadLine::kTransferEncoding;
+    read.identityCoding = strcasecmp(second, "identity") == 0;
     if (!parseNumber(second, &read.number))
         read.number = -1;
     return read;
+}
+
+bool BodyFraming::take(const HeadLine& line)
+{
+    switch (line.kind)
+    {
+    case HeadLine::kContentLength:
+        if (line.number < 0 || transferEncoding_ || (length_ >= 0 && line.number != length_))
+            return false;
+        length_ = line.number;
+        return true;
+    case HeadLine::kTransferEncoding:
+        // A body in chunks would be kept with its framing, a broken file or reply.
+        if (!line.identityCoding || length_ >= 0)
+            return false;
+        transferEncoding_ = true;
+        return true;
+    default:
+        return true;
+    }
 }
 
 } // namespace Loriv

@@ -62,13 +62,32 @@ struct HeadLine
     enum Kind
     {
         kOther,
-        kStatus,         // the first token begins with "HTTP" (any case): number is the status
-        kContentLength,  // "Content-Length:" (any case, the colon at the name): number is the length
-        kEncodedTransfer // "Transfer-Encoding:" with a coding other than identity
+        kStatus,          // the first token begins with "HTTP" (any case): number is the status
+        kContentLength,   // "Content-Length:" (any case, the colon at the name): number is the length
+        kTransferEncoding // "Transfer-Encoding:" (any case)
     };
     Kind kind = kOther;
     int64_t number = -1;
+    // A transfer coding of identity, which leaves the body as it is.
+    bool identityCoding = false;
 };
 HeadLine readHeadLine(const char* line);
+
+// How a head frames its body, taken line by line. A head that could frame it in two ways is
+// refused, since another reader could cut the body elsewhere: Content-Length lines that disagree,
+// or one beside a Transfer-Encoding. A coding other than identity, or a length that is no
+// non-negative number, is refused as well.
+class BodyFraming
+{
+public:
+    // False at the line that makes the framing one we do not read; other lines pass.
+    bool take(const HeadLine& line);
+    // The announced length; -1 without one.
+    int64_t length() const { return length_; }
+
+private:
+    int64_t length_ = -1;
+    bool transferEncoding_ = false;
+};
 
 } // namespace Loriv

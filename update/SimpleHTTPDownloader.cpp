@@ -55,13 +55,15 @@ int CSimpleHTTPDownloader::downloadToFile(const char* host, int port, const char
     va_end(args);
     if (!formatted || destinationPath == nullptr)
         return 1;
-    char* body = nullptr;
-    int32_t size = 0;
-    if (requestPath(host, port, path.c_str(), &body, &size, callback, userData) != 0)
-        return 1;
-    const NewFileResult written = writeNewFile(destinationPath, body, size_t(size));
-    std::free(body);
-    return written == NewFileResult::Written ? 0 : 2;
+    // The body goes to the file as it arrives, never whole into memory; the file appears only
+    // once the whole body is in it.
+    NewFileWriter file(destinationPath);
+    if (file.open() != NewFileResult::Written)
+        return 2;
+    const auto toFile = [&file](const char* data, size_t size) { return file.write(data, size); };
+    if (requestPath(host, port, path.c_str(), nullptr, nullptr, callback, userData, toFile) != 0)
+        return file.failed() ? 2 : 1;
+    return file.commit() == NewFileResult::Written ? 0 : 2;
 }
 
 int CSimpleHTTPDownloader::request(const char* host, int port, const char* pathFormat, char** body,
@@ -80,11 +82,12 @@ int CSimpleHTTPDownloader::request(const char* host, int port, const char* pathF
             *size = 0;
         return 1;
     }
-    return requestPath(host, port, path.c_str(), body, size, callback, userData);
+    return requestPath(host, port, path.c_str(), body, size, callback, userData, nullptr);
 }
 
 int CSimpleHTTPDownloader::requestPath(const char* host, int port, const char* path, char** body,
-                                       int32_t* size, DownloadProgressCallback callback, void* userData)
+                                       int32_t* size, DownloadProgressCallback callback, void* userData,
+                                       const CSocketHTTPClient::BodySink& bodySink)
 {
     if (body)
         *body = nullptr;
@@ -106,6 +109,7 @@ int CSimpleHTTPDownloader::requestPath(const char* host, int port, const char* p
         if (stopped_)
             return 1;
         client_.reset();
+        client_.setBodySink(bodySink);
         auto* handOver = new std::shared_ptr<RequestRun>(run);
         const CoreThreadHandle thread = CoreCreateThread(&CSimpleHTTPDownloader::requestThreadProc, handOver,
                                                          kCoreThreadPriorityBelowNormal);
@@ -117,6 +121,8 @@ int CSimpleHTTPDownloader::requestPath(const char* host, int port, const char* p
         requestThreads_.push_back(thread);
     }
     run->done.wait();
+    // The worker is over: nothing calls the sink any more.
+    client_.setBodySink(nullptr);
     if (job.resultBody != nullptr && job.resultSize != 0 && body != nullptr && size != nullptr)
     {
         *body = job.resultBody;

@@ -59,9 +59,12 @@ public:
     CSimpleHTTPDownloader(const CSimpleHTTPDownloader&) = delete;
     CSimpleHTTPDownloader& operator=(const CSimpleHTTPDownloader&) = delete;
 
-    // Downloads into a new file at destinationPath (an existing file is never replaced). Pass
-    // outside text as an argument of "%s", never as the format. 0 the file holds the body,
-    // 1 the request failed, 2 the body arrived but the file could not be created.
+    // Downloads into a new file at destinationPath (an existing file is never replaced), written
+    // as the body arrives into a hidden partial file beside it that becomes the file only once
+    // the whole body is in it. Pass outside text as an argument of "%s", never as the format.
+    // 0 the file holds the body, 1 the request failed, 2 the file could not be created or
+    // written (then nothing is requested or the transfer stops). Nothing is left behind but a
+    // whole file.
     int downloadToFile(const char* host, int port, const char* pathFormat, const char* destinationPath,
                        DownloadProgressCallback callback, void* userData, ...) CORE_PRINTF_LIKE(4, 8);
     // One request, waited for: 0 success, with a non-empty body handed over (malloc'd, the
@@ -78,8 +81,10 @@ public:
     void setTimeLimit(std::chrono::milliseconds limit) { client_.setTimeLimit(limit); }
 
 private:
+    // With a sink the body goes there as it arrives and none is handed out.
     int requestPath(const char* host, int port, const char* path, char** body, int32_t* size,
-                    DownloadProgressCallback callback, void* userData);
+                    DownloadProgressCallback callback, void* userData,
+                    const CSocketHTTPClient::BodySink& bodySink);
     struct RequestRun;
     static std::uint32_t requestThreadProc(void* run);
 

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -55,7 +56,7 @@ int32_t CSocketHTTPClient::step(const char* host, int port, char** body, int32_t
         received_ = 0;
         total_ = 1;
         httpStatus_ = 0;
-        contentLength_ = -1;
+        framing_ = {};
         if (host == nullptr || path == nullptr || std::strlen(host) >= kFieldSize ||
             std::strlen(path) >= kFieldSize || port < 1 || port > 65535)
         {
@@ -301,13 +302,13 @@ int32_t CSocketHTTPClient::receiveHeader()
     if (!advanceState(state_, LIVE_RECEIVING_HEADER))
         return LIVE_NOT_CONNECTED;
     int32_t over = kHeaderGoesOn;
-    const Loriv::HeadResult head = Loriv::receiveResponseHead(socket_, socketTimes(),
-                                                              [&](const char* line)
-                                                              {
-                                                                  over = stopping() ? LIVE_NOT_CONNECTED
-                                                                                    : readHeaderLine(line);
-                                                                  return over == kHeaderGoesOn;
-                                                              });
+    const Loriv::HeadResult head =
+        Loriv::receiveResponseHead(socket_, socketTimes(),
+                                   [&](const char* line)
+                                   {
+                                       over = stopping() ? LIVE_NOT_CONNECTED : readHeaderLine(line);
+                                       return over == kHeaderGoesOn;
+                                   });
     if (head == Loriv::HeadResult::Stopped)
         return over;
     // A header cut short or too large for any server of ours: nothing of it becomes the body.
@@ -330,17 +331,12 @@ int32_t CSocketHTTPClient::readHeaderLine(const char* line)
         }
         httpStatus_ = int32_t(read.number);
         return read.number == 204 ? LIVE_NO_UPDATE_NEEDED : kHeaderGoesOn;
-    case Loriv::HeadLine::kContentLength:
-        if (read.number < 0 || read.number > kMaxBodySize)
+    default:
+        if (!framing_.take(read) || framing_.length() > kMaxBodySize)
             return LIVE_NOT_CONNECTED;
         // Only noted: the body's memory follows what arrives, not what is announced.
-        contentLength_ = read.number;
-        total_ = int32_t(read.number);
-        return kHeaderGoesOn;
-    case Loriv::HeadLine::kEncodedTransfer:
-        // A body in chunks would be saved with its framing, a broken file: such a reply is refused.
-        return LIVE_NOT_CONNECTED;
-    default:
+        if (framing_.length() >= 0)
+            total_ = int32_t(framing_.length());
         return kHeaderGoesOn;
     }
 }
@@ -368,10 +364,14 @@ int32_t CSocketHTTPClient::waitForConfirmation()
 
 int32_t CSocketHTTPClient::receiveBody()
 {
-    const bool sized = contentLength_ >= 0;
-    const int32_t limit = sized ? int32_t(contentLength_) : kUnsizedBodyCapacity;
+    const bool sized = framing_.length() >= 0;
+    const int32_t limit = sized ? int32_t(framing_.length()) : kUnsizedBodyCapacity;
     total_ = limit;
     received_ = 0;
+    // A sink takes the body through this one piece, whatever its size.
+    std::unique_ptr<char[]> piece;
+    if (bodySink_)
+        piece = std::make_unique<char[]>(kBodyPieceSize);
     const Loriv::SocketTimes times = socketTimes();
     for (;;)
     {
@@ -379,20 +379,17 @@ int32_t CSocketHTTPClient::receiveBody()
             return LIVE_NOT_CONNECTED;
         const int32_t received = received_.load();
         if (received == limit)
+            return finishBody(sized);
+        char* into = piece.get();
+        size_t room = std::min<size_t>(kBodyPieceSize, size_t(limit - received));
+        if (!piece)
         {
-            if (body_ != nullptr)
-                body_[received] = '\0';
-            if (sized)
-                return LIVE_READY;
-            // The buffer is full: the body is complete only when the server has nothing more.
-            char probe = 0;
-            const ssize_t count = Loriv::receiveWithin(socket_, &probe, 1, MSG_PEEK, times);
-            return count == 0 && !stopping() ? LIVE_READY : LIVE_NOT_CONNECTED;
+            if (received + 1 >= bodyCapacity_.load() && !growBody(limit))
+                return LIVE_NOT_CONNECTED;
+            into = body_ + received;
+            room = size_t(std::min<int64_t>(bodyCapacity_.load() - 1, limit) - received);
         }
-        if (received + 1 >= bodyCapacity_.load() && !growBody(limit))
-            return LIVE_NOT_CONNECTED;
-        const int64_t room = std::min<int64_t>(bodyCapacity_.load() - 1, limit) - received;
-        const ssize_t count = Loriv::receiveWithin(socket_, body_ + received, size_t(room), 0, times);
+        const ssize_t count = Loriv::receiveWithin(socket_, into, room, 0, times);
         if (count < 0)
             return LIVE_NOT_CONNECTED;
         if (count == 0)
@@ -401,11 +398,30 @@ int32_t CSocketHTTPClient::receiveBody()
             // and so is one whose connection was shut down to stop it.
             if (sized || stopping())
                 return LIVE_NOT_CONNECTED;
-            body_[received] = '\0';
+            if (body_ != nullptr)
+                body_[received] = '\0';
             return LIVE_READY;
         }
+        if (piece && !bodySink_(into, size_t(count)))
+            return LIVE_NOT_CONNECTED;
         received_ += int32_t(count);
     }
+}
+
+int32_t CSocketHTTPClient::finishBody(bool sized)
+{
+    if (body_ != nullptr)
+        body_[received_.load()] = '\0';
+    // A server may keep the connection for another request, so the wait for what follows is
+    // short when the length is known; without one only the server's close ends the body.
+    Loriv::SocketTimes times = socketTimes();
+    if (sized)
+        times.readTimeout = kExcessBodyWait;
+    char probe = 0;
+    const ssize_t after = Loriv::receiveWithin(socket_, &probe, 1, MSG_PEEK, times);
+    if (stopping() || after > 0 || (!sized && after < 0))
+        return LIVE_NOT_CONNECTED;
+    return LIVE_READY;
 }
 
 bool CSocketHTTPClient::growBody(int32_t limit)

@@ -3,8 +3,8 @@
 // progress byte by byte and holds the transfer after the response header until its caller
 // confirms it. The caller polls step(); a worker thread of lowest priority does all socket work
 // and moves the connection state on. One request at a time. Whatever the server sends, the
-// header costs a bounded few KiB, the body's memory grows only with what arrived, and the
-// transfer ends by its deadline.
+// header costs a bounded few KiB, the body's memory grows only with what arrived (or stays one
+// fixed piece when the body goes to a sink), and the transfer ends by its deadline.
 
 #include "CORE/CoreThreads.h"
 #include "update/HTTPExchange.h"
@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <semaphore>
 #include <string>
@@ -44,6 +45,10 @@ public:
     static constexpr int32_t kUnsizedBodyCapacity = 65000;
     // A larger announced body is refused.
     static constexpr int64_t kMaxBodySize = 512LL * 1024 * 1024;
+    // The most of a body a sink is handed at once: all the body memory a streamed transfer holds.
+    static constexpr size_t kBodyPieceSize = 64 * 1024;
+    // After the announced length, bytes that come within this long make the body too long.
+    static constexpr std::chrono::milliseconds kExcessBodyWait = std::chrono::milliseconds(100);
     // Connecting, sending and each receive give up after this long without progress.
     static constexpr int kNetworkTimeoutMs = 30000;
     // A request is over by this long after it started, however slowly bytes keep coming; the
@@ -73,6 +78,12 @@ public:
     // Answers the length written.
     static size_t base64Encode(char* out, const void* data, size_t length, int lineLength);
 
+    // Takes the body of the requests that start from now on, piece by piece as it arrives, on the
+    // worker thread; answering false fails the transfer. step() then hands out no body. Without a
+    // sink the body is gathered in memory. Set between requests only.
+    using BodySink = std::function<bool(const char* data, size_t size)>;
+    void setBodySink(BodySink sink) { bodySink_ = std::move(sink); }
+
     // The deadline of the requests that start from now on.
     void setTimeLimit(std::chrono::milliseconds limit) { timeLimitMs_ = limit.count(); }
 
@@ -94,6 +105,8 @@ private:
     int32_t readHeaderLine(const char* line);
     int32_t waitForConfirmation();
     int32_t receiveBody();
+    // Once the body's length is reached: LIVE_READY when nothing follows that belongs to it.
+    int32_t finishBody(bool sized);
     // Room for at least one more body byte, up to limit bytes in all; false when none is left.
     bool growBody(int32_t limit);
     // The waits of the worker: each receive within the network timeout, all before the deadline.
@@ -119,8 +132,8 @@ private:
     int socket_ = -1;
     char* body_ = nullptr;
     std::atomic<int64_t> bodyCapacity_{0};
-    // The announced body length; -1 without a Content-Length.
-    int64_t contentLength_ = -1;
+    Loriv::BodyFraming framing_;
+    BodySink bodySink_;
     std::atomic<int64_t> timeLimitMs_{kDefaultTimeLimit.count()};
     Loriv::HTTPClock::time_point deadline_{};
     std::atomic<int32_t> received_{0};

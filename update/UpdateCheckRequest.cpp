@@ -131,29 +131,22 @@ bool CUpdateCheckRequest::exchange(int socket, const ServerAddress& server, cons
         return false;
 
     int64_t status = 0;
-    int64_t length = -1;
+    BodyFraming framing;
     // Reading stops at the first line that refuses the answer.
     auto takeLine = [&](const char* line)
     {
         const HeadLine read = readHeadLine(line);
-        switch (read.kind)
+        if (read.kind == HeadLine::kStatus)
         {
-        case HeadLine::kStatus:
             status = read.number;
             return status == 200;
-        case HeadLine::kContentLength:
-            length = read.number;
-            return length >= 0 && length <= int64_t(kMaxReplySize);
-        case HeadLine::kEncodedTransfer:
-            return false;
-        default:
-            return true;
         }
+        return framing.take(read) && framing.length() <= int64_t(kMaxReplySize);
     };
     const HeadResult head = receiveResponseHead(socket, times, takeLine);
     if (head != HeadResult::Complete || status != 200)
         return false;
-    return receiveReply(socket, length, times, body);
+    return receiveReply(socket, framing.length(), times, body);
 }
 
 void CUpdateCheckRequest::release(int socket)

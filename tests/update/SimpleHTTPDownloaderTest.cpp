@@ -1,68 +1,16 @@
 #include "update/SimpleHTTPDownloader.h"
 
-#include "LocalServers.h"
-#include "core/TempFolder.h"
+#include "DownloadTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdlib>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 using Loriv::CSimpleHTTPDownloader;
-
-namespace
-{
-
-struct RecordedEvents
-{
-    std::mutex mutex;
-    std::condition_variable told;
-    std::vector<int> events;
-    std::vector<float> fractions;
-    int confirmAnswer = 1;
-
-    static int callback(void* self, int event, int, float fraction, int)
-    {
-        auto* recorded = static_cast<RecordedEvents*>(self);
-        std::lock_guard<std::mutex> guard(recorded->mutex);
-        recorded->events.push_back(event);
-        recorded->fractions.push_back(fraction);
-        recorded->told.notify_all();
-        return event == kDownloadConfirm ? recorded->confirmAnswer : 0;
-    }
-    std::vector<int> list()
-    {
-        std::lock_guard<std::mutex> guard(mutex);
-        return events;
-    }
-    int count(int event)
-    {
-        std::lock_guard<std::mutex> guard(mutex);
-        return int(std::count(events.begin(), events.end(), event));
-    }
-    // False when the event has not come within the time.
-    bool waitFor(int event, std::chrono::milliseconds time)
-    {
-        std::unique_lock<std::mutex> guard(mutex);
-        return told.wait_for(guard, time,
-                             [&] { return std::find(events.begin(), events.end(), event) != events.end(); });
-    }
-};
-
-class DownloaderTest : public ::testing::Test
-{
-protected:
-    std::string destination(const std::string& name = "setup.exe") { return folder / name; }
-
-    TempFolder folder;
-    RecordedEvents recorded;
-};
-
-} // namespace
 
 TEST_F(DownloaderTest, ABodyInPiecesArrivesWholeWithProgressThenFinished)
 {
@@ -90,16 +38,7 @@ TEST_F(DownloaderTest, ABodyInPiecesArrivesWholeWithProgressThenFinished)
     EXPECT_EQ(events.back(), kDownloadFinished);
     EXPECT_GE(recorded.count(kDownloadProgress), 1);
     EXPECT_EQ(recorded.count(kDownloadFailed), 0);
-    // Progress grows and stays a fraction.
-    float last = 0.0f;
-    for (size_t i = 0; i < events.size(); ++i)
-    {
-        if (events[i] != kDownloadProgress)
-            continue;
-        EXPECT_GE(recorded.fractions[i], last);
-        EXPECT_LE(recorded.fractions[i], 1.0f);
-        last = recorded.fractions[i];
-    }
+    recorded.expectProgressInOrder();
 }
 
 TEST_F(DownloaderTest, APercentSignInThePathIsSentAsItStands)
@@ -142,7 +81,7 @@ TEST_F(DownloaderTest, AnswersOtherThanSuccessFailAndWriteNothing)
         EXPECT_EQ(downloader.downloadToFile("127.0.0.1", server.port(), "%s", destination().c_str(),
                                             &RecordedEvents::callback, &events, "file.exe"),
                   1);
-        EXPECT_FALSE(std::filesystem::exists(destination()));
+        EXPECT_EQ(entries(), std::vector<std::string>{});
         ASSERT_FALSE(events.list().empty());
         EXPECT_EQ(events.list().back(), kDownloadFailed);
         EXPECT_EQ(events.count(kDownloadFinished), 0);
@@ -176,23 +115,30 @@ TEST_F(DownloaderTest, WithoutALengthTheServersCloseEndsTheBodyUpToTheBuffer)
 
 TEST_F(DownloaderTest, ContentLengthIsKnownInAnyCaseButOnlyWithTheColonAtTheName)
 {
+    // A known length of 5 makes the ten bytes sent a body too long, which is refused; an unknown
+    // header leaves the server's close to end the body.
     struct Case
     {
         const char* header;
-        const char* saved;
+        int result;
     };
-    for (const Case c : {Case{"Content-Length: 5", "hello"}, Case{"CONTENT-LENGTH: 5", "hello"},
-                         Case{"content-length:    5", "hello"}, Case{"Content-Length : 5", "helloEXTRA"}})
+    for (const Case c : {Case{"Content-Length: 5", 1}, Case{"CONTENT-LENGTH: 5", 1},
+                         Case{"content-length:    5", 1}, Case{"Content-Length : 5", 0}})
     {
         SCOPED_TRACE(c.header);
         const std::string answer = std::string("HTTP/1.1 200 OK\r\n") + c.header + "\r\n\r\nhelloEXTRA";
         ScriptedSocketServer server([&answer](int connection)
                                     { ScriptedSocketServer::sendText(connection, answer); });
         CSimpleHTTPDownloader downloader;
-        const std::string path = destination(std::to_string(&c - &c) + c.saved + std::to_string(std::rand()));
-        EXPECT_EQ(downloader.downloadToFile("127.0.0.1", server.port(), "f", path.c_str(), nullptr, nullptr),
-                  0);
-        EXPECT_EQ(TempFolder::readFile(path), c.saved);
+        EXPECT_EQ(downloader.downloadToFile("127.0.0.1", server.port(), "f", destination().c_str(), nullptr,
+                                            nullptr),
+                  c.result);
+        EXPECT_EQ(entries(),
+                  c.result == 0 ? std::vector<std::string>{"setup.exe"} : std::vector<std::string>{});
+        if (c.result == 0)
+        {
+            EXPECT_EQ(TempFolder::readFile(destination()), "helloEXTRA");
+        }
     }
 }
 
@@ -205,12 +151,10 @@ TEST_F(DownloaderTest, HeadLinesUpToTheirLimitAreReadAndLongerHeadsFailWithNothi
         int result;
     };
     const Case cases[] = {
-        {600, 1, 0},  // longer than a line of the old 512-byte buffer
-        {8192, 1, 0}, // the longest line
-        {8193, 1, 1},
-        {8000, 4, 0}, // the head just under 32 KiB
-        {8000, 5, 1},
-        {40, 900, 1}, // many short lines make too large a head as well
+        {600, 1, 0},                // longer than a line of the old 512-byte buffer
+        {8192, 1, 0},               // the longest line
+        {8193, 1, 1}, {8000, 4, 0}, // the head just under 32 KiB
+        {8000, 5, 1}, {40, 900, 1}, // many short lines make too large a head as well
     };
     for (const Case& c : cases)
     {
@@ -256,13 +200,14 @@ TEST_F(DownloaderTest, ServersThatNeverEndTheirHeadFail)
     {
         SCOPED_TRACE(c.name);
         RecordedEvents events;
-        ScriptedSocketServer server([&](int connection) { server.sendWithoutEnd(connection, c.head, c.piece); });
+        ScriptedSocketServer server([&](int connection)
+                                    { server.sendWithoutEnd(connection, c.head, c.piece); });
         CSimpleHTTPDownloader downloader;
         EXPECT_EQ(downloader.downloadToFile("127.0.0.1", server.port(), "f", destination().c_str(),
                                             &RecordedEvents::callback, &events),
                   1);
         EXPECT_EQ(events.list(), std::vector<int>{kDownloadFailed});
-        EXPECT_FALSE(std::filesystem::exists(destination()));
+        EXPECT_EQ(entries(), std::vector<std::string>{});
     }
 }
 
@@ -284,7 +229,8 @@ TEST_F(DownloaderTest, ATricklingServerMeetsTheDeadline)
         RecordedEvents events;
         // A byte every 5 ms: each read sees progress, and the whole would take 10 s.
         ScriptedSocketServer server(
-            [&](int connection) { server.trickle(connection, c.head, c.trickled, std::chrono::milliseconds(5)); });
+            [&](int connection)
+            { server.trickle(connection, c.head, c.trickled, std::chrono::milliseconds(5)); });
         CSimpleHTTPDownloader downloader;
         downloader.setTimeLimit(std::chrono::milliseconds(300));
         const auto start = std::chrono::steady_clock::now();
@@ -294,7 +240,7 @@ TEST_F(DownloaderTest, ATricklingServerMeetsTheDeadline)
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
         EXPECT_EQ(events.list().back(), kDownloadFailed);
         EXPECT_EQ(events.count(kDownloadFinished), 0);
-        EXPECT_FALSE(std::filesystem::exists(destination()));
+        EXPECT_EQ(entries(), std::vector<std::string>{});
     }
 }
 
@@ -337,8 +283,9 @@ TEST_F(DownloaderTest, ALargeBodyArrivesWholeThroughItsGrowingBuffer)
                                                            std::to_string(body.size()) + "\r\n\r\n" + body);
         });
     CSimpleHTTPDownloader downloader;
-    EXPECT_EQ(downloader.downloadToFile("127.0.0.1", server.port(), "f", destination().c_str(), nullptr, nullptr),
-              0);
+    EXPECT_EQ(
+        downloader.downloadToFile("127.0.0.1", server.port(), "f", destination().c_str(), nullptr, nullptr),
+        0);
     EXPECT_TRUE(TempFolder::readFile(destination()) == body);
 }
 
@@ -354,7 +301,7 @@ TEST_F(DownloaderTest, AnExistingFileIsNeverReplaced)
               2);
     EXPECT_EQ(TempFolder::readFile(destination()), "mine");
     // No partial file stays behind.
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
+    EXPECT_EQ(entries(), std::vector<std::string>{"setup.exe"});
 }
 
 TEST_F(DownloaderTest, AnUnconfirmedTransferWaitsUntilStopped)
@@ -379,7 +326,7 @@ TEST_F(DownloaderTest, AnUnconfirmedTransferWaitsUntilStopped)
     stopper.join();
     EXPECT_EQ(recorded.count(kDownloadProgress), 0);
     EXPECT_EQ(recorded.list().back(), kDownloadFailed);
-    EXPECT_FALSE(std::filesystem::exists(destination()));
+    EXPECT_EQ(entries(), std::vector<std::string>{});
     // A stopped downloader takes no further request.
     EXPECT_EQ(
         downloader.downloadToFile("127.0.0.1", server.port(), "f", destination().c_str(), nullptr, nullptr),
@@ -401,7 +348,7 @@ TEST_F(DownloaderTest, StopDuringTheBodyEndsAStalledTransferAsFailed)
               1);
     stopper.join();
     EXPECT_EQ(recorded.list().back(), kDownloadFailed);
-    EXPECT_FALSE(std::filesystem::exists(destination()));
+    EXPECT_EQ(entries(), std::vector<std::string>{});
 }
 
 TEST_F(DownloaderTest, ARefusedConnectionFails)
@@ -465,8 +412,9 @@ TEST(SocketHTTPClientTest, TheBodysMemoryFollowsWhatArrivesNotWhatIsAnnounced)
     ScriptedSocketServer server(
         [&](int connection)
         {
-            ScriptedSocketServer::sendText(connection, "HTTP/1.1 200 OK\r\nContent-Length: 536870912\r\n\r\n" +
-                                                           std::string(100000, 'x'));
+            ScriptedSocketServer::sendText(connection,
+                                           "HTTP/1.1 200 OK\r\nContent-Length: 536870912\r\n\r\n" +
+                                               std::string(100000, 'x'));
             server.holdOpen(connection);
         });
     CSocketHTTPClient client;
@@ -476,14 +424,16 @@ TEST(SocketHTTPClientTest, TheBodysMemoryFollowsWhatArrivesNotWhatIsAnnounced)
         [&]
         {
             client.step("127.0.0.1", server.port(), &data, &size, true, "f");
-            return client.getReceived() == 100000 || client.getState() == CSocketHTTPClient::LIVE_NOT_CONNECTED;
+            return client.getReceived() == 100000 ||
+                   client.getState() == CSocketHTTPClient::LIVE_NOT_CONNECTED;
         }));
     EXPECT_EQ(client.getState(), CSocketHTTPClient::LIVE_RECEIVING_DATA);
     EXPECT_EQ(client.getTotal(), 536870912); // the progress still speaks of the announced length
     EXPECT_GE(client.getBodyCapacity(), 100001);
     EXPECT_LE(client.getBodyCapacity(), 2 * 100000 + 1);
     client.abort();
-    EXPECT_EQ(client.step("127.0.0.1", server.port(), &data, &size, true, "f"), CSocketHTTPClient::LIVE_NOT_CONNECTED);
+    EXPECT_EQ(client.step("127.0.0.1", server.port(), &data, &size, true, "f"),
+              CSocketHTTPClient::LIVE_NOT_CONNECTED);
     EXPECT_EQ(data, nullptr);
     EXPECT_EQ(client.getBodyCapacity(), 0);
 }

@@ -1,5 +1,6 @@
 #include "update/UpdateSession.h"
 
+#include "DownloadTestSupport.h"
 #include "UpdateTestSupport.h"
 #include "platform/os/ScriptedDialogResponder.h"
 #include "update/SimpleHTTPDownloader.h"
@@ -159,7 +160,8 @@ namespace
 {
 void nameUpdateServer(int port)
 {
-    Loriv::writeProductSetting(kProduct, Loriv::kUpdateServerValue, ("127.0.0.1:" + std::to_string(port)).c_str());
+    Loriv::writeProductSetting(kProduct, Loriv::kUpdateServerValue,
+                               ("127.0.0.1:" + std::to_string(port)).c_str());
 }
 } // namespace
 
@@ -207,10 +209,79 @@ TEST_F(UpdateSessionTest, HostileUpdateServersEndTheCheckWithoutAnOffer)
     }
 }
 
+TEST_F(UpdateSessionTest, AnswersThatCouldFrameTheirBodyTwoWaysAreRefusedByTheCheckAndTheDownload)
+{
+    const std::string reply = "PRODUCT_PAGE=p\nUPDATE=1\nURL=http://127.0.0.1/a.exe\n";
+    const std::string installer = std::string(3000, 'i') + "end";
+    struct Case
+    {
+        const char* name;
+        const char* lines; // {L} stands for the body's length, {S} for half of it
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"one length", "Content-Length: {L}", true},
+        {"the same length twice", "Content-Length: {L}\r\ncontent-length: {L}", true},
+        {"an identity coding alone", "Transfer-Encoding: identity", true},
+        {"two lengths, the whole body's last", "Content-Length: {S}\r\nContent-Length: {L}", false},
+        {"two lengths, the whole body's first", "Content-Length: {L}\r\nContent-Length: {S}", false},
+        {"a length, then an identity coding", "Content-Length: {L}\r\nTransfer-Encoding: identity", false},
+        {"an identity coding, then a length", "Transfer-Encoding: identity\r\nContent-Length: {L}", false},
+        {"a chunked coding and a length", "Transfer-Encoding: chunked\r\nContent-Length: {L}", false},
+    };
+    const auto answer = [](const char* status, const char* lines, const std::string& body)
+    {
+        std::string head = std::string(status) + "\r\n" + lines + "\r\n\r\n";
+        for (const auto& [mark, length] : {std::pair{"{L}", body.size()}, std::pair{"{S}", body.size() / 2}})
+        {
+            for (size_t at = head.find(mark); at != std::string::npos; at = head.find(mark))
+                head.replace(at, 3, std::to_string(length));
+        }
+        return head + body;
+    };
+    const std::string cache = folder / "shared/Orlesta/YUF Sidechain/0.cache";
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string checkAnswer = answer("HTTP/1.0 200 OK", c.lines, reply);
+        ScriptedSocketServer check([&](int connection)
+                                   { ScriptedSocketServer::sendText(connection, checkAnswer); });
+        nameUpdateServer(check.port());
+        if (c.accepted)
+        {
+            std::filesystem::remove_all(folder / "shared");
+            CUpdateSession session(1);
+            EXPECT_EQ(runCheck(session, nullptr), Loriv::kUpdateStateOffered);
+            EXPECT_EQ(TempFolder::readFile(cache), "PRODUCT_PAGE=p\n");
+        }
+        else
+        {
+            expectCheckWithoutOffer(false);
+        }
+
+        const std::string fileAnswer = answer("HTTP/1.1 200 OK", c.lines, installer);
+        ScriptedSocketServer files([&](int connection)
+                                   { ScriptedSocketServer::sendText(connection, fileAnswer); });
+        const std::string downloads = folder.makeFolder("downloads");
+        Loriv::CSimpleHTTPDownloader downloader;
+        EXPECT_EQ(downloader.downloadToFile("127.0.0.1", files.port(), "dl/a.exe",
+                                            (downloads + "/a.exe").c_str(), nullptr, nullptr),
+                  c.accepted ? 0 : 1);
+        EXPECT_EQ(entriesIn(downloads),
+                  c.accepted ? std::vector<std::string>{"a.exe"} : std::vector<std::string>{});
+        if (c.accepted)
+        {
+            EXPECT_EQ(TempFolder::readFile(downloads + "/a.exe"), installer);
+        }
+        std::filesystem::remove_all(downloads);
+    }
+}
+
 TEST_F(UpdateSessionTest, AnAnswerWithLongHeaderLinesAndNoLengthIsHeardToItsEnd)
 {
-    const std::string answer = "HTTP/1.0 200 OK\r\nX-Padding: " + std::string(8000, 'p') +
-                               "\r\nServer: local\r\n\r\nPRODUCT_PAGE=page\nUPDATE=1\nURL=http://127.0.0.1/a.exe\n";
+    const std::string answer =
+        "HTTP/1.0 200 OK\r\nX-Padding: " + std::string(8000, 'p') +
+        "\r\nServer: local\r\n\r\nPRODUCT_PAGE=page\nUPDATE=1\nURL=http://127.0.0.1/a.exe\n";
     ScriptedSocketServer server([&](int connection) { ScriptedSocketServer::sendText(connection, answer); });
     nameUpdateServer(server.port());
     CUpdateSession session(1);
@@ -218,10 +289,10 @@ TEST_F(UpdateSessionTest, AnAnswerWithLongHeaderLinesAndNoLengthIsHeardToItsEnd)
     EXPECT_EQ(session.getUpdateUrl(), "127.0.0.1/a.exe");
     EXPECT_EQ(session.getProductPage(), "page");
     ASSERT_EQ(server.requests().size(), 1u);
-    EXPECT_EQ(server.requests()[0], "GET /update_available.php?WEB_ID=SIDECHAIN&VERSION=3.0.5&INTERFACE=&PLATFORM=LINUX_64 "
-                                    "HTTP/1.0\r\nHost: 127.0.0.1:" +
-                                        std::to_string(server.port()) +
-                                        "\r\nAccept: */*\r\nUser-Agent: tobu-qesh/1.0\r\n\r\n");
+    EXPECT_EQ(server.requests()[0],
+              "GET /update_available.php?WEB_ID=SIDECHAIN&VERSION=3.0.5&INTERFACE=&PLATFORM=LINUX_64 "
+              "HTTP/1.0\r\nHost: 127.0.0.1:" +
+                  std::to_string(server.port()) + "\r\nAccept: */*\r\nUser-Agent: tobu-qesh/1.0\r\n\r\n");
 }
 
 TEST_F(UpdateSessionTest, NoServerMeansNoOffer)
@@ -486,7 +557,8 @@ TEST_F(UpdateSessionTest, ADownloadServerThatNeverEndsItsHeadFailsTheDownload)
         [&](int connection)
         {
             if (!offerOwnInstaller(files, connection))
-                files.sendWithoutEnd(connection, "HTTP/1.1 200 OK\r\n", "X-Filler: " + std::string(100, 'f') + "\r\n");
+                files.sendWithoutEnd(connection, "HTTP/1.1 200 OK\r\n",
+                                     "X-Filler: " + std::string(100, 'f') + "\r\n");
         });
     nameScriptedServer(files); // it offers its own installer and serves it
     RecordingListener listener;
