@@ -18,6 +18,7 @@
 #include <mutex>
 #include <semaphore>
 #include <string>
+#include <utility>
 
 class CSocketHTTPClient
 {
@@ -105,7 +106,7 @@ private:
     int32_t readHeaderLine(const char* line);
     int32_t waitForConfirmation();
     int32_t receiveBody();
-    // Once the body's length is reached: LIVE_READY when nothing follows that belongs to it.
+    // Once the body's length is reached: LIVE_READY unless more bytes follow it.
     int32_t finishBody(bool sized);
     // Room for at least one more body byte, up to limit bytes in all; false when none is left.
     bool growBody(int32_t limit);
