@@ -5,6 +5,7 @@
 #include "platform/aax/AAXString.h"
 
 #include <cstdio>
+#include <optional>
 
 bool Tarsel_AAX_Wrapper::getHostProductString(char* out)
 {
@@ -76,8 +77,10 @@ bool Tarsel_AAX_Wrapper::hostEndEdit(int32_t index)
 
 float Tarsel_AAX_Wrapper::getTempo()
 {
-    double tempo = 10.0;
-    if (AAX_ITransport* transport = Transport())
-        transport->GetCurrentTempo(&tempo);
-    return float(tempo);
+    std::optional<double> reported;
+    double tempo = 0.0;
+    if (AAX_ITransport* transport = Transport();
+        transport && transport->GetCurrentTempo(&tempo) == AAX_SUCCESS)
+        reported = tempo;
+    return float(transportTracker.tempoOr(reported));
 }

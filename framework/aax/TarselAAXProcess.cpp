@@ -1,9 +1,9 @@
 #include "framework/aax/TarselAAXProcess.h"
 
-#include "framework/ParameterQueue.h"
 #include "framework/ProcessBlock.h"
 #include "framework/SubBlocks.h"
 #include "framework/TarselOS.h"
+#include "framework/TransportTracker.h"
 #include "framework/aax/TarselAAXWrapper.h"
 
 #include <algorithm>
@@ -12,15 +12,6 @@
 
 namespace
 {
-
-struct HostTransport
-{
-    double tempo = 10.0;
-    int32_t meterNumerator = 0;
-    int32_t meterDenominator = 0;
-    bool playing = false;
-    int64_t sampleLocation = 0;
-};
 
 // called on the audio thread; no allocation (unless a block brings more than the reserved events)
 void collectMidi(Tarsel_AAX_Wrapper& wrapper, AAX_IMIDINode* node)
@@ -42,39 +33,31 @@ void collectMidi(Tarsel_AAX_Wrapper& wrapper, AAX_IMIDINode* node)
     }
 }
 
+// What the host's transport answers; a call that fails gives nothing.
 // called on the audio thread; no allocation
-HostTransport readTransport(AAX_IMIDINode* node)
+Tarsel::ReportedTransport readTransport(AAX_IMIDINode* node)
 {
-    HostTransport values;
+    Tarsel::ReportedTransport reported;
     const AAX_ITransport* transport = node ? node->GetTransport() : nullptr;
-    if (transport)
+    if (!transport)
+        return reported;
+    double tempo = 0.0;
+    if (transport->GetCurrentTempo(&tempo) == AAX_SUCCESS)
+        reported.tempo = tempo;
+    int32_t numerator = 0;
+    int32_t denominator = 0;
+    if (transport->GetCurrentMeter(&numerator, &denominator) == AAX_SUCCESS)
     {
-        transport->GetCurrentTempo(&values.tempo);
-        transport->GetCurrentMeter(&values.meterNumerator, &values.meterDenominator);
-        transport->IsTransportPlaying(&values.playing);
-        transport->GetCurrentNativeSampleLocation(&values.sampleLocation);
+        reported.timeSigNumerator = numerator;
+        reported.timeSigDenominator = denominator;
     }
-    values.sampleLocation = std::max<int64_t>(values.sampleLocation, 0);
-    return values;
-}
-
-// called on the audio thread; no allocation
-void fillTransport(Tarsel::TransportState& state, const HostTransport& host, double sampleRate)
-{
-    const double samplesPerBeat = 60.0 / host.tempo * sampleRate;
-    state.samplePosition = double(host.sampleLocation);
-    state.ppqPosition = state.samplePosition / samplesPerBeat;
-    state.barStartPpq = 0.0;
-    state.tempo = float(host.tempo);
-    state.samplesToNextBeat = Tarsel::samplesToNextBeat(host.tempo, state.ppqPosition, sampleRate);
-    state.playing = host.playing ? 1 : 0;
-    state.timeSigNumerator = host.meterNumerator;
-    state.timeSigDenominator = host.meterDenominator;
-    state.transportChanged = 0;
-    state.cycleActive = 0;
-    state.recording = 0;
-    state.automationWriting = 0;
-    state.automationReading = 0;
+    bool playing = false;
+    if (transport->IsTransportPlaying(&playing) == AAX_SUCCESS)
+        reported.playing = playing;
+    int64_t location = 0;
+    if (transport->GetCurrentNativeSampleLocation(&location) == AAX_SUCCESS)
+        reported.samplePosition = double(std::max<int64_t>(location, 0));
+    return reported;
 }
 
 // The index of the side-chain channel while it is connected, else -1. The host's input list
@@ -116,7 +99,6 @@ void tarselAAXProcessInstance(const TarselAAXContext* context, int32_t inputChan
     if (numSamples == 0 || !context->inputs || !context->outputs)
         return;
 
-    const HostTransport host = readTransport(context->transport);
     const double sampleRate =
         context->sampleRate ? double(*context->sampleRate) : double(plugin->getSampleRate());
 
@@ -139,7 +121,8 @@ void tarselAAXProcessInstance(const TarselAAXContext* context, int32_t inputChan
 
     Tarsel::ProcessBlock block;
     Tarsel::buildProcessBlock(&block, inputs, inputPairs, outputs, outputPairs, numSamples);
-    fillTransport(block.transport, host, sampleRate);
+    wrapper.getTransportTracker().fill(readTransport(context->transport), sampleRate, numSamples,
+                                       block.transport);
     Tarsel::processSubBlocks(*plugin, block, plugin->getMaxSubBlockSize(), false, sampleRate);
 }
 

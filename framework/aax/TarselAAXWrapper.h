@@ -16,6 +16,7 @@
 #include "framework/ParameterProperty.h"
 #include "framework/PluginList.h"
 #include "framework/TarselCallback.h"
+#include "framework/TransportTracker.h"
 #include "platform/aax/AAXChunkData.h"
 #include "platform/aax/AAXEffectParameters.h"
 
@@ -80,6 +81,8 @@ public:
     bool hasMidiInput() const { return midiInput; }
     // The procedures' list of the block's events; its room is reserved up front.
     std::vector<Tarsel::MidiEvent>& blockMidiEvents() { return midiEvents; }
+    // What the host's transport leaves out (the process procedures; the tempo is read anywhere).
+    Tarsel::TransportTracker& getTransportTracker() { return transportTracker; }
 
 protected:
     AAX_Result EffectInit() override;
@@ -106,5 +109,6 @@ private:
     bool forwardingAutomation = false;
     int32_t stateChunkIndex = 0;
     std::vector<Tarsel::MidiEvent> midiEvents;
+    Tarsel::TransportTracker transportTracker;
     Tarsel::HostEditReporter edits{*this};
 };

@@ -14,6 +14,7 @@
 #include "framework/ProcessBlock.h"
 #include "framework/StereoBuffer.h"
 #include "framework/TarselCallback.h"
+#include "framework/TransportTracker.h"
 #include "platform/vst3/Vst3ControllerInterfaces.h"
 #include "platform/vst3/Vst3SingleComponentEffect.h"
 #include "platform/vst3/Vst3Unit.h"
@@ -181,9 +182,11 @@ private:
     // Reads the event list and hands every gathered event to the plug-in.
     // called on the audio thread; no allocation (unless more MIDI arrives than ever before)
     void deliverEvents(Vst3::IEventList* events);
-    // The block's transport from the host's context; answers the context's sample rate.
+    // The block's transport from what the host's context marks valid, the rest derived (also
+    // without a context); answers the rate the host's positions count in.
     // called on the audio thread; no allocation
-    double fillTransport(const Vst3::ProcessContext* context, Tarsel::TransportState& transport);
+    double fillTransport(const Vst3::ProcessContext* context, int32_t numSamples,
+                         Tarsel::TransportState& transport);
     // called on the audio thread; no allocation
     void makeControllerEvent(Vst3::ParamID id, int32_t sampleOffset, double value,
                              Tarsel::MidiEvent& event) const;
@@ -265,6 +268,8 @@ private:
     // made and let go of on every call.
     Tarsel::ProcessBlock processBlock;
     std::atomic<float> tempo{10.0f};
+    // What the host leaves out of its process context (audio thread).
+    Tarsel::TransportTracker transportTracker;
     Tarsel::HostEditReporter edits{*this};
     // The thread inside process, and what it writes (that thread only): the host's output
     // changes, and the block's transport with the position of its first sample.

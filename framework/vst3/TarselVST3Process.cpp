@@ -9,6 +9,7 @@
 #include "framework/vst3/TarselVST3Parameter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -196,29 +197,40 @@ void Tarsel_VST3::deliverEvents(Vst3::IEventList* events)
     }
 }
 
-double Tarsel_VST3::fillTransport(const Vst3::ProcessContext* context, Tarsel::TransportState& transport)
+double Tarsel_VST3::fillTransport(const Vst3::ProcessContext* context, int32_t numSamples,
+                                  Tarsel::TransportState& transport)
 {
-    double contextRate = 44100.0;
-    uint32_t flags = 0;
-    transport = Tarsel::TransportState();
-    transport.tempo = 1.0f;
+    using Context = Vst3::ProcessContext;
+    Tarsel::ReportedTransport reported;
+    double contextRate = processSetup.sampleRate;
     if (context)
     {
-        transport.samplePosition = double(context->projectTimeSamples);
-        transport.ppqPosition = context->projectTimeMusic;
-        transport.barStartPpq = context->barPositionMusic;
-        transport.tempo = float(context->tempo);
-        contextRate = context->sampleRate;
-        flags = context->state;
+        const auto valid = [context](uint32_t flag) { return (context->state & flag) != 0; };
+        reported.samplePosition = double(context->projectTimeSamples);
+        if (valid(Context::kProjectTimeMusicValid))
+            reported.ppqPosition = context->projectTimeMusic;
+        if (valid(Context::kBarPositionValid))
+            reported.barStartPpq = context->barPositionMusic;
+        if (valid(Context::kTempoValid))
+            reported.tempo = context->tempo;
+        if (valid(Context::kTimeSigValid))
+        {
+            reported.timeSigNumerator = context->timeSigNumerator;
+            reported.timeSigDenominator = context->timeSigDenominator;
+        }
+        reported.playing = valid(Context::kPlaying);
+        reported.cycleActive = valid(Context::kCycleActive) ? 1 : 0;
+        reported.recording = valid(Context::kRecording) ? 1 : 0;
+        if (context->sampleRate > 0.0 && std::isfinite(context->sampleRate))
+            contextRate = context->sampleRate;
     }
+    reported.transportChanged = 1;
+    reported.automationWriting = 1;
+    reported.automationReading = 1;
+    transportTracker.fill(reported, contextRate, numSamples, transport);
+    // Beats are counted at the rate the plug-in runs at.
     transport.samplesToNextBeat =
         Tarsel::samplesToNextBeat(transport.tempo, transport.ppqPosition, processSetup.sampleRate);
-    transport.transportChanged = 1;
-    transport.playing = (flags & Vst3::ProcessContext::kPlaying) ? 1 : 0;
-    transport.cycleActive = (flags & Vst3::ProcessContext::kCycleActive) ? 1 : 0;
-    transport.recording = (flags & Vst3::ProcessContext::kRecording) ? 1 : 0;
-    transport.automationWriting = 1;
-    transport.automationReading = 1;
     tempo.store(transport.tempo, std::memory_order_relaxed);
     return contextRate;
 }
@@ -254,7 +266,7 @@ Vst3::tresult Tarsel_VST3::process(Vst3::ProcessData& data)
         // no audio is rendered.
         deliverEvents(data.inputEvents);
         Tarsel::TransportState transport;
-        fillTransport(data.processContext, transport);
+        fillTransport(data.processContext, 0, transport);
         int32_t length = 1;
         plugin->beginParameterBlock(&transport, 1);
         plugin->applyDueParameterChanges(&length);
@@ -267,9 +279,9 @@ Vst3::tresult Tarsel_VST3::process(Vst3::ProcessData& data)
 
     deliverEvents(data.inputEvents);
     Tarsel::ProcessBlock& block = processBlock;
-    const double contextRate = fillTransport(data.processContext, block.transport);
     if (numSamples < 0 || numSamples > processSetup.maxSamplesPerBlock || numSamples > scratchSamples)
         return Vst3::kResultFalse;
+    const double contextRate = fillTransport(data.processContext, numSamples, block.transport);
 
     scope.follow(block.transport, numSamples);
     bindChannels(data.inputs, numInputs, true, numSamples);

@@ -159,17 +159,25 @@ TEST_F(AaxProcess, TransportFromTheHost)
 
 TEST_F(AaxProcess, UnansweredTransport)
 {
+    // What the host does not answer is derived: the tempo from the last one answered, else 120
+    // BPM; without any transport the position is the instance's own, moving on by each block
+    // while it counts as playing.
     struct Case
     {
         const char* name;
         bool offered;
-        std::optional<double> tempo;
+        std::optional<double> firstTempo; // the first block's
+        std::optional<double> tempo;      // the second block's
         int64_t location;
+        float expectedTempo[2];
+        double expectedPosition[2];
+        uint8_t expectedPlaying;
     };
     const Case cases[] = {
-        {"no tempo", true, std::nullopt, 4800},
-        {"negative location", true, 10.0, -500},
-        {"no transport", false, 120.0, 4800},
+        {"no tempo", true, std::nullopt, std::nullopt, 4800, {120.0f, 120.0f}, {4800.0, 4800.0}, 1},
+        {"tempo, then none", true, 90.0, std::nullopt, 4800, {90.0f, 90.0f}, {4800.0, 4800.0}, 1},
+        {"negative location", true, 10.0, 10.0, -500, {10.0f, 10.0f}, {0.0, 0.0}, 1},
+        {"no transport", false, 90.0, 90.0, 4800, {120.0f, 120.0f}, {0.0, 8.0}, 1},
     };
     for (const Case& c : cases)
     {
@@ -179,16 +187,22 @@ TEST_F(AaxProcess, UnansweredTransport)
         instance->offerTransport(c.offered);
         instance->initialize();
         instance->configure(kStereo, kStereo);
-        instance->transport().tempo = c.tempo;
         instance->transport().sampleLocation = c.location;
         Channels channels(8);
+        instance->transport().tempo = c.firstTempo;
         instance->process(channels.inputs, channels.outputs, 8);
-        const Tarsel::TransportState& t = calls()[0].transport;
-        EXPECT_EQ(t.tempo, 10.0f);
-        const double expectedPosition = c.offered && c.location > 0 ? double(c.location) : 0.0;
-        EXPECT_DOUBLE_EQ(t.samplePosition, expectedPosition);
-        EXPECT_DOUBLE_EQ(t.ppqPosition, expectedPosition / (6.0 * 48000.0));
-        EXPECT_EQ(t.playing, c.offered ? 1 : 0);
+        instance->transport().tempo = c.tempo;
+        instance->process(channels.inputs, channels.outputs, 8);
+        ASSERT_EQ(calls().size(), 2u);
+        for (size_t block = 0; block < 2; ++block)
+        {
+            const Tarsel::TransportState& t = calls()[block].transport;
+            EXPECT_EQ(t.tempo, c.expectedTempo[block]) << block;
+            EXPECT_DOUBLE_EQ(t.samplePosition, c.expectedPosition[block]) << block;
+            EXPECT_DOUBLE_EQ(t.ppqPosition, c.expectedPosition[block] / (60.0 / double(t.tempo) * 48000.0))
+                << block;
+            EXPECT_EQ(t.playing, c.expectedPlaying) << block;
+        }
     }
 }
 

@@ -231,8 +231,9 @@ TEST_F(AaxWrapper, AGestureReachesTheHostOncePerChangeAndALinkedParameterGetsIts
             text += " " + std::to_string(int(request.value * 100.0 + 0.5));
         requests.push_back(text);
     }
-    EXPECT_EQ(requests, (std::vector<std::string>{"touch MIX", "touch GAIN", "set GAIN 70", "set MIX 70",
-                                                  "set GAIN 50", "set MIX 50", "release MIX", "release GAIN"}));
+    EXPECT_EQ(requests,
+              (std::vector<std::string>{"touch MIX", "touch GAIN", "set GAIN 70", "set MIX 70", "set GAIN 50",
+                                        "set MIX 50", "release MIX", "release GAIN"}));
     EXPECT_FLOAT_EQ(frameworkParameter("GAIN")->getNormalizedValue(), 0.9f);
 }
 
@@ -393,16 +394,16 @@ TEST_F(AaxWrapper, HostServicesForThePlugin)
     EXPECT_EQ(host.getLatency(), 256);
     EXPECT_EQ(services->getTempo(), 97.5f);
     host.transport().tempo.reset();
-    EXPECT_EQ(services->getTempo(), 10.0f);
+    EXPECT_EQ(services->getTempo(), 120.0f); // none processed yet
     EXPECT_EQ(services->getHostFormat(), Tarsel::kHostFormatAax);
 }
 
-TEST_F(AaxWrapper, WithoutTransportTheTempoIsTen)
+TEST_F(AaxWrapper, WithoutTransportTheTempoIs120)
 {
     AaxHostInstance host(collection.getEffects()[0]);
     host.offerTransport(false);
     host.initialize();
-    EXPECT_EQ(aaxtest::lastPlugin->getHost()->getTempo(), 10.0f);
+    EXPECT_EQ(aaxtest::lastPlugin->getHost()->getTempo(), 120.0f);
 }
 
 } // namespace

@@ -287,14 +287,19 @@ TEST(TarselVST3Process, TransportWithAndWithoutContext)
     EXPECT_EQ(played.samplesToNextBeat, 22050) << "exactly on a beat: a whole beat";
     EXPECT_FLOAT_EQ(component->getTempo(), 120.0f);
 
+    // Without a context: the last valid tempo, and a position of the component's own that
+    // starts at 0 and moves on by each block, playing.
     host.data.processContext = nullptr;
-    ASSERT_EQ(component->process(host.data), Vst3::kResultOk);
-    const Tarsel::TransportState& bare = plugin.subBlocks.back().transport;
-    EXPECT_FLOAT_EQ(bare.tempo, 1.0f);
-    EXPECT_DOUBLE_EQ(bare.samplePosition, 0.0);
-    EXPECT_EQ(bare.playing, 0);
-    // The tempo counts as 10 BPM for the beat: 6 seconds per beat.
-    EXPECT_EQ(bare.samplesToNextBeat, 6 * 44100);
+    for (double position : {0.0, 64.0})
+    {
+        ASSERT_EQ(component->process(host.data), Vst3::kResultOk);
+        const Tarsel::TransportState& bare = plugin.subBlocks.back().transport;
+        EXPECT_FLOAT_EQ(bare.tempo, 120.0f);
+        EXPECT_DOUBLE_EQ(bare.samplePosition, position);
+        EXPECT_DOUBLE_EQ(bare.ppqPosition, position / 22050.0);
+        EXPECT_EQ(bare.playing, 1);
+        EXPECT_EQ(bare.samplesToNextBeat, 22050 - int32_t(position));
+    }
 }
 
 TEST(TarselVST3Process, MissingChannelsGetStandInsOfTheirOwn)
