@@ -25,11 +25,11 @@ TarselVST::TarselVST(Vst2::HostCallback host, const Tarsel::PluginList& list, In
     record.numInputs = 1;
     record.numOutputs = 2;
     pendingEvents.reserve(kReservedEvents);
-    defaultTimeInfo.tempo = 99.12;
     plugins.assign(list);
     if (plugins.getCount() > 0)
         entry = *plugins.get(0);
     choosePlugin(factory);
+    askHostOnlyIdentity(false);
 }
 
 TarselVST::~TarselVST()
@@ -47,10 +47,16 @@ void TarselVST::choosePlugin(InstanceFactory factory)
 {
     if (!factory || plugins.getCount() == 0)
         return;
-    const int32_t currentId = int32_t(callHost(Vst2::audioMasterCurrentId));
+    // Audacity cannot say which member of a shell it wants, and its callback reaches its own
+    // object only once the entry point has returned (asking more crashes it): it gets the list's
+    // first plug-in alone, as an ordinary effect, and is asked nothing else until then.
+    const bool hostIsAudacity = hostProductIs("audacity");
+    askHostOnlyIdentity(hostIsAudacity);
+    const bool offersShell = plugins.getCount() > 1 && !hostIsAudacity;
+    const int32_t currentId = hostIsAudacity ? 0 : int32_t(callHost(Vst2::audioMasterCurrentId));
     int32_t chosen = entry.uniqueId;
     bool runsShellMember = false;
-    if (plugins.getCount() > 1)
+    if (offersShell)
     {
         record.uniqueId = 0;
         shellIndex = 0;
@@ -107,9 +113,6 @@ void TarselVST::setUp(bool runsShellMember)
     record.flags &= ~Vst2::effFlagsCanDoubleReplacing;
     record.numParams = parameterCount;
     record.numPrograms = entry.numPrograms;
-    defaultTimeInfo = Vst2::TimeInfo{};
-    defaultTimeInfo.tempo = 120.0;
-    defaultTimeInfo.sampleRate = 44100.0;
     // The host offers an editor window exactly when the plug-in has an editor object.
     if (Tarsel::IPluginEditor* editorObject = plugin->getEditor())
     {
@@ -122,13 +125,18 @@ void TarselVST::setUp(bool runsShellMember)
     shapeChannelBuffers();
 }
 
-bool TarselVST::hostRefusesSideChain()
+bool TarselVST::hostProductIs(const char* lowerCaseName)
 {
     char product[Tarsel::kHostStringSize] = {};
     getHostProductString(product);
     std::string text(product);
     CoreStringToLower(text);
-    return CoreStringEquals(text, "cubase") && getHostVendorVersion() < kCubaseSideChainVersion;
+    return CoreStringEquals(text, lowerCaseName);
+}
+
+bool TarselVST::hostRefusesSideChain()
+{
+    return hostProductIs("cubase") && getHostVendorVersion() < kCubaseSideChainVersion;
 }
 
 bool TarselVST::receivesMidi() const

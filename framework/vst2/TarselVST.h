@@ -15,6 +15,7 @@
 #include "framework/ProcessBlock.h"
 #include "framework/TarselCallback.h"
 #include "framework/ThreadScopeMark.h"
+#include "framework/TransportTracker.h"
 #include "framework/vst2/TarselVST2Editor.h"
 #include "platform/vst2/Vst2Constants.h"
 #include "platform/vst2/Vst2EffectInstance.h"
@@ -95,6 +96,8 @@ private:
     void setUp(bool runsShellMember);
     // The side chain is withheld from Cubase before its version 7.
     bool hostRefusesSideChain();
+    // Whether the host's product text is the name, ignoring case.
+    bool hostProductIs(const char* lowerCaseName);
 
     // Description and capabilities.
     intptr_t getPinProperties(bool input, int32_t index, Vst2::PinProperties* properties) const;
@@ -135,8 +138,6 @@ private:
     // called on the audio thread too; no allocation
     void hostPerformEdit(int32_t index, float normalized) override;
     bool hostEndEdit(int32_t index) override;
-    // called on the audio thread; no allocation
-    const Vst2::TimeInfo* hostTimeInfo(int32_t filter);
     // The parameter queue is shared between setParameter's thread and the audio thread: whoever
     // takes it first uses it, the other never waits. Held for one scope.
     class QueueHold
@@ -178,7 +179,8 @@ private:
     std::atomic<bool> automateInProgress{false};
     std::atomic<bool> queueInUse{false};
     Tarsel::HostEditReporter edits{*this};
-    Vst2::TimeInfo defaultTimeInfo{};
+    // What the host leaves out of its time info (audio thread; the tempo is read anywhere).
+    Tarsel::TransportTracker transportTracker;
     bool bypassed = false;
     int32_t inputPairs = 1;
     int32_t outputPairs = 1;
@@ -197,6 +199,10 @@ private:
     float sampleRate = 44100.0f;
     int32_t blockSize = 1024;
 };
+
+// What the host marks valid in its time info; nothing at all for none.
+// called on the audio thread; no allocation
+Tarsel::ReportedTransport reportedTransport(const Vst2::TimeInfo* time);
 
 // The VST 2 entry: asks the host's version (null when it answers 0) and creates an adapter over
 // the list, answering its effect record; null when creation fails.

@@ -136,7 +136,9 @@ bool TarselVST::hostEndEdit(int32_t index)
 
 float TarselVST::getTempo()
 {
-    return float(hostTimeInfo(Vst2::kTempoValid)->tempo);
+    const auto* info =
+        reinterpret_cast<const Vst2::TimeInfo*>(callHost(Vst2::audioMasterGetTime, 0, Vst2::kTempoValid));
+    return float(transportTracker.tempoOr(reportedTransport(info).tempo));
 }
 
 int32_t TarselVST::getHostFormat()
@@ -148,10 +150,4 @@ void TarselVST::parametersChanged(const char*)
 {
     callHost(Vst2::audioMasterUpdateDisplay);
     ioChanged();
-}
-
-const Vst2::TimeInfo* TarselVST::hostTimeInfo(int32_t filter)
-{
-    const auto* info = reinterpret_cast<const Vst2::TimeInfo*>(callHost(Vst2::audioMasterGetTime, 0, filter));
-    return info ? info : &defaultTimeInfo;
 }

@@ -5,10 +5,10 @@
 
 #include "framework/vst2/TarselVST.h"
 
-#include "framework/ParameterQueue.h"
 #include "framework/ProcessBlock.h"
 #include "framework/SubBlocks.h"
 #include "framework/TarselOS.h"
+#include "framework/TransportTracker.h"
 #include "platform/vst2/Vst2Opcodes.h"
 
 #include <algorithm>
@@ -53,25 +53,35 @@ bool channelsApart(float* const* inputs, int32_t inputCount, float* const* outpu
     return true;
 }
 
-// called on the audio thread; no allocation
-void fillTransport(Tarsel::TransportState& transport, const Vst2::TimeInfo& time, float sampleRate)
-{
-    // The block is kept from call to call: nothing of the last one's transport stays.
-    transport = Tarsel::TransportState();
-    transport.samplePosition = time.samplePos;
-    transport.ppqPosition = time.ppqPos;
-    transport.barStartPpq = time.barStartPos;
-    transport.tempo = float(time.tempo);
-    transport.samplesToNextBeat = Tarsel::samplesToNextBeat(time.tempo, time.ppqPos, sampleRate);
-    transport.transportChanged = (time.flags & Vst2::kTransportChanged) ? 1 : 0;
-    transport.playing = (time.flags & Vst2::kTransportPlaying) ? 1 : 0;
-    transport.cycleActive = (time.flags & Vst2::kTransportCycleActive) ? 1 : 0;
-    transport.recording = (time.flags & Vst2::kTransportRecording) ? 1 : 0;
-    transport.automationWriting = (time.flags & Vst2::kAutomationWriting) ? 1 : 0;
-    transport.automationReading = (time.flags & Vst2::kAutomationReading) ? 1 : 0;
-}
-
 } // namespace
+
+// called on the audio thread; no allocation
+Tarsel::ReportedTransport reportedTransport(const Vst2::TimeInfo* time)
+{
+    Tarsel::ReportedTransport reported;
+    if (!time)
+        return reported;
+    const auto valid = [time](int32_t flag) { return (time->flags & flag) != 0; };
+    reported.samplePosition = time->samplePos;
+    if (valid(Vst2::kPpqPosValid))
+        reported.ppqPosition = time->ppqPos;
+    if (valid(Vst2::kBarsValid))
+        reported.barStartPpq = time->barStartPos;
+    if (valid(Vst2::kTempoValid))
+        reported.tempo = time->tempo;
+    if (valid(Vst2::kTimeSigValid))
+    {
+        reported.timeSigNumerator = time->timeSigNumerator;
+        reported.timeSigDenominator = time->timeSigDenominator;
+    }
+    reported.playing = valid(Vst2::kTransportPlaying);
+    reported.transportChanged = valid(Vst2::kTransportChanged) ? 1 : 0;
+    reported.cycleActive = valid(Vst2::kTransportCycleActive) ? 1 : 0;
+    reported.recording = valid(Vst2::kTransportRecording) ? 1 : 0;
+    reported.automationWriting = valid(Vst2::kAutomationWriting) ? 1 : 0;
+    reported.automationReading = valid(Vst2::kAutomationReading) ? 1 : 0;
+    return reported;
+}
 
 void TarselVST::setSampleRate(float rate)
 {
@@ -179,7 +189,8 @@ void TarselVST::processReplacing(float** inputs, float** outputs, int32_t sample
         return;
     }
 
-    const Vst2::TimeInfo* time = hostTimeInfo(kAllTimeInfo);
+    const Vst2::TimeInfo* time =
+        reinterpret_cast<const Vst2::TimeInfo*>(callHost(Vst2::audioMasterGetTime, 0, kAllTimeInfo));
     const int32_t hostInputs = std::min({inputBuffer.getChannelCount(), inputChannels, record.numInputs});
     const int32_t hostOutputs = std::min({outputBuffer.getChannelCount(), outputChannels, record.numOutputs});
     // The host's own channels when they are every channel the plug-in takes and gives and none
@@ -200,10 +211,10 @@ void TarselVST::processReplacing(float** inputs, float** outputs, int32_t sample
     }
 
     Tarsel::ProcessBlock& block = processBlock;
-    Tarsel::buildProcessBlock(&block, direct ? inputs : inputBuffer.getChannels(),
-                              inputBuffer.getChannelCount() / 2, direct ? outputs : outputBuffer.getChannels(),
-                              outputBuffer.getChannelCount() / 2, sampleFrames);
-    fillTransport(block.transport, *time, sampleRate);
+    Tarsel::buildProcessBlock(
+        &block, direct ? inputs : inputBuffer.getChannels(), inputBuffer.getChannelCount() / 2,
+        direct ? outputs : outputBuffer.getChannels(), outputBuffer.getChannelCount() / 2, sampleFrames);
+    transportTracker.fill(reportedTransport(time), sampleRate, sampleFrames, block.transport);
 
     // While setParameter's thread holds the queue, this block leaves it alone.
     QueueHold queue(queueInUse);

@@ -51,6 +51,10 @@ intptr_t EffectInstance::callHost(int32_t opcode, int32_t index, intptr_t value,
 {
     if (!host)
         return 0;
+    if (onlyIdentityQueries && opcode != audioMasterVersion && opcode != audioMasterGetProductString &&
+        opcode != audioMasterGetVendorString && opcode != audioMasterGetVendorVersion &&
+        opcode != audioMasterCanDo)
+        return 0;
     return host(const_cast<Effect*>(&record), opcode, index, value, ptr, opt);
 }
 

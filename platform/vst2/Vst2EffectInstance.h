@@ -30,6 +30,10 @@ public:
     // Asks the host; 0 without a callback.
     intptr_t callHost(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr,
                       float opt = 0.0f) const;
+    // While on, the host is asked only its version, product, vendor, vendor version and
+    // capabilities, everything else answering 0: for a host whose callback reaches its own object
+    // only once the entry point has returned.
+    void askHostOnlyIdentity(bool on) { onlyIdentityQueries = on; }
 
 protected:
     virtual intptr_t dispatch(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) = 0;
@@ -55,6 +59,7 @@ private:
     static float getParameterEntry(Effect* effect, int32_t index);
 
     HostCallback host;
+    bool onlyIdentityQueries = false;
 };
 
 } // namespace Vst2

@@ -338,8 +338,12 @@ TEST(TarselVST, HostServicesForThePlugin)
     EXPECT_EQ(services->getHostFormat(), Tarsel::kHostFormatVst2);
     EXPECT_STREQ(fixture.plugin()->getHostFormatName(), "VST2");
     fixture.host.time.tempo = 93.5;
+    fixture.host.time.flags = Vst2::kTempoValid;
     EXPECT_EQ(services->getTempo(), 93.5f);
     EXPECT_EQ(fixture.host.callsOf(Vst2::audioMasterGetTime).back().value, Vst2::kTempoValid);
+    // A tempo the host does not mark valid is not read: the last one processed, else 120 BPM.
+    fixture.host.time.flags = 0;
+    EXPECT_EQ(services->getTempo(), 120.0f);
     fixture.host.suppliesTime = false;
     EXPECT_EQ(services->getTempo(), 120.0f);
 
