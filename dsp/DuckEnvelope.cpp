@@ -159,6 +159,12 @@ void CDuckEnvelope::cancelTrigger()
     fadePosition_ = -1;
 }
 
+void CDuckEnvelope::cancelTriggerAhead()
+{
+    if (fadePosition_ >= 0)
+        cancelTrigger();
+}
+
 void CDuckEnvelope::reset()
 {
     initialised_ = false;

@@ -41,6 +41,9 @@ public:
     void noteOff(int sampleOffset);
     // called on the audio thread; no allocation
     void cancelTrigger();
+    // Cancels a trigger whose own sample is still to come; one already reached keeps its
+    // restart. called on the audio thread; no allocation
+    void cancelTriggerAhead();
     // Whether a trigger's crossfade or restart is still to come.
     bool hasPendingTrigger() const { return restartPosition_ >= 0 || fadePosition_ >= 0; }
 

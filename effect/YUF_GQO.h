@@ -276,6 +276,11 @@ private:
     bool updateTriggers(const Span& span);
     bool updateAudioTriggers(const Span& span);
     void updateHostSyncTriggers(const Span& span);
+    // One step of the Host Sync grid in samples at the transport's tempo; 0 without a usable one.
+    double hostSyncGrid(const Tarsel::TransportState& transport) const;
+    // The longest span that still sees every grid point in time (each span schedules only the
+    // next one, and only within half a step): the block size outside a playing Host Sync.
+    int32_t longestSpan(const Tarsel::TransportState& transport) const;
     bool detectAuxInput(const Span& span, int64_t songPosition);
     // Fires the positions that come due in the block; returns how many fired.
     int32_t fireDueTriggers(int64_t songPosition, int32_t n);
@@ -390,8 +395,12 @@ private:
     std::atomic<float> detectorSensitivity{0.0f};
     float appliedDetectorSensitivity = -1.0f; // under the instance lock
     int32_t lockOutEnd = -1;                  // audio thread only
+    // Where the next span's song position continues the last one's, while Host Sync plays
+    // (audio thread only).
+    double hostSyncNextPosition = 0.0;
+    bool hostSyncFollows = false;
     std::atomic<int32_t> lockTimeSamples{1000};
-    std::atomic<float> lockTimeMs{400.0f}; // written by whichever thread changes LOCKTIME
+    std::atomic<float> lockTimeMs{400.0f};       // written by whichever thread changes LOCKTIME
     std::atomic<int32_t> triggerShiftSamples{0}; // written by the audio thread or while it stops
     std::atomic<float> triggerShift{0.0f};
     std::atomic<int32_t> listenTo{kListenBothBands};
@@ -412,9 +421,9 @@ private:
     std::array<std::atomic<float>, kParamCount> linkMemory{};
     std::atomic<bool> auxInput{false};
 
-    float bypassPeaks[4] = {}; // input left, input right, output left, output right
+    float bypassPeaks[4] = {};                  // input left, input right, output left, output right
     std::atomic<int32_t> lookAheadAt44100{200}; // written by whichever thread changes CLICKFILTER
-    std::atomic<int32_t> lookAhead{0}; // the delay length and envelope look-ahead to apply
+    std::atomic<int32_t> lookAhead{0};          // the delay length and envelope look-ahead to apply
     std::array<std::atomic<float>, kChangeCount> recordedValues{};
     std::atomic<uint64_t> recordedChanges{0}; // one bit per RecordedChange
     CAudioRoadClaim audioRoad;

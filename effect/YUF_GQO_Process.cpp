@@ -218,12 +218,14 @@ void CYUF_GQO::runBlock(Tarsel::ProcessBlock* block, bool bypassed)
     }
 
     Span span;
-    if (block->numInputPairs >= 1 && block->inputs[0].getLeft() != nullptr && block->inputs[0].getRight() != nullptr)
+    if (block->numInputPairs >= 1 && block->inputs[0].getLeft() != nullptr &&
+        block->inputs[0].getRight() != nullptr)
     {
         span.inLeft = block->inputs[0].getLeft();
         span.inRight = block->inputs[0].getRight();
     }
-    if (block->numInputPairs >= 2 && block->inputs[1].getLeft() != nullptr && block->inputs[1].getRight() != nullptr)
+    if (block->numInputPairs >= 2 && block->inputs[1].getLeft() != nullptr &&
+        block->inputs[1].getRight() != nullptr)
     {
         span.sideLeft = block->inputs[1].getLeft();
         span.sideRight = block->inputs[1].getRight();
@@ -241,12 +243,13 @@ void CYUF_GQO::runBlock(Tarsel::ProcessBlock* block, bool bypassed)
         return;
     }
     // A host block longer than the size the host set runs as several spans, so that no buffer
-    // of the effect ever overruns.
+    // of the effect ever overruns; under Host Sync spans are short enough to see every beat.
+    const int32_t longest = longestSpan(span.transport);
     int32_t done = 0;
     do
     {
         Span part = span;
-        part.n = std::min(total - done, blockSize);
+        part.n = std::min(total - done, longest);
         if (done > 0)
         {
             const auto advance = [done](const float* p) { return p != nullptr ? p + done : nullptr; };
@@ -258,7 +261,8 @@ void CYUF_GQO::runBlock(Tarsel::ProcessBlock* block, bool bypassed)
             part.outRight = span.outRight + done;
             part.transport.samplePosition += double(done);
             if (isUsableTempo(span.transport.tempo))
-                part.transport.ppqPosition += double(done) / double(sampleRate) * double(span.transport.tempo) / 60.0;
+                part.transport.ppqPosition +=
+                    double(done) / double(sampleRate) * double(span.transport.tempo) / 60.0;
         }
         if (bypassed)
             processSpanBypassed(part);
@@ -309,7 +313,8 @@ void CYUF_GQO::processSpan(const Span& span)
     }
     else
     {
-        CDuckEnvelope::renderGainPair(lowEnvelope, gainCurves.getLeft(), highEnvelope, gainCurves.getRight(), n);
+        CDuckEnvelope::renderGainPair(lowEnvelope, gainCurves.getLeft(), highEnvelope, gainCurves.getRight(),
+                                      n);
         splitDuckAndEqualise(n);
     }
     // The band gains become the display curves.
@@ -374,7 +379,8 @@ void CYUF_GQO::splitDuckAndEqualise(int32_t n)
 {
     const EqualiserPass pass{gainCurves.getLeft(), gainCurves.getRight(), outputBuffer.getLeft(),
                              outputBuffer.getRight()};
-    withBandMixer(listenTo.load(std::memory_order_relaxed), pass, eq1, eq2, [&](auto& mix) { splitInto(n, mix); });
+    withBandMixer(listenTo.load(std::memory_order_relaxed), pass, eq1, eq2,
+                  [&](auto& mix) { splitInto(n, mix); });
 }
 
 void CYUF_GQO::splitDetectDuckAndEqualise(const Span& span)
@@ -388,9 +394,10 @@ void CYUF_GQO::splitDetectDuckAndEqualise(const Span& span)
     CDuckEnvelope::renderGainPair(lowEnvelope, gainCurves.getLeft(), highEnvelope, gainCurves.getRight(), n);
 
     const int64_t songPosition = songPositionInSamples(span.transport, sampleRate);
-    SplitDetection detection{transientDetector.hold(), splitSideLeft, splitSideRight, songPosition,
-                             lowBuffer.getLeft(),       lowBuffer.getRight(), highBuffer.getLeft(),
-                             highBuffer.getRight(),     incomingTriggers};
+    SplitDetection detection{
+        transientDetector.hold(), splitSideLeft,        splitSideRight,       songPosition,
+        lowBuffer.getLeft(),      lowBuffer.getRight(), highBuffer.getLeft(), highBuffer.getRight(),
+        incomingTriggers};
     const EqualiserPass pass{gainCurves.getLeft(), gainCurves.getRight(), outputBuffer.getLeft(),
                              outputBuffer.getRight()};
     withBandMixer(listenTo.load(std::memory_order_relaxed), pass, eq1, eq2,
@@ -436,9 +443,11 @@ template <typename Sink> void CYUF_GQO::splitInto(int32_t n, Sink& sink)
         break;
     }
     case kFilterSteep:
-        crossover.processEach(inLeft, inRight, n,
-                              [&](int i, CSplitter::Double2 low, CSplitter::Double2 high) __attribute__((always_inline))
-                              { sink(i, __builtin_convertvector(low, Pair), __builtin_convertvector(high, Pair)); });
+        crossover.processEach(
+            inLeft, inRight,
+            n, [&](int i, CSplitter::Double2 low, CSplitter::Double2 high) __attribute__((always_inline)) {
+                sink(i, __builtin_convertvector(low, Pair), __builtin_convertvector(high, Pair));
+            });
         break;
     default:
     {
@@ -539,7 +548,8 @@ CYUF_GQO::DisplayBuffer CYUF_GQO::getDisplayBuffer(int32_t kind, int32_t* count)
     {
     case 0:
     {
-        const Tarsel::StereoBuffer& source = fftSource.load(std::memory_order_relaxed) != 0 ? outputBuffer : workBuffer;
+        const Tarsel::StereoBuffer& source =
+            fftSource.load(std::memory_order_relaxed) != 0 ? outputBuffer : workBuffer;
         view = {source.getLeft(), source.getRight()};
         break;
     }

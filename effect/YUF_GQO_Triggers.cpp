@@ -37,8 +37,10 @@ bool CYUF_GQO::updateTriggers(const Span& span)
     switch (triggerMode.load(std::memory_order_relaxed))
     {
     case kTriggerAudio:
+        hostSyncFollows = false;
         return updateAudioTriggers(span);
     case kTriggerMidi:
+        hostSyncFollows = false;
         // The notes themselves arrive through processMidiEvent.
         reResolve(audioSlot, true);
         reResolve(midiSlot, false);
@@ -49,13 +51,32 @@ bool CYUF_GQO::updateTriggers(const Span& span)
     }
 }
 
+double CYUF_GQO::hostSyncGrid(const Tarsel::TransportState& transport) const
+{
+    // One beat times the time-base multiplier.
+    const float tempo = transport.tempo > 0.0f && std::isfinite(transport.tempo)
+                            ? transport.tempo
+                            : tempoBlock.tempo.load(std::memory_order_relaxed);
+    const double grid =
+        double(sampleRate) * (60.0 / double(tempo)) * double(timeMultiplier.load(std::memory_order_relaxed));
+    return grid >= 1.0 && std::isfinite(grid) ? grid : 0.0;
+}
+
+int32_t CYUF_GQO::longestSpan(const Tarsel::TransportState& transport) const
+{
+    if (triggerMode.load(std::memory_order_relaxed) != kTriggerHostSync || transport.playing == 0)
+        return blockSize;
+    const int64_t halfGrid = int64_t(hostSyncGrid(transport)) / 2;
+    return halfGrid > 0 ? int32_t(std::min<int64_t>(halfGrid, blockSize)) : blockSize;
+}
+
 bool CYUF_GQO::updateAudioTriggers(const Span& span)
 {
     reResolve(audioSlot, true);
     reResolve(midiSlot, false);
     const int64_t songPosition = songPositionInSamples(span.transport, sampleRate);
-    const bool inSplit =
-        span.sideLeft != nullptr && auxInput.load(std::memory_order_relaxed) && detectAuxInput(span, songPosition);
+    const bool inSplit = span.sideLeft != nullptr && auxInput.load(std::memory_order_relaxed) &&
+                         detectAuxInput(span, songPosition);
     fireDueTriggers(songPosition, span.n);
     lowEnvelope.setVelocity(1.0f);
     highEnvelope.setVelocity(1.0f);
@@ -124,9 +145,10 @@ bool CYUF_GQO::detectAuxInput(const Span& span, int64_t songPosition)
 
 bool CYUF_GQO::canDetectInSplit(int64_t songPosition, int32_t n) const
 {
-    return audioTriggerMode.load(std::memory_order_relaxed) != kAudioTriggerLevel && transientDetector.hasRing() &&
-           incomingTriggers.empty() && !dueTriggers.anyBefore(songPosition + n) &&
-           !lowEnvelope.hasPendingTrigger() && !highEnvelope.hasPendingTrigger();
+    return audioTriggerMode.load(std::memory_order_relaxed) != kAudioTriggerLevel &&
+           transientDetector.hasRing() && incomingTriggers.empty() &&
+           !dueTriggers.anyBefore(songPosition + n) && !lowEnvelope.hasPendingTrigger() &&
+           !highEnvelope.hasPendingTrigger();
 }
 
 int32_t CYUF_GQO::fireDueTriggers(int64_t songPosition, int32_t n)
@@ -157,14 +179,13 @@ void CYUF_GQO::updateHostSyncTriggers(const Span& span)
 {
     if (span.transport.playing == 0)
     {
+        hostSyncFollows = false;
         lowEnvelope.cancelTrigger();
         highEnvelope.cancelTrigger();
         return;
     }
-    // One beat times the time-base multiplier.
-    const double grid = double(sampleRate) * (60.0 / double(tempoBlock.tempo.load(std::memory_order_relaxed))) *
-                        double(timeMultiplier.load(std::memory_order_relaxed));
-    if (!(grid >= 1.0) || !std::isfinite(grid))
+    const double grid = hostSyncGrid(span.transport);
+    if (grid == 0.0)
         return;
     // The position unrounded, so that the grid distance is taken from the exact song position.
     const Tarsel::TransportState& transport = span.transport;
@@ -173,6 +194,14 @@ void CYUF_GQO::updateHostSyncTriggers(const Span& span)
                                 : double(songPositionInSamples(transport, sampleRate));
     if (!std::isfinite(position))
         return;
+    // A host that jumps (a loop, a locate) leaves no beat of the old place to come.
+    if (hostSyncFollows && std::abs(position - hostSyncNextPosition) > 0.5)
+    {
+        lowEnvelope.cancelTriggerAhead();
+        highEnvelope.cancelTriggerAhead();
+    }
+    hostSyncNextPosition = position + double(span.n);
+    hostSyncFollows = true;
     int64_t distance = 1;
     if (position > 0.0)
     {
@@ -264,8 +293,8 @@ bool CYUF_GQO::prepareDetection(const float* left, const float* right, bool sour
         // Blocks gather until the effect's next block; never past the capture's end, whatever
         // block sizes the senders use.
         const int32_t at = sideChainWritePosition;
-        const int32_t copied =
-            at == 0 ? std::min(count, capacity) : std::clamp(std::min(blockSize - at, count), 0, capacity - at);
+        const int32_t copied = at == 0 ? std::min(count, capacity)
+                                       : std::clamp(std::min(blockSize - at, count), 0, capacity - at);
         if (copied > 0)
         {
             std::memcpy(sideChain.getLeft() + at, left, sizeof(float) * size_t(copied));
