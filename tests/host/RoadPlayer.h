@@ -54,7 +54,8 @@ public:
         if (plugin == nullptr)
             return nullptr;
         for (const Setting& s : settings)
-            EXPECT_TRUE(plugin->setParameter(duckband::settingId(name, s), duckband::settingValue(name, s), &error))
+            EXPECT_TRUE(
+                plugin->setParameter(duckband::settingId(name, s), duckband::settingValue(name, s), &error))
                 << error;
         plugin->prepare(rate, block);
         return plugin;

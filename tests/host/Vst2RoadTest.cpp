@@ -5,6 +5,7 @@
 #include "Vst2Road.h"
 #include "HostRun.h"
 #include "PluginModule.h"
+#include "Vst2TimelineHost.h"
 #include "WavFile.h"
 #include "core/TempFolder.h"
 
@@ -28,18 +29,9 @@ constexpr int32_t kTransmitter = Vst2::fourCharCode('O', 'H', 'p', 'w');
 constexpr int32_t kKeyrelay = Vst2::fourCharCode('O', 'g', 'n', 'q');
 constexpr double kRate = 44100.0;
 
-struct LoadedModule
+struct LoadedModule : vst2host::LoadedModule
 {
-    host::PluginModule module;
-    Vst2::EntryPoint entry = nullptr;
-
-    LoadedModule()
-    {
-        std::string error;
-        EXPECT_TRUE(module.open(modulePath(), &error)) << error;
-        entry = reinterpret_cast<Vst2::EntryPoint>(module.symbol("VSTPluginMain"));
-        EXPECT_NE(entry, nullptr);
-    }
+    LoadedModule() : vst2host::LoadedModule(modulePath()) {}
     std::unique_ptr<host::Vst2Instance> open(int32_t id, const host::Vst2HostIdentity& identity = {})
     {
         std::string error;

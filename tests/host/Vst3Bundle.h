@@ -130,7 +130,7 @@ public:
         data.inputParameterChanges = &changes;
         data.outputParameterChanges = outputChanges;
         data.inputEvents = &events;
-        data.processContext = &context;
+        data.processContext = givesContext ? &context : nullptr;
         EXPECT_EQ(processor->process(data), Vst3::kResultOk);
         changes.clear();
         events.clear();
@@ -181,6 +181,8 @@ public:
     Vst3::IParameterChanges* outputChanges = nullptr;
     Vst3::EventList events;
     Vst3::ProcessContext context{};
+    // False: blocks come without a process context, as from a host that gives none.
+    bool givesContext = true;
 };
 
 // The parameters a host automates: those that can be, neither read-only nor the program selector.
@@ -190,7 +192,8 @@ inline std::vector<Vst3::ParamID> automatableParameters(Vst3::IEditController* c
     Vst3::ParameterInfo info{};
     for (int32_t i = 0; i < controller->getParameterCount(); ++i)
     {
-        if (controller->getParameterInfo(i, info) == Vst3::kResultOk && (info.flags & Vst3::kCanAutomate) != 0 &&
+        if (controller->getParameterInfo(i, info) == Vst3::kResultOk &&
+            (info.flags & Vst3::kCanAutomate) != 0 &&
             (info.flags & (Vst3::kIsReadOnly | Vst3::kIsProgramChange)) == 0)
             automatable.push_back(info.id);
     }
@@ -204,7 +207,8 @@ inline std::optional<Vst3::ParamID> programChangeParameter(Vst3::IEditController
     Vst3::ParameterInfo info{};
     for (int32_t i = 0; i < controller->getParameterCount(); ++i)
     {
-        if (controller->getParameterInfo(i, info) == Vst3::kResultOk && (info.flags & Vst3::kIsProgramChange) != 0)
+        if (controller->getParameterInfo(i, info) == Vst3::kResultOk &&
+            (info.flags & Vst3::kIsProgramChange) != 0)
             found = info.id;
     }
     return found;

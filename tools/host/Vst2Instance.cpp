@@ -17,6 +17,8 @@ thread_local Vst2Instance* opening = nullptr;
 
 constexpr size_t kHostTextSize = 256;
 
+} // namespace
+
 bool copyHostText(void* ptr, const std::string& text)
 {
     if (!ptr)
@@ -26,8 +28,6 @@ bool copyHostText(void* ptr, const std::string& text)
     static_cast<char*>(ptr)[length] = 0;
     return true;
 }
-
-} // namespace
 
 Vst2Instance::Vst2Instance(int32_t currentId, const Vst2HostIdentity& identity)
     : currentId(currentId), identity(identity), callCounts(new std::atomic<int32_t>[kCountedOpcodes]())

@@ -20,6 +20,9 @@
 namespace host
 {
 
+// A host text into the plug-in's buffer, cut to the interface's 64 bytes; false for no buffer.
+bool copyHostText(void* ptr, const std::string& text);
+
 // What the host says about itself.
 struct Vst2HostIdentity
 {

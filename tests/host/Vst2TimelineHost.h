@@ -1,0 +1,204 @@
+#pragma once
+// A VST 2 host double that gives exactly the time info a test sets, block by block (or none), and
+// that can behave as Audacity 3.2 does: its callback reaches its own object only through the
+// record's host field, which it sets after the entry point has returned, so any question that
+// needs the object before then would crash it. Here such a question is recorded as a fault.
+
+#include "BeatGrid.h"
+#include "PluginModule.h"
+#include "Vst2Instance.h"
+
+#include "platform/vst2/Vst2Constants.h"
+#include "platform/vst2/Vst2Effect.h"
+#include "platform/vst2/Vst2Opcodes.h"
+#include "platform/vst2/Vst2Structures.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace vst2host
+{
+
+// The built module, loaded once for a test, and its VST 2 entry point.
+struct LoadedModule
+{
+    host::PluginModule module;
+    Vst2::EntryPoint entry = nullptr;
+
+    explicit LoadedModule(const std::string& path)
+    {
+        std::string error;
+        EXPECT_TRUE(module.open(path, &error)) << error;
+        entry = reinterpret_cast<Vst2::EntryPoint>(module.symbol("VSTPluginMain"));
+        EXPECT_NE(entry, nullptr);
+    }
+};
+
+class TimelineHost
+{
+public:
+    struct Identity : host::Vst2HostIdentity
+    {
+        int32_t currentId = 0;
+        // As Audacity: its object is reachable only after the entry point returned; until then
+        // it answers only its identity and capabilities (anything else would crash it).
+        bool objectOnlyAfterLoad = false;
+    };
+
+    explicit TimelineHost(Identity identity) : identity(std::move(identity)) {}
+    ~TimelineHost()
+    {
+        if (effect)
+        {
+            dispatch(Vst2::effStopProcess);
+            dispatch(Vst2::effMainsChanged, 0, 0);
+            dispatch(Vst2::effClose);
+        }
+    }
+    TimelineHost(const TimelineHost&) = delete;
+    TimelineHost& operator=(const TimelineHost&) = delete;
+
+    // Calls the entry point, then keeps itself in the record's host field, as Audacity does.
+    bool load(Vst2::EntryPoint entry)
+    {
+        loading() = this;
+        effect = entry(&TimelineHost::callback);
+        loading() = nullptr;
+        if (!effect)
+            return false;
+        effect->user = this;
+        return true;
+    }
+
+    void start(double rate, int32_t maxBlock)
+    {
+        sampleRate = rate;
+        dispatch(Vst2::effOpen);
+        dispatch(Vst2::effSetSampleRate, 0, 0, nullptr, float(rate));
+        dispatch(Vst2::effSetBlockSize, 0, maxBlock);
+        dispatch(Vst2::effMainsChanged, 0, 1);
+        dispatch(Vst2::effStartProcess);
+    }
+
+    intptr_t dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr,
+                      float opt = 0.0f)
+    {
+        return effect->dispatcher(effect, opcode, index, value, ptr, opt);
+    }
+
+    // One block over every input the record declares (the same signal on each) into two outputs.
+    // With givesTime false the host answers audioMasterGetTime with null.
+    void process(const float* input, float* left, float* right, int32_t n)
+    {
+        inputs.assign(size_t(std::max(effect->numInputs, 0)), std::vector<float>(input, input + n));
+        std::vector<float*> inputTable;
+        for (auto& channel : inputs)
+            inputTable.push_back(channel.data());
+        extraOutputs.assign(size_t(std::max(effect->numOutputs - 2, 0)), std::vector<float>(size_t(n)));
+        std::vector<float*> outputTable = {left, right};
+        for (auto& channel : extraOutputs)
+            outputTable.push_back(channel.data());
+        effect->processReplacing(effect, inputTable.data(), outputTable.data(), n);
+    }
+
+    Vst2::Effect* effect = nullptr;
+    Vst2::TimeInfo time{};
+    bool givesTime = true;
+    // Questions asked that need the host's object before the entry point returned.
+    std::vector<int32_t> askedTooEarly;
+    std::vector<int32_t> asked;
+
+private:
+    static bool answerableWithoutObject(int32_t opcode)
+    {
+        return opcode == Vst2::audioMasterVersion || opcode == Vst2::audioMasterGetProductString ||
+               opcode == Vst2::audioMasterGetVendorString || opcode == Vst2::audioMasterGetVendorVersion ||
+               opcode == Vst2::audioMasterCanDo;
+    }
+
+    static intptr_t callback(Vst2::Effect* effect, int32_t opcode, int32_t, intptr_t, void* ptr, float)
+    {
+        if (opcode == Vst2::audioMasterVersion)
+            return Vst2::kInterfaceVersion;
+        // Only the entry point's own call can come without a record: the test runs one load
+        // at a time on this thread.
+        TimelineHost* host = effect && effect->user ? static_cast<TimelineHost*>(effect->user) : loading();
+        if (!host)
+            return 0;
+        host->asked.push_back(opcode);
+        if (host->identity.objectOnlyAfterLoad && !(effect && effect->user) &&
+            !answerableWithoutObject(opcode))
+        {
+            host->askedTooEarly.push_back(opcode);
+            return 0;
+        }
+        return host->answer(opcode, ptr);
+    }
+
+    intptr_t answer(int32_t opcode, void* ptr)
+    {
+        switch (opcode)
+        {
+        case Vst2::audioMasterCurrentId:
+            return identity.currentId;
+        case Vst2::audioMasterGetProductString:
+            return host::copyHostText(ptr, identity.product) ? 1 : 0;
+        case Vst2::audioMasterGetVendorString:
+            return host::copyHostText(ptr, identity.vendor) ? 1 : 0;
+        case Vst2::audioMasterGetVendorVersion:
+            return identity.vendorVersion;
+        case Vst2::audioMasterCanDo:
+        {
+            const std::string query = ptr ? static_cast<const char*>(ptr) : "";
+            if (query == Vst2::HostCanDo::kShellCategory)
+                return identity.supportsShells ? 1 : 0;
+            return query == Vst2::HostCanDo::kSendVstTimeInfo ? 1 : 0;
+        }
+        case Vst2::audioMasterGetTime:
+            return givesTime ? reinterpret_cast<intptr_t>(&time) : 0;
+        case Vst2::audioMasterGetSampleRate:
+            return intptr_t(sampleRate);
+        default:
+            return 0;
+        }
+    }
+
+    // The host whose entry-point call is running on this thread.
+    static TimelineHost*& loading()
+    {
+        thread_local TimelineHost* current = nullptr;
+        return current;
+    }
+
+    Identity identity;
+    double sampleRate = 44100.0;
+    std::vector<std::vector<float>> inputs;
+    std::vector<std::vector<float>> extraOutputs;
+};
+
+// Renders the steady test level through the host's effect, block by block, the time info of each
+// block set by fillTime(host, block) first; the left output.
+template <typename FillTime>
+std::vector<float> renderLevel(TimelineHost& host, const std::vector<beatgrid::HostBlock>& blocks,
+                               FillTime fillTime)
+{
+    int32_t longest = 0;
+    for (const beatgrid::HostBlock& block : blocks)
+        longest = std::max(longest, block.n);
+    const std::vector<float> input(static_cast<size_t>(longest), beatgrid::kLevel);
+    std::vector<float> right(static_cast<size_t>(longest));
+    std::vector<float> output;
+    for (const beatgrid::HostBlock& block : blocks)
+    {
+        fillTime(host, block);
+        output.resize(output.size() + size_t(block.n));
+        host.process(input.data(), output.data() + block.streamStart, right.data(), block.n);
+    }
+    return output;
+}
+
+} // namespace vst2host
