@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -49,8 +51,8 @@ const TransportCase kCases[] = {
     {"a loop without musical position", kNoMusicalPosition, false, {0, 60000, 10000}},
 };
 
-const int32_t kBlockSizes[] = {1, 100, 512, 4096, 8192, 65536};
-constexpr int64_t kTotal = 90000;
+// Four beats, and after the loop's jump one more.
+constexpr int64_t kTotal = 76000;
 
 // Values a host leaves in a field it does not mark valid: read as if valid, each would move the
 // grid or stop it.
@@ -174,36 +176,47 @@ void expectDucksOnTheGrid(const std::vector<int64_t>& ducks, const std::vector<i
     }
 }
 
-template <typename RenderRoad> void checkEveryCase(RenderRoad renderRoad)
+// Every case at one block size; each case's ducks also fall where a host that gives its whole
+// transport over the same timeline makes them duck.
+template <typename RenderRoad> void checkEveryCase(RenderRoad renderRoad, int32_t size)
 {
-    for (int32_t size : kBlockSizes)
+    std::map<std::tuple<int64_t, int64_t, int64_t>, std::vector<int64_t>> wholeTransportDucks;
+    for (const TransportCase& c : kCases)
     {
-        for (const TransportCase& c : kCases)
+        SCOPED_TRACE(testing::Message() << c.name << ", blocks of " << size);
+        const std::vector<HostBlock> blocks = hostBlocks(c.timeline, blocksOf(size, kTotal));
+        const Render render = renderRoad(c, blocks, size);
+        const std::vector<int64_t> ducks = duckStarts(render.output);
+        expectDucksOnTheGrid(ducks, expectedBeats(blocks), render.latency);
+
+        const auto key = std::make_tuple(c.timeline.startsAt, c.timeline.loopEnd, c.timeline.loopStart);
+        if (!wholeTransportDucks.contains(key))
         {
-            SCOPED_TRACE(testing::Message() << c.name << ", blocks of " << size);
-            const std::vector<HostBlock> blocks = hostBlocks(c.timeline, blocksOf(size, kTotal));
-            const Render render = renderRoad(c, blocks, size);
-            const std::vector<int64_t> ducks = duckStarts(render.output);
-            expectDucksOnTheGrid(ducks, expectedBeats(blocks), render.latency);
-            // The same samples as where the host gives its whole transport.
-            const Render whole =
-                renderRoad(TransportCase{"whole", kNothingOmitted, false, c.timeline}, blocks, size);
-            const std::vector<int64_t> reference = duckStarts(whole.output);
-            ASSERT_EQ(ducks.size(), reference.size());
-            for (size_t i = 0; i < ducks.size(); ++i)
-                EXPECT_NEAR(double(ducks[i]), double(reference[i]), 2.0) << "duck " << i;
+            const TransportCase whole{"whole", kNothingOmitted, false, c.timeline};
+            wholeTransportDucks[key] = duckStarts(renderRoad(whole, blocks, size).output);
         }
+        const std::vector<int64_t>& reference = wholeTransportDucks[key];
+        ASSERT_EQ(ducks.size(), reference.size());
+        for (size_t i = 0; i < ducks.size(); ++i)
+            EXPECT_NEAR(double(ducks[i]), double(reference[i]), 2.0) << "duck " << i;
     }
 }
 
-TEST(HostTransport, Vst2HostSyncFollowsTheBeatGridOfWhatTheHostGives)
+class HostTransport : public testing::TestWithParam<int32_t>
 {
-    checkEveryCase(renderVst2);
+};
+
+TEST_P(HostTransport, Vst2HostSyncFollowsTheBeatGridOfWhatTheHostGives)
+{
+    checkEveryCase(renderVst2, GetParam());
 }
 
-TEST(HostTransport, Vst3HostSyncFollowsTheBeatGridOfWhatTheHostGives)
+TEST_P(HostTransport, Vst3HostSyncFollowsTheBeatGridOfWhatTheHostGives)
 {
-    checkEveryCase(renderVst3);
+    checkEveryCase(renderVst3, GetParam());
 }
+
+// From one sample to blocks much longer than a beat (22050 samples).
+INSTANTIATE_TEST_SUITE_P(BlockSizes, HostTransport, testing::Values(1, 100, 512, 4096, 8192, 65536));
 
 } // namespace
