@@ -400,7 +400,7 @@ private:
     double hostSyncNextPosition = 0.0;
     bool hostSyncFollows = false;
     std::atomic<int32_t> lockTimeSamples{1000};
-    std::atomic<float> lockTimeMs{400.0f};       // written by whichever thread changes LOCKTIME
+    std::atomic<float> lockTimeMs{400.0f}; // written by whichever thread changes LOCKTIME
     std::atomic<int32_t> triggerShiftSamples{0}; // written by the audio thread or while it stops
     std::atomic<float> triggerShift{0.0f};
     std::atomic<int32_t> listenTo{kListenBothBands};
@@ -421,9 +421,9 @@ private:
     std::array<std::atomic<float>, kParamCount> linkMemory{};
     std::atomic<bool> auxInput{false};
 
-    float bypassPeaks[4] = {};                  // input left, input right, output left, output right
+    float bypassPeaks[4] = {}; // input left, input right, output left, output right
     std::atomic<int32_t> lookAheadAt44100{200}; // written by whichever thread changes CLICKFILTER
-    std::atomic<int32_t> lookAhead{0};          // the delay length and envelope look-ahead to apply
+    std::atomic<int32_t> lookAhead{0}; // the delay length and envelope look-ahead to apply
     std::array<std::atomic<float>, kChangeCount> recordedValues{};
     std::atomic<uint64_t> recordedChanges{0}; // one bit per RecordedChange
     CAudioRoadClaim audioRoad;

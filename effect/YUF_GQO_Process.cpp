@@ -218,14 +218,12 @@ void CYUF_GQO::runBlock(Tarsel::ProcessBlock* block, bool bypassed)
     }
 
     Span span;
-    if (block->numInputPairs >= 1 && block->inputs[0].getLeft() != nullptr &&
-        block->inputs[0].getRight() != nullptr)
+    if (block->numInputPairs >= 1 && block->inputs[0].getLeft() != nullptr && block->inputs[0].getRight() != nullptr)
     {
         span.inLeft = block->inputs[0].getLeft();
         span.inRight = block->inputs[0].getRight();
     }
-    if (block->numInputPairs >= 2 && block->inputs[1].getLeft() != nullptr &&
-        block->inputs[1].getRight() != nullptr)
+    if (block->numInputPairs >= 2 && block->inputs[1].getLeft() != nullptr && block->inputs[1].getRight() != nullptr)
     {
         span.sideLeft = block->inputs[1].getLeft();
         span.sideRight = block->inputs[1].getRight();
@@ -261,8 +259,7 @@ void CYUF_GQO::runBlock(Tarsel::ProcessBlock* block, bool bypassed)
             part.outRight = span.outRight + done;
             part.transport.samplePosition += double(done);
             if (isUsableTempo(span.transport.tempo))
-                part.transport.ppqPosition +=
-                    double(done) / double(sampleRate) * double(span.transport.tempo) / 60.0;
+                part.transport.ppqPosition += double(done) / double(sampleRate) * double(span.transport.tempo) / 60.0;
         }
         if (bypassed)
             processSpanBypassed(part);
@@ -313,8 +310,7 @@ void CYUF_GQO::processSpan(const Span& span)
     }
     else
     {
-        CDuckEnvelope::renderGainPair(lowEnvelope, gainCurves.getLeft(), highEnvelope, gainCurves.getRight(),
-                                      n);
+        CDuckEnvelope::renderGainPair(lowEnvelope, gainCurves.getLeft(), highEnvelope, gainCurves.getRight(), n);
         splitDuckAndEqualise(n);
     }
     // The band gains become the display curves.
@@ -379,8 +375,7 @@ void CYUF_GQO::splitDuckAndEqualise(int32_t n)
 {
     const EqualiserPass pass{gainCurves.getLeft(), gainCurves.getRight(), outputBuffer.getLeft(),
                              outputBuffer.getRight()};
-    withBandMixer(listenTo.load(std::memory_order_relaxed), pass, eq1, eq2,
-                  [&](auto& mix) { splitInto(n, mix); });
+    withBandMixer(listenTo.load(std::memory_order_relaxed), pass, eq1, eq2, [&](auto& mix) { splitInto(n, mix); });
 }
 
 void CYUF_GQO::splitDetectDuckAndEqualise(const Span& span)
@@ -394,10 +389,9 @@ void CYUF_GQO::splitDetectDuckAndEqualise(const Span& span)
     CDuckEnvelope::renderGainPair(lowEnvelope, gainCurves.getLeft(), highEnvelope, gainCurves.getRight(), n);
 
     const int64_t songPosition = songPositionInSamples(span.transport, sampleRate);
-    SplitDetection detection{
-        transientDetector.hold(), splitSideLeft,        splitSideRight,       songPosition,
-        lowBuffer.getLeft(),      lowBuffer.getRight(), highBuffer.getLeft(), highBuffer.getRight(),
-        incomingTriggers};
+    SplitDetection detection{transientDetector.hold(), splitSideLeft, splitSideRight, songPosition,
+                             lowBuffer.getLeft(),       lowBuffer.getRight(), highBuffer.getLeft(),
+                             highBuffer.getRight(),     incomingTriggers};
     const EqualiserPass pass{gainCurves.getLeft(), gainCurves.getRight(), outputBuffer.getLeft(),
                              outputBuffer.getRight()};
     withBandMixer(listenTo.load(std::memory_order_relaxed), pass, eq1, eq2,
@@ -443,11 +437,9 @@ template <typename Sink> void CYUF_GQO::splitInto(int32_t n, Sink& sink)
         break;
     }
     case kFilterSteep:
-        crossover.processEach(
-            inLeft, inRight,
-            n, [&](int i, CSplitter::Double2 low, CSplitter::Double2 high) __attribute__((always_inline)) {
-                sink(i, __builtin_convertvector(low, Pair), __builtin_convertvector(high, Pair));
-            });
+        crossover.processEach(inLeft, inRight, n,
+                              [&](int i, CSplitter::Double2 low, CSplitter::Double2 high) __attribute__((always_inline))
+                              { sink(i, __builtin_convertvector(low, Pair), __builtin_convertvector(high, Pair)); });
         break;
     default:
     {
@@ -548,8 +540,7 @@ CYUF_GQO::DisplayBuffer CYUF_GQO::getDisplayBuffer(int32_t kind, int32_t* count)
     {
     case 0:
     {
-        const Tarsel::StereoBuffer& source =
-            fftSource.load(std::memory_order_relaxed) != 0 ? outputBuffer : workBuffer;
+        const Tarsel::StereoBuffer& source = fftSource.load(std::memory_order_relaxed) != 0 ? outputBuffer : workBuffer;
         view = {source.getLeft(), source.getRight()};
         break;
     }

@@ -34,13 +34,15 @@ void CYUF_GQO::triggerAt(int32_t offset)
 
 bool CYUF_GQO::updateTriggers(const Span& span)
 {
-    switch (triggerMode.load(std::memory_order_relaxed))
+    const int32_t mode = triggerMode.load(std::memory_order_relaxed);
+    // Host Sync follows its song position only from span to span of its own.
+    if (mode != kTriggerHostSync)
+        hostSyncFollows = false;
+    switch (mode)
     {
     case kTriggerAudio:
-        hostSyncFollows = false;
         return updateAudioTriggers(span);
     case kTriggerMidi:
-        hostSyncFollows = false;
         // The notes themselves arrive through processMidiEvent.
         reResolve(audioSlot, true);
         reResolve(midiSlot, false);
@@ -75,8 +77,8 @@ bool CYUF_GQO::updateAudioTriggers(const Span& span)
     reResolve(audioSlot, true);
     reResolve(midiSlot, false);
     const int64_t songPosition = songPositionInSamples(span.transport, sampleRate);
-    const bool inSplit = span.sideLeft != nullptr && auxInput.load(std::memory_order_relaxed) &&
-                         detectAuxInput(span, songPosition);
+    const bool inSplit =
+        span.sideLeft != nullptr && auxInput.load(std::memory_order_relaxed) && detectAuxInput(span, songPosition);
     fireDueTriggers(songPosition, span.n);
     lowEnvelope.setVelocity(1.0f);
     highEnvelope.setVelocity(1.0f);
@@ -145,10 +147,9 @@ bool CYUF_GQO::detectAuxInput(const Span& span, int64_t songPosition)
 
 bool CYUF_GQO::canDetectInSplit(int64_t songPosition, int32_t n) const
 {
-    return audioTriggerMode.load(std::memory_order_relaxed) != kAudioTriggerLevel &&
-           transientDetector.hasRing() && incomingTriggers.empty() &&
-           !dueTriggers.anyBefore(songPosition + n) && !lowEnvelope.hasPendingTrigger() &&
-           !highEnvelope.hasPendingTrigger();
+    return audioTriggerMode.load(std::memory_order_relaxed) != kAudioTriggerLevel && transientDetector.hasRing() &&
+           incomingTriggers.empty() && !dueTriggers.anyBefore(songPosition + n) &&
+           !lowEnvelope.hasPendingTrigger() && !highEnvelope.hasPendingTrigger();
 }
 
 int32_t CYUF_GQO::fireDueTriggers(int64_t songPosition, int32_t n)
@@ -293,8 +294,8 @@ bool CYUF_GQO::prepareDetection(const float* left, const float* right, bool sour
         // Blocks gather until the effect's next block; never past the capture's end, whatever
         // block sizes the senders use.
         const int32_t at = sideChainWritePosition;
-        const int32_t copied = at == 0 ? std::min(count, capacity)
-                                       : std::clamp(std::min(blockSize - at, count), 0, capacity - at);
+        const int32_t copied =
+            at == 0 ? std::min(count, capacity) : std::clamp(std::min(blockSize - at, count), 0, capacity - at);
         if (copied > 0)
         {
             std::memcpy(sideChain.getLeft() + at, left, sizeof(float) * size_t(copied));

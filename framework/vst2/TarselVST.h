@@ -138,6 +138,9 @@ private:
     // called on the audio thread too; no allocation
     void hostPerformEdit(int32_t index, float normalized) override;
     bool hostEndEdit(int32_t index) override;
+    // audioMasterGetTime with the filter: only what the answer marks valid, nothing for none.
+    // called on the audio thread too; no allocation
+    Tarsel::ReportedTransport hostTransport(int32_t filter);
     // The parameter queue is shared between setParameter's thread and the audio thread: whoever
     // takes it first uses it, the other never waits. Held for one scope.
     class QueueHold
@@ -199,10 +202,6 @@ private:
     float sampleRate = 44100.0f;
     int32_t blockSize = 1024;
 };
-
-// What the host marks valid in its time info; nothing at all for none.
-// called on the audio thread; no allocation
-Tarsel::ReportedTransport reportedTransport(const Vst2::TimeInfo* time);
 
 // The VST 2 entry: asks the host's version (null when it answers 0) and creates an adapter over
 // the list, answering its effect record; null when creation fails.

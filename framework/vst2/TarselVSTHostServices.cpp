@@ -136,9 +136,7 @@ bool TarselVST::hostEndEdit(int32_t index)
 
 float TarselVST::getTempo()
 {
-    const auto* info =
-        reinterpret_cast<const Vst2::TimeInfo*>(callHost(Vst2::audioMasterGetTime, 0, Vst2::kTempoValid));
-    return float(transportTracker.tempoOr(reportedTransport(info).tempo));
+    return float(transportTracker.tempoOr(hostTransport(Vst2::kTempoValid).tempo));
 }
 
 int32_t TarselVST::getHostFormat()

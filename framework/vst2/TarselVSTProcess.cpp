@@ -53,8 +53,7 @@ bool channelsApart(float* const* inputs, int32_t inputCount, float* const* outpu
     return true;
 }
 
-} // namespace
-
+// What the host marks valid in its time info; nothing at all for none.
 // called on the audio thread; no allocation
 Tarsel::ReportedTransport reportedTransport(const Vst2::TimeInfo* time)
 {
@@ -81,6 +80,14 @@ Tarsel::ReportedTransport reportedTransport(const Vst2::TimeInfo* time)
     reported.automationWriting = valid(Vst2::kAutomationWriting) ? 1 : 0;
     reported.automationReading = valid(Vst2::kAutomationReading) ? 1 : 0;
     return reported;
+}
+
+} // namespace
+
+Tarsel::ReportedTransport TarselVST::hostTransport(int32_t filter)
+{
+    return reportedTransport(
+        reinterpret_cast<const Vst2::TimeInfo*>(callHost(Vst2::audioMasterGetTime, 0, filter)));
 }
 
 void TarselVST::setSampleRate(float rate)
@@ -189,8 +196,7 @@ void TarselVST::processReplacing(float** inputs, float** outputs, int32_t sample
         return;
     }
 
-    const Vst2::TimeInfo* time =
-        reinterpret_cast<const Vst2::TimeInfo*>(callHost(Vst2::audioMasterGetTime, 0, kAllTimeInfo));
+    const Tarsel::ReportedTransport reported = hostTransport(kAllTimeInfo);
     const int32_t hostInputs = std::min({inputBuffer.getChannelCount(), inputChannels, record.numInputs});
     const int32_t hostOutputs = std::min({outputBuffer.getChannelCount(), outputChannels, record.numOutputs});
     // The host's own channels when they are every channel the plug-in takes and gives and none
@@ -211,10 +217,10 @@ void TarselVST::processReplacing(float** inputs, float** outputs, int32_t sample
     }
 
     Tarsel::ProcessBlock& block = processBlock;
-    Tarsel::buildProcessBlock(
-        &block, direct ? inputs : inputBuffer.getChannels(), inputBuffer.getChannelCount() / 2,
-        direct ? outputs : outputBuffer.getChannels(), outputBuffer.getChannelCount() / 2, sampleFrames);
-    transportTracker.fill(reportedTransport(time), sampleRate, sampleFrames, block.transport);
+    Tarsel::buildProcessBlock(&block, direct ? inputs : inputBuffer.getChannels(),
+                              inputBuffer.getChannelCount() / 2, direct ? outputs : outputBuffer.getChannels(),
+                              outputBuffer.getChannelCount() / 2, sampleFrames);
+    transportTracker.fill(reported, sampleRate, sampleFrames, block.transport);
 
     // While setParameter's thread holds the queue, this block leaves it alone.
     QueueHold queue(queueInUse);

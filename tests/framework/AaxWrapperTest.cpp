@@ -231,9 +231,8 @@ TEST_F(AaxWrapper, AGestureReachesTheHostOncePerChangeAndALinkedParameterGetsIts
             text += " " + std::to_string(int(request.value * 100.0 + 0.5));
         requests.push_back(text);
     }
-    EXPECT_EQ(requests,
-              (std::vector<std::string>{"touch MIX", "touch GAIN", "set GAIN 70", "set MIX 70", "set GAIN 50",
-                                        "set MIX 50", "release MIX", "release GAIN"}));
+    EXPECT_EQ(requests, (std::vector<std::string>{"touch MIX", "touch GAIN", "set GAIN 70", "set MIX 70",
+                                                  "set GAIN 50", "set MIX 50", "release MIX", "release GAIN"}));
     EXPECT_FLOAT_EQ(frameworkParameter("GAIN")->getNormalizedValue(), 0.9f);
 }
 

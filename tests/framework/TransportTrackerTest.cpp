@@ -20,124 +20,53 @@ const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 TEST(TransportTracker, DerivesWhatTheHostLeftOut)
 {
+    using std::nullopt;
     struct Case
     {
         const char* name;
-        ReportedTransport reported;
-        double samplePosition;
-        double ppqPosition;
-        double barStartPpq;
-        float tempo;
+        // What the host gives (nullopt: not marked valid); it plays.
+        std::optional<double> samplePosition, ppqPosition, barStartPpq, tempo;
+        std::optional<int32_t> numerator, denominator;
+        // What the plug-in sees.
+        double samplePositionOut, ppqPositionOut, barStartPpqOut;
+        float tempoOut;
     };
-    const auto report = [](auto fill)
-    {
-        ReportedTransport r;
-        r.playing = true;
-        fill(r);
-        return r;
-    };
+    // 90 BPM at 48 kHz: 32000 samples a beat.
     const Case cases[] = {
-        {"all given",
-         report(
-             [](ReportedTransport& r)
-             {
-                 r.samplePosition = 1000.0;
-                 r.ppqPosition = 9.25;
-                 r.barStartPpq = 8.0;
-                 r.tempo = 100.0;
-                 r.timeSigNumerator = 3;
-                 r.timeSigDenominator = 4;
-             }),
-         1000.0, 9.25, 8.0, 100.0f},
-        // 90 BPM at 48 kHz: 32000 samples a beat.
-        {"musical position from samples and tempo",
-         report(
-             [](ReportedTransport& r)
-             {
-                 r.samplePosition = 240000.0;
-                 r.tempo = 90.0;
-             }),
+        {"all given", 1000.0, 9.25, 8.0, 100.0, 3, 4, 1000.0, 9.25, 8.0, 100.0f},
+        {"musical position from samples and tempo", 240000.0, nullopt, nullopt, 90.0, nullopt, nullopt,
          240000.0, 7.5, 4.0, 90.0f},
-        {"samples from the musical position",
-         report(
-             [](ReportedTransport& r)
-             {
-                 r.ppqPosition = 2.5;
-                 r.tempo = 90.0;
-             }),
-         80000.0, 2.5, 0.0, 90.0f},
-        {"bar start in 3/4",
-         report(
-             [](ReportedTransport& r)
-             {
-                 r.samplePosition = 0.0;
-                 r.ppqPosition = 7.5;
-                 r.tempo = 90.0;
-                 r.timeSigNumerator = 3;
-                 r.timeSigDenominator = 4;
-             }),
-         0.0, 7.5, 6.0, 90.0f},
-        {"bar start in 6/8",
-         report(
-             [](ReportedTransport& r)
-             {
-                 r.samplePosition = 0.0;
-                 r.ppqPosition = 10.0;
-                 r.tempo = 90.0;
-                 r.timeSigNumerator = 6;
-                 r.timeSigDenominator = 8;
-             }),
-         0.0, 10.0, 9.0, 90.0f},
-        {"a signature of zero counts as none: 4/4",
-         report(
-             [](ReportedTransport& r)
-             {
-                 r.samplePosition = 0.0;
-                 r.ppqPosition = 7.5;
-                 r.tempo = 90.0;
-                 r.timeSigNumerator = 3;
-                 r.timeSigDenominator = 0;
-             }),
-         0.0, 7.5, 4.0, 90.0f},
-        {"before the song start",
-         report(
-             [](ReportedTransport& r)
-             {
-                 r.samplePosition = -16000.0;
-                 r.tempo = 90.0;
-             }),
-         -16000.0, -0.5, -4.0, 90.0f},
-        {"no tempo: 120", report([](ReportedTransport& r) { r.samplePosition = 24000.0; }), 24000.0, 1.0, 0.0,
+        {"samples from the musical position", nullopt, 2.5, nullopt, 90.0, nullopt, nullopt, 80000.0, 2.5,
+         0.0, 90.0f},
+        {"bar start in 3/4", 0.0, 7.5, nullopt, 90.0, 3, 4, 0.0, 7.5, 6.0, 90.0f},
+        {"bar start in 6/8", 0.0, 10.0, nullopt, 90.0, 6, 8, 0.0, 10.0, 9.0, 90.0f},
+        {"a signature of zero counts as none: 4/4", 0.0, 7.5, nullopt, 90.0, 3, 0, 0.0, 7.5, 4.0, 90.0f},
+        {"before the song start", -16000.0, nullopt, nullopt, 90.0, nullopt, nullopt, -16000.0, -0.5, -4.0,
+         90.0f},
+        {"no tempo: 120", 24000.0, nullopt, nullopt, nullopt, nullopt, nullopt, 24000.0, 1.0, 0.0, 120.0f},
+        {"non-numbers count as missing", 48000.0, kNaN, kNaN, kNaN, nullopt, nullopt, 48000.0, 2.0, 0.0,
          120.0f},
-        {"non-numbers count as missing",
-         report(
-             [](ReportedTransport& r)
-             {
-                 r.samplePosition = 48000.0;
-                 r.ppqPosition = kNaN;
-                 r.barStartPpq = kNaN;
-                 r.tempo = kNaN;
-             }),
-         48000.0, 2.0, 0.0, 120.0f},
-        {"a tempo of zero counts as missing",
-         report(
-             [](ReportedTransport& r)
-             {
-                 r.samplePosition = 48000.0;
-                 r.tempo = 0.0;
-             }),
-         48000.0, 2.0, 0.0, 120.0f},
+        {"a tempo of zero counts as missing", 48000.0, nullopt, nullopt, 0.0, nullopt, nullopt, 48000.0, 2.0,
+         0.0, 120.0f},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
+        ReportedTransport reported;
+        reported.samplePosition = c.samplePosition;
+        reported.ppqPosition = c.ppqPosition;
+        reported.barStartPpq = c.barStartPpq;
+        reported.tempo = c.tempo;
+        reported.timeSigNumerator = c.numerator;
+        reported.timeSigDenominator = c.denominator;
+        reported.playing = true;
         TransportTracker tracker;
         TransportState state;
-        tracker.fill(c.reported, kRate, 512, state);
-        EXPECT_DOUBLE_EQ(state.samplePosition, c.samplePosition);
-        EXPECT_DOUBLE_EQ(state.ppqPosition, c.ppqPosition);
-        EXPECT_DOUBLE_EQ(state.barStartPpq, c.barStartPpq);
-        EXPECT_EQ(state.tempo, c.tempo);
+        tracker.fill(reported, kRate, 512, state);
+        EXPECT_DOUBLE_EQ(state.samplePosition, c.samplePositionOut);
+        EXPECT_DOUBLE_EQ(state.ppqPosition, c.ppqPositionOut);
+        EXPECT_DOUBLE_EQ(state.barStartPpq, c.barStartPpqOut);
+        EXPECT_EQ(state.tempo, c.tempoOut);
         EXPECT_EQ(state.playing, 1);
     }
 }

@@ -54,8 +54,7 @@ public:
         if (plugin == nullptr)
             return nullptr;
         for (const Setting& s : settings)
-            EXPECT_TRUE(
-                plugin->setParameter(duckband::settingId(name, s), duckband::settingValue(name, s), &error))
+            EXPECT_TRUE(plugin->setParameter(duckband::settingId(name, s), duckband::settingValue(name, s), &error))
                 << error;
         plugin->prepare(rate, block);
         return plugin;
