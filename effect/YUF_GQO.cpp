@@ -52,7 +52,7 @@ CYUF_GQO::CYUF_GQO(Tarsel::TarselCallback* host) : Tarsel::TarselOS(host)
     declareInputPairs();
 
     tempoBlock.bpmScale.store(true);
-    tempoBlock.tempo.store(10.0f);
+    tempoBlock.tempo.store(Tarsel::kDefaultHostTempo);
     tempoBlock.timeMultiplier.store(1.0f);
 
     // Sets up every rate-dependent member, the delay line and the look-ahead.
@@ -67,7 +67,7 @@ CYUF_GQO::CYUF_GQO(Tarsel::TarselCallback* host) : Tarsel::TarselOS(host)
     programNameProperty.setTextBuffer(programName, kProgramNameSize);
     programNameProperty.setUnitKind(Tarsel::kUnitText);
 
-    setTempo(10.0f);
+    setTempo(Tarsel::kDefaultHostTempo);
 
     onePoleSplitter.setSampleRate(44100.0f);
     onePoleSplitter.setCutoff(1000.0f);
@@ -91,11 +91,10 @@ CYUF_GQO::CYUF_GQO(Tarsel::TarselCallback* host) : Tarsel::TarselOS(host)
     // The init program over the defaults of the host-visible envelope, routing and link rows.
     applyInitProgram();
 
+    // The host's tempo where it can tell one now; the first block applies its own anyway.
     if (host != nullptr)
         setTempo(host->getTempo());
     applyRecordedChanges();
-    // The first block then finds a tempo change and applies the host's tempo again.
-    tempoBlock.tempo.store(10.0f);
 }
 
 CYUF_GQO::~CYUF_GQO()

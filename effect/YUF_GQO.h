@@ -34,6 +34,7 @@
 #include "framework/ProcessBlock.h"
 #include "framework/PropertyManager.h"
 #include "framework/StereoBuffer.h"
+#include "framework/TarselCallback.h"
 #include "framework/TarselOS.h"
 #include "gui/controls/scope/SyncFlowScopeProvider.h"
 
@@ -57,7 +58,7 @@ public:
     // The tempo, BPMSCALE flag and time-base multiplier that envelope-time texts are shown with.
     struct TempoBlock
     {
-        std::atomic<float> tempo{10.0f};
+        std::atomic<float> tempo{Tarsel::kDefaultHostTempo};
         std::atomic<bool> bpmScale{true};
         std::atomic<float> timeMultiplier{1.0f};
     };
@@ -118,7 +119,11 @@ public:
     int32_t getAudioTriggerMode() const { return audioTriggerMode.load(std::memory_order_relaxed); }
 
     // --- parameters, links and tempo
+    // The tempo change: on the audio thread, or while no block can run.
     void setTempo(float bpm);
+    // Before any block has told the tempo, the host's answer to its tempo query, so that an
+    // editor opened before playback shows the host's tempo. On the user-interface thread.
+    void takeHostTempo();
     float getTempo() const { return tempoBlock.tempo.load(std::memory_order_relaxed); }
     void setTimeMultiplier(float multiplier);
     float getTimeMultiplier() const { return timeMultiplier.load(std::memory_order_relaxed); }
@@ -414,6 +419,9 @@ private:
     std::vector<Tarsel::MidiEvent> pendingEvents; // under the event lock
 
     TempoBlock tempoBlock;
+    // Set by the first block that tells a usable tempo; that block applies it whatever the
+    // tempo was before.
+    std::atomic<bool> tempoFromBlocks{false};
     std::atomic<bool> linkEnvelopes{false};
     std::atomic<bool> linkTimes{true};
     std::atomic<bool> linkSuppressed{false};

@@ -381,6 +381,22 @@ void CYUF_GQO::setTempo(float bpm)
         editorLink->setTempo(bpm);
 }
 
+void CYUF_GQO::takeHostTempo()
+{
+    if (host == nullptr || tempoFromBlocks.load(std::memory_order_relaxed))
+        return;
+    const float bpm = host->getTempo();
+    if (bpm == tempoBlock.tempo.load(std::memory_order_relaxed))
+        return;
+    // The envelopes are the audio road's: they are set only while no block can run. Once blocks
+    // may run, they bring the host's tempo themselves.
+    if (!audioRoad.tryHold())
+        return;
+    if (!tempoFromBlocks.load(std::memory_order_relaxed))
+        setTempo(bpm);
+    audioRoad.release();
+}
+
 void CYUF_GQO::setTimeMultiplier(float multiplier)
 {
     if (!(multiplier > 0.0f) || !std::isfinite(multiplier))

@@ -273,8 +273,12 @@ void CYUF_GQO::processSpan(const Span& span)
 {
     const int32_t n = span.n;
     const float blockTempo = span.transport.tempo;
-    if (isUsableTempo(blockTempo) && blockTempo != tempoBlock.tempo.load(std::memory_order_relaxed))
+    if (isUsableTempo(blockTempo) && (!tempoFromBlocks.load(std::memory_order_relaxed) ||
+                                      blockTempo != tempoBlock.tempo.load(std::memory_order_relaxed)))
+    {
         setTempo(blockTempo);
+        tempoFromBlocks.store(true, std::memory_order_relaxed);
+    }
 
     handOverPendingEvents(songPositionInSamples(span.transport, sampleRate));
     blockLength = n;

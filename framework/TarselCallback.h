@@ -25,6 +25,9 @@ const char* hostFormatName(int32_t format);
 // Room for the host's vendor and product texts (with the terminator).
 constexpr int32_t kHostStringSize = 64;
 
+// The tempo a plug-in goes by where its host tells none (yet).
+constexpr float kDefaultHostTempo = 120.0f;
+
 class TarselCallback
 {
 public:
@@ -44,7 +47,7 @@ public:
     virtual int32_t beginEdit(int32_t /*index*/) { return 0; }
     virtual int32_t endEdit(int32_t /*index*/) { return 0; }
     virtual void automate(int32_t /*index*/, float /*normalized*/) {}
-    virtual float getTempo() { return 10.0f; }
+    virtual float getTempo() { return kDefaultHostTempo; }
     virtual int32_t getHostFormat() { return kHostFormatNone; }
     // Every caller passes the empty text.
     virtual void parametersChanged(const char* /*text*/) {}

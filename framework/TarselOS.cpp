@@ -246,7 +246,7 @@ void TarselOS::hostIdle()
 
 float TarselOS::getHostTempo()
 {
-    return host ? host->getTempo() : 10.0f;
+    return host ? host->getTempo() : kDefaultHostTempo;
 }
 
 int32_t TarselOS::getMaxSubBlockSize()

@@ -5,6 +5,7 @@
 // the host's tempo and sample position.
 
 #include "framework/ProcessBlock.h"
+#include "framework/TarselCallback.h"
 
 #include <atomic>
 #include <cstdint>
@@ -33,8 +34,6 @@ struct ReportedTransport
 class TransportTracker
 {
 public:
-    static constexpr double kDefaultTempo = 120.0;
-
     // Fills the block's transport from what the host reported, deriving in double precision:
     // the musical position from the sample position and tempo (and the reverse), the bar start
     // from the musical position and time signature (4/4 when none), a missing tempo from the
@@ -52,7 +51,7 @@ public:
     double knownTempo() const { return lastTempo.load(std::memory_order_relaxed); }
 
 private:
-    std::atomic<double> lastTempo{kDefaultTempo};
+    std::atomic<double> lastTempo{double(kDefaultHostTempo)};
     double ownPosition = 0.0;
     bool wasPlaying = false;
 };

@@ -114,6 +114,7 @@ public:
     int32_t beginEdit(int32_t index) override;
     int32_t endEdit(int32_t index) override;
     void automate(int32_t index, float normalized) override;
+    // The last valid tempo of a process context, else 120 BPM. Any thread.
     float getTempo() override;
     int32_t getHostFormat() override;
     void parametersChanged(const char* text) override;
@@ -267,8 +268,8 @@ private:
     // The block a process call renders, over those channels; kept, so that its 48 pairs are not
     // made and let go of on every call.
     Tarsel::ProcessBlock processBlock;
-    std::atomic<float> tempo{10.0f};
-    // What the host leaves out of its process context (audio thread).
+    // What the host leaves out of its process context (audio thread); its last valid tempo is
+    // what the plug-in is told outside processing, where VST 3 has no way to ask.
     Tarsel::TransportTracker transportTracker;
     Tarsel::HostEditReporter edits{*this};
     // The thread inside process, and what it writes (that thread only): the host's output

@@ -100,7 +100,7 @@ void Tarsel_VST3::parameterChanged(Tarsel::ParameterProperty* property)
 
 float Tarsel_VST3::getTempo()
 {
-    return tempo.load(std::memory_order_relaxed);
+    return float(transportTracker.knownTempo());
 }
 
 int32_t Tarsel_VST3::getHostFormat()

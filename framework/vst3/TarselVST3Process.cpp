@@ -231,7 +231,6 @@ double Tarsel_VST3::fillTransport(const Vst3::ProcessContext* context, int32_t n
     // Beats are counted at the rate the plug-in runs at.
     transport.samplesToNextBeat =
         Tarsel::samplesToNextBeat(transport.tempo, transport.ppqPosition, processSetup.sampleRate);
-    tempo.store(transport.tempo, std::memory_order_relaxed);
     return contextRate;
 }
 

@@ -111,13 +111,14 @@ TEST(YUF_GQO_Parameters, ValuesAfterConstruction)
 {
     CYUF_GQO effect(nullptr);
     // The host-visible and link rows are reset to their defaults (EQ1 therefore at 4400 Hz, not
-    // its initial 440); the hidden rows keep their initial values, clamped: TEMPO holds 10.
+    // its initial 440); the hidden rows keep their initial values but TEMPO, which holds the
+    // tempo of a host that tells none.
     for (const Row& row : kRows)
     {
-        const float expected = row.id == kParamTempo ? 10.0f : row.defaultValue;
+        const float expected = row.id == kParamTempo ? 120.0f : row.defaultValue;
         EXPECT_EQ(effect.getPropertyById(row.id)->getValue(), expected) << row.identifier;
     }
-    EXPECT_EQ(effect.getTempo(), 10.0f);
+    EXPECT_EQ(effect.getTempo(), 120.0f);
     EXPECT_STREQ(effect.getCurrentProgramName(), "Init");
 }
 

@@ -362,8 +362,8 @@ TEST(YUF_GQO_Instance, InputPairsFollowTheHost)
         CYUF_GQO fx(&host);
         EXPECT_EQ(fx.getNumInputPairs(), c.pairs) << c.product << " " << c.version;
         EXPECT_EQ(host.inputs, 2 * c.pairs);
-        // The host tempo is applied again by the first block, not left from construction.
-        EXPECT_EQ(fx.getTempo(), 10.0f);
+        // Construction takes the host's tempo.
+        EXPECT_EQ(fx.getTempo(), 90.0f);
     }
     CYUF_GQO alone(nullptr);
     EXPECT_EQ(alone.getNumInputPairs(), 2);
@@ -390,7 +390,34 @@ TEST(YUF_GQO_Instance, ScopeProvidersAndEditorAccessWithoutAnEditor)
     EXPECT_EQ(count, -5);
 }
 
-TEST(YUF_GQO_Process, TheFirstBlockAppliesTheHostTempoAndEqualTempiReannounceNothing)
+TEST(YUF_GQO_Process, UntilABlockTellsTheTempoTheHostsAnswerIsTakenWhenTheEditorOpens)
+{
+    struct TempoHost : Tarsel::TarselCallback
+    {
+        float getTempo() override { return tempo; }
+        float tempo = 90.0f;
+    } host;
+    EffectRig rig(128, 44100.0f, &host);
+    EXPECT_EQ(rig.effect.getTempo(), 90.0f);
+    EXPECT_EQ(rig.effect.getPropertyById(kParamTempo)->getValue(), 90.0f);
+    // The host's project changed its tempo before playback; opening the editor asks again.
+    host.tempo = 100.0f;
+    rig.effect.takeHostTempo();
+    EXPECT_EQ(rig.effect.getTempo(), 100.0f);
+    // An answer of no tempo keeps the one there is.
+    host.tempo = 0.0f;
+    rig.effect.takeHostTempo();
+    EXPECT_EQ(rig.effect.getTempo(), 100.0f);
+    // Once blocks tell the tempo, they alone set it.
+    rig.tempo = 130.0f;
+    rig.run(StereoSignal(128));
+    EXPECT_EQ(rig.effect.getTempo(), 130.0f);
+    host.tempo = 70.0f;
+    rig.effect.takeHostTempo();
+    EXPECT_EQ(rig.effect.getTempo(), 130.0f);
+}
+
+TEST(YUF_GQO_Process, TheFirstBlockAppliesTheHostTempoAndLaterEqualTempiReannounceNothing)
 {
     struct Counter : Tarsel::ParameterChangeListener
     {
@@ -399,12 +426,14 @@ TEST(YUF_GQO_Process, TheFirstBlockAppliesTheHostTempoAndEqualTempiReannounceNot
     } counter;
     EffectRig rig(128);
     rig.effect.getPropertyById(kParamAttackTime)->addListener(&counter, false);
-    rig.tempo = 10.0f; // as construction left it: nothing to announce
+    EXPECT_EQ(rig.effect.getTempo(), 120.0f);
+    // The tempo construction left: the first block applies it all the same, the second not.
+    rig.tempo = 120.0f;
     rig.run(StereoSignal(256));
-    EXPECT_EQ(counter.calls, 0);
+    EXPECT_EQ(counter.calls, 1);
     rig.tempo = 97.0f;
     rig.run(StereoSignal(384));
-    EXPECT_EQ(counter.calls, 1);
+    EXPECT_EQ(counter.calls, 2);
     EXPECT_EQ(rig.effect.getTempo(), 97.0f);
     EXPECT_EQ(rig.effect.getPropertyById(kParamTempo)->getValue(), 97.0f);
     // A host without a tempo (0) leaves the last one in place.

@@ -99,7 +99,7 @@ TEST(TarselOS, DefaultsWithoutAHost)
 {
     TarselOS plugin(nullptr);
     EXPECT_STREQ(plugin.getHostFormatName(), "NO_CALLBACK");
-    EXPECT_EQ(plugin.getHostTempo(), 10.0f);
+    EXPECT_EQ(plugin.getHostTempo(), 120.0f);
     EXPECT_EQ(plugin.getSampleRate(), 44100.0f);
     EXPECT_EQ(plugin.getBlockSize(), 0);
     EXPECT_EQ(plugin.getNumInputPairs(), 1);

@@ -270,7 +270,8 @@ TEST(TarselVST3Component, HostServices)
     EXPECT_EQ(handler.references, 2u);
     EXPECT_EQ(component->getHostFormat(), Tarsel::kHostFormatVst3);
     EXPECT_STREQ(plugin.getHostFormatName(), "VST3");
-    EXPECT_FLOAT_EQ(plugin.getHostTempo(), 10.0f);
+    // No process context yet: the tempo of a host that tells none.
+    EXPECT_FLOAT_EQ(plugin.getHostTempo(), 120.0f);
 
     EXPECT_EQ(component->beginEdit(1), 1);
     component->automate(1, 0.25f);
