@@ -9,6 +9,7 @@
 
 #include "effect/YUF_GQO.h"
 #include "framework/PluginEditor.h"
+#include "framework/TarselCallback.h"
 #include "framework/TarselOS.h"
 #include "framework/aax/TarselAAXContext.h"
 #include "framework/aax/TarselAAXEditorWrapper.h"
@@ -100,8 +101,9 @@ class AaxPlugin : public IHostedPlugin
 {
 public:
     AaxPlugin(const AaxEffect& effect, int32_t inputStem, int32_t outputStem,
-              GetSamplerInterface samplerInterface)
-        : effect(effect), inputStem(inputStem), outputStem(outputStem), samplerInterface(samplerInterface)
+              GetSamplerInterface samplerInterface, double sessionTempo)
+        : effect(effect), inputStem(inputStem), outputStem(outputStem), samplerInterface(samplerInterface),
+          sessionTempo(sessionTempo)
     {
         start(44100.0f);
     }
@@ -250,6 +252,7 @@ private:
         rate = sampleRate;
         if (!instance->isCreated())
             return;
+        instance->transport().tempo = sessionTempo;
         instance->setSampleRate(sampleRate);
         instance->initialize();
         instance->configure(inputStem, outputStem);
@@ -280,6 +283,7 @@ private:
     int32_t inputStem;
     int32_t outputStem;
     GetSamplerInterface samplerInterface;
+    double sessionTempo;
     float rate = 0.0f;
     bool sideChainTriggers = false;
     // What the host gave the instance, in order.
@@ -341,7 +345,8 @@ public:
                 *error = plainName(effect) + " has no AAX configuration with these stems";
                 return nullptr;
             }
-            auto plugin = std::make_unique<AaxPlugin>(effect, inputStem, outputStem, samplerInterface);
+            auto plugin =
+                std::make_unique<AaxPlugin>(effect, inputStem, outputStem, samplerInterface, sessionTempo);
             if (!plugin->isRunning())
             {
                 *error = "the AAX create procedure of " + plainName(effect) + " gave no effect";
@@ -355,11 +360,14 @@ public:
         return nullptr;
     }
 
+    void setSessionTempo(double bpm) override { sessionTempo = bpm; }
+
 private:
     ModuleCall shutdown;
     GetSamplerInterface samplerInterface;
     int32_t inputStem;
     int32_t outputStem;
+    double sessionTempo = Tarsel::kDefaultHostTempo;
 };
 
 } // namespace

@@ -90,6 +90,7 @@ public:
         std::string error;
         if (!module.open(spec.module, &error) || !(road = openRoad(spec.road, module, &error)))
             return fail(error);
+        road->setSessionTempo(spec.tempo);
         if (spec.listPlugins)
         {
             for (const std::string& line : road->describePlugins())

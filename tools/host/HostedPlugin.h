@@ -108,6 +108,10 @@ public:
     virtual std::vector<std::string> describePlugins() = 0;
     // By display name or four-character code; null with a message when there is none.
     virtual std::unique_ptr<IHostedPlugin> create(const std::string& nameOrCode, std::string* error) = 0;
+    // The tempo the host answers, marked valid, to plug-ins created from now on, from before
+    // their first block, as hosts answer their time queries at any moment. A road whose
+    // interface has no such query outside processing (VST 3) tells it with the first block only.
+    virtual void setSessionTempo(double bpm) = 0;
 };
 
 // A four-character code as text ('OKDL' as "OKDL").

@@ -8,6 +8,7 @@
 #include "framework/PluginEditor.h"
 #include "framework/PluginList.h"
 #include "framework/ProcessBlock.h"
+#include "framework/TarselCallback.h"
 #include "framework/TarselOS.h"
 
 #include <atomic>
@@ -45,7 +46,7 @@ public:
     float getTempo() override { return tempo.load(); }
     int32_t getHostFormat() override { return Tarsel::kHostFormatTarsel; }
 
-    std::atomic<float> tempo{120.0f};
+    std::atomic<float> tempo{Tarsel::kDefaultHostTempo};
     std::atomic<int32_t> latency{0};
 
 private:
@@ -98,9 +99,10 @@ private:
 class InHousePlugin : public IHostedPlugin
 {
 public:
-    InHousePlugin(const EntryPoints& entryPoints, const PluginListEntry& entry)
+    InHousePlugin(const EntryPoints& entryPoints, const PluginListEntry& entry, double sessionTempo)
         : entryPoints(entryPoints), name(entry.name)
     {
+        callback.tempo.store(float(sessionTempo));
         plugin = entryPoints.createInstance(&callback, entry.uniqueId);
         events.reserve(256);
     }
@@ -278,7 +280,7 @@ public:
         {
             const PluginListEntry* entry = list->get(i);
             if (nameOrCode == entry->name || nameOrCode == codeText(entry->uniqueId))
-                return std::make_unique<InHousePlugin>(entryPoints, *entry);
+                return std::make_unique<InHousePlugin>(entryPoints, *entry, sessionTempo);
         }
         *error = "the module offers no plug-in \"" + nameOrCode + "\"; it offers:";
         for (const std::string& line : describePlugins())
@@ -286,8 +288,11 @@ public:
         return nullptr;
     }
 
+    void setSessionTempo(double bpm) override { sessionTempo = bpm; }
+
 private:
     EntryPoints entryPoints;
+    double sessionTempo = Tarsel::kDefaultHostTempo;
 };
 
 } // namespace

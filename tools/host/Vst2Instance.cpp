@@ -32,8 +32,12 @@ bool copyHostText(void* ptr, const std::string& text)
 Vst2Instance::Vst2Instance(int32_t currentId, const Vst2HostIdentity& identity)
     : currentId(currentId), identity(identity), callCounts(new std::atomic<int32_t>[kCountedOpcodes]())
 {
+    // As hosts answer their time query at any moment, before processing too.
     time.sampleRate = sampleRate;
-    time.tempo = 120.0;
+    time.tempo = identity.tempo;
+    time.timeSigNumerator = 4;
+    time.timeSigDenominator = 4;
+    time.flags = Vst2::kTempoValid | Vst2::kTimeSigValid;
 }
 
 std::unique_ptr<Vst2Instance> Vst2Instance::open(Vst2::EntryPoint entry, int32_t currentId,

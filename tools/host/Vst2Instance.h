@@ -6,6 +6,7 @@
 
 #include "HostedPlugin.h"
 
+#include "framework/TarselCallback.h"
 #include "platform/vst2/Vst2Effect.h"
 #include "platform/vst2/Vst2Opcodes.h"
 #include "platform/vst2/Vst2Structures.h"
@@ -30,6 +31,8 @@ struct Vst2HostIdentity
     std::string product = "YUF Test Host";
     int32_t vendorVersion = 1;
     bool supportsShells = true;
+    // The session's tempo, which the time info tells, marked valid, from before the first block.
+    double tempo = Tarsel::kDefaultHostTempo;
 };
 
 class Vst2Instance

@@ -235,6 +235,8 @@ public:
         return nullptr;
     }
 
+    void setSessionTempo(double bpm) override { identity.tempo = bpm; }
+
 private:
     Vst2::EntryPoint entry;
     GetSamplerInterface samplerInterface;

@@ -494,6 +494,10 @@ public:
         return nullptr;
     }
 
+    // VST 3 has no tempo query outside processing: its plug-ins learn the tempo from the process
+    // context of their first block.
+    void setSessionTempo(double) override {}
+
 private:
     std::vector<Vst3::PClassInfo2> classes()
     {
