@@ -10,6 +10,7 @@ namespace
 {
 
 std::atomic<CoreFrameWindowLookup> frameWindowLookup{nullptr};
+std::atomic<CoreFrameStatusSink> frameStatusSink{nullptr};
 
 // Formats into size bytes; a text that had to be cut loses a UTF-8 sequence it ended inside.
 std::string formatMessage(size_t size, const char* format, va_list args)
@@ -53,14 +54,22 @@ bool answerCounts(CoreMessageBoxKind kind, Os::DialogAnswer answer)
     }
 }
 
-bool messageBox(CoreWindowHandle owner, CoreMessageBoxKind kind, const char* caption, const char* format,
-                va_list args)
+// frame, when given, shows the text in its status line where no box could be shown.
+bool messageBox(CoreWindowHandle owner, Vesk::CFrame* frame, CoreMessageBoxKind kind, const char* caption,
+                const char* format, va_list args)
 {
     static constexpr Os::MessageKind kKinds[] = {Os::MessageKind::Error, Os::MessageKind::WarningOkCancel,
                                                  Os::MessageKind::QuestionYesNo};
     if (kind < kCoreMessageBoxError || kind > kCoreMessageBoxQuestion)
         return false;
-    return answerCounts(kind, show(kKinds[kind], owner, caption, formatMessage(256, format, args)));
+    const std::string text = formatMessage(256, format, args);
+    const Os::DialogAnswer answer = show(kKinds[kind], owner, caption, text);
+    if (answer == Os::DialogAnswer::None && frame != nullptr)
+    {
+        if (const CoreFrameStatusSink sink = frameStatusSink.load())
+            sink(frame, text.c_str());
+    }
+    return answerCounts(kind, answer);
 }
 
 } // namespace
@@ -88,7 +97,7 @@ bool CoreMessageBox(CoreWindowHandle owner, CoreMessageBoxKind kind, const char*
 {
     va_list args;
     va_start(args, format);
-    const bool result = messageBox(owner, kind, caption, format, args);
+    const bool result = messageBox(owner, nullptr, kind, caption, format, args);
     va_end(args);
     return result;
 }
@@ -100,9 +109,14 @@ bool CoreFrameMessageBox(Vesk::CFrame* frame, CoreMessageBoxKind kind, const cha
     const CoreWindowHandle owner = frame != nullptr && lookup != nullptr ? lookup(frame) : 0;
     va_list args;
     va_start(args, format);
-    const bool result = messageBox(owner, kind, caption, format, args);
+    const bool result = messageBox(owner, frame, kind, caption, format, args);
     va_end(args);
     return result;
+}
+
+void CoreSetFrameStatusSink(CoreFrameStatusSink sink)
+{
+    frameStatusSink.store(sink);
 }
 
 void CoreSetFrameWindowLookup(CoreFrameWindowLookup lookup)

@@ -31,7 +31,8 @@ bool CoreAskYesNo(const char* caption, const char* format, ...) CORE_PRINTF_LIKE
 // box could be shown (kinds 1 and 2) or the kind is unknown.
 bool CoreMessageBox(CoreWindowHandle owner, CoreMessageBoxKind kind, const char* caption, const char* format,
                     ...) CORE_PRINTF_LIKE(4, 5);
-// The same, owned by the frame's window; a null frame gives a box without an owner.
+// The same, owned by the frame's window; a null frame gives a box without an owner. A box that
+// cannot be shown puts its text in the frame's status line.
 bool CoreFrameMessageBox(Vesk::CFrame* frame, CoreMessageBoxKind kind, const char* caption,
                          const char* format, ...) CORE_PRINTF_LIKE(4, 5);
 
@@ -39,3 +40,7 @@ bool CoreFrameMessageBox(Vesk::CFrame* frame, CoreMessageBoxKind kind, const cha
 // it does, boxes of frames have no owner.
 using CoreFrameWindowLookup = CoreWindowHandle (*)(Vesk::CFrame* frame);
 void CoreSetFrameWindowLookup(CoreFrameWindowLookup lookup);
+// And how to show a text in a frame's status line; until it does, such texts reach only the
+// standard error stream.
+using CoreFrameStatusSink = void (*)(Vesk::CFrame* frame, const char* text);
+void CoreSetFrameStatusSink(CoreFrameStatusSink sink);

@@ -36,6 +36,11 @@ CoreWindowHandle frameWindow(CFrame* frame)
     IFrame* platform = frame ? frame->getPlatformFrame() : nullptr;
     return platform ? CoreWindowHandle(platform->getWindowHandle()) : 0;
 }
+
+void showInStatusLine(CFrame* frame, const char* text)
+{
+    frame->setHintText(text);
+}
 } // namespace
 
 CFrame::CFrame(const CRectangle* size, void* parentWindow, CVeskaneEditor* editor)
@@ -45,6 +50,7 @@ CFrame::CFrame(const CRectangle* size, void* parentWindow, CVeskaneEditor* edito
     attached_ = true;
     setParentFrame(this);
     CoreSetFrameWindowLookup(&frameWindow);
+    CoreSetFrameStatusSink(&showInStatusLine);
     platformFrame_ = createPlatformFrame(this, &size_, parentWindow);
     const double width = size_.right - size_.left;
     const double height = size_.bottom - size_.top;

@@ -5,6 +5,7 @@
 #include "gui/PlatformFrame.h"
 #include "platform/os/Dialogs.h"
 
+#include <cstdio>
 #include <utility>
 
 namespace Vesk
@@ -70,9 +71,25 @@ void CFileSelector::setInitialDirectory(std::string path, bool alwaysUse)
     alwaysStartInInitialDirectory_ = alwaysUse;
 }
 
+bool CFileSelector::canShowDialog(FileSelectorMode mode)
+{
+    const std::string why = Os::Dialogs::whyNoFileDialog();
+    if (why.empty())
+        return true;
+    // No cancel: the user learns why nothing opened, on the editor's status line and in the host's
+    // log.
+    const char* title = mode == kFileSelectorFolder ? kFolderTitle : title_.empty() ? "File dialog" : title_.c_str();
+    std::fprintf(stderr, "%s: %s\n", title, why.c_str());
+    if (owner_)
+        owner_->setHintText(why.c_str());
+    return false;
+}
+
 int CFileSelector::runDialog(FileSelectorMode mode)
 {
     results_.clear();
+    if (!canShowDialog(mode))
+        return 0;
     Os::FileDialogRequest request;
     for (const FileTypeFilter& filter : filters_)
     {

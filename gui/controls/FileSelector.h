@@ -50,12 +50,16 @@ public:
     const char* getInitialDirectory() const { return initialDirectory_.c_str(); }
     void setMultiSelect(bool on) { multiSelect_ = on; }
     // 1 when something was chosen; 0 on cancel, failure, or a file type without extensions.
+    // Where no dialog can be shown, the owner's status line and the standard error stream say
+    // why, and the answer is 0.
     int runDialog(FileSelectorMode mode);
     std::vector<std::string> getSelectedFiles() const { return results_; }
 
     const std::string& getCurrentFolder() const { return currentFolder_; }
 
 private:
+    bool canShowDialog(FileSelectorMode mode);
+
     CFrame* owner_;
     std::vector<FileTypeFilter> filters_;
     std::vector<std::string> results_;

@@ -126,6 +126,11 @@ std::vector<std::string> Dialogs::chooseFiles(const FileDialogRequest& request)
     return currentResponder().chooseFiles(request);
 }
 
+std::string Dialogs::whyNoFileDialog()
+{
+    return currentResponder().whyNoFileDialog();
+}
+
 void Dialogs::setResponder(DialogResponder* responder)
 {
     std::lock_guard<std::mutex> guard(responderMutex);
@@ -266,6 +271,15 @@ DialogAnswer DesktopDialogResponder::showMessage(const MessageRequest& request)
     // No box can be shown; the message at least reaches the host's log.
     std::fprintf(stderr, "%s: %s\n", request.caption.c_str(), request.text.c_str());
     return DialogAnswer::None;
+}
+
+std::string DesktopDialogResponder::whyNoFileDialog()
+{
+    if (!displayPresent())
+        return "No file dialog: there is no display to show it on";
+    if (!programExists("zenity") && !programExists("kdialog"))
+        return "No file dialog: install zenity or kdialog";
+    return {};
 }
 
 std::vector<std::string> DesktopDialogResponder::chooseFiles(const FileDialogRequest& request)

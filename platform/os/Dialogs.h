@@ -68,6 +68,8 @@ public:
     virtual DialogAnswer showMessage(const MessageRequest& request) = 0;
     // The chosen paths; empty when the dialog was cancelled or could not be shown.
     virtual std::vector<std::string> chooseFiles(const FileDialogRequest& request) = 0;
+    // Empty while file dialogs can be shown; otherwise why not, in words for the user.
+    virtual std::string whyNoFileDialog() { return {}; }
 };
 
 // Every message box and file dialog of the system goes through here. Dialogs are modal: the
@@ -77,6 +79,9 @@ class Dialogs
 public:
     static DialogAnswer showMessage(const MessageRequest& request);
     static std::vector<std::string> chooseFiles(const FileDialogRequest& request);
+    // Empty while file dialogs can be shown; otherwise why not, so that the caller can tell the
+    // user rather than take it for a cancel.
+    static std::string whyNoFileDialog();
     // Installs a responder in place of the desktop's dialogs; null restores them.
     static void setResponder(DialogResponder* responder);
 };
@@ -89,6 +94,7 @@ class DesktopDialogResponder : public DialogResponder
 public:
     DialogAnswer showMessage(const MessageRequest& request) override;
     std::vector<std::string> chooseFiles(const FileDialogRequest& request) override;
+    std::string whyNoFileDialog() override;
 
     // The argument vectors for each program, for the given request (tests check them).
     static std::vector<std::string> zenityMessage(const MessageRequest& request);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using Os::DialogAnswer;
 using Os::MessageKind;
@@ -97,6 +98,31 @@ TEST(CoreMessageBox, FrameBoxesAreOwnedByTheFramesWindow)
     EXPECT_EQ(messages[0].owner, 0u);
     EXPECT_EQ(messages[1].owner, 0x1001u);
     EXPECT_EQ(messages[2].owner, 0u);
+}
+
+std::vector<std::string> statusLineTexts;
+
+void recordStatusText(Vesk::CFrame*, const char* text)
+{
+    statusLineTexts.push_back(text);
+}
+
+TEST(CoreMessageBox, ABoxThatCannotBeShownPutsItsTextInItsFramesStatusLine)
+{
+    Os::ScriptedDialogResponder script; // unqueued answers: no box came up
+    auto* frame = reinterpret_cast<Vesk::CFrame*>(0x1000);
+    statusLineTexts.clear();
+    EXPECT_FALSE(CoreFrameMessageBox(frame, kCoreMessageBoxQuestion, "Q", "before the sink %d", 1));
+    CoreSetFrameStatusSink(&recordStatusText);
+    EXPECT_FALSE(CoreFrameMessageBox(frame, kCoreMessageBoxQuestion, "Preset Exists", "%s exists", "Kick"));
+    EXPECT_TRUE(CoreFrameMessageBox(frame, kCoreMessageBoxError, "Load Preset", "damaged"));
+    EXPECT_FALSE(CoreFrameMessageBox(nullptr, kCoreMessageBoxWarning, "W", "no frame"));
+    EXPECT_FALSE(CoreMessageBox(0x2000, kCoreMessageBoxQuestion, "Q", "a window, no frame"));
+    // A box that was shown and answered leaves the status line alone.
+    script.queueAnswer(Os::DialogAnswer::No);
+    EXPECT_FALSE(CoreFrameMessageBox(frame, kCoreMessageBoxQuestion, "Q", "answered"));
+    CoreSetFrameStatusSink(nullptr);
+    EXPECT_EQ(statusLineTexts, (std::vector<std::string>{"Kick exists", "damaged"}));
 }
 
 TEST(CoreMessageBox, LongTextsAreCutOutsideUtf8Sequences)

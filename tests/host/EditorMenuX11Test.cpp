@@ -10,6 +10,11 @@
 #include "Vst2Instance.h"
 
 #include "common/XvfbDisplay.h"
+#include "core/ScopedEnvironment.h"
+#include "editor/YUF_GQO_Editor.h"
+#include "framework/TarselOS.h"
+#include "framework/vst2/TarselVST.h"
+#include "gui/controls/TextLabel.h"
 #include "platform/vst2/Vst2Constants.h"
 
 #include <X11/Xutil.h>
@@ -38,6 +43,8 @@ constexpr int kPresetNameX = 150, kPresetNameY = 20;
 // Below the preset menu's top border: two commands, a separator, two commands, a separator.
 constexpr int kFirstPresetRowTop = 2 + 20 * 2 + 8 + 20 * 2 + 8;
 constexpr int kRowHeight = 20;
+// The preset menu's second command.
+constexpr int kSaveAsRowTop = 2 + 20;
 
 std::filesystem::path presetFolder()
 {
@@ -161,6 +168,27 @@ protected:
         return found;
     }
     bool hostIsEmpty(const OpenEditor& editor) { return x.childrenOf(editor.host).empty(); }
+    // The effect editor's status line (the host is built from the module's sources).
+    static std::string statusText(const OpenEditor& editor)
+    {
+        auto* adapter =
+            static_cast<TarselVST*>(static_cast<Vst2::EffectInstance*>(editor.plugin->getEffect()->object));
+        auto* object = static_cast<YUF_GQO_Editor*>(adapter->getPlugin()->getEditor());
+        auto* frame = static_cast<CMyFrame*>(object->getFrame());
+        const char* text = frame && frame->getStatusLabel() ? frame->getStatusLabel()->getText() : nullptr;
+        return text ? text : "";
+    }
+    // Chooses the row of the open menu whose top lies rowTop pixels below the panel's.
+    void chooseRow(int rowTop)
+    {
+        Window panel = menuWindows().front();
+        Window child = 0;
+        int left = 0, top = 0;
+        XTranslateCoordinates(x.display(), panel, x.root(), 0, 0, &left, &top, &child);
+        x.movePointer(left + 60, top + rowTop + kRowHeight / 2);
+        x.button(1, true);
+        x.button(1, false);
+    }
     // The module's requests reach the server on a connection of its own: they are waited for,
     // with nothing pumped meanwhile.
     bool soonWithoutIdle(const std::function<bool()>& done)
@@ -237,14 +265,8 @@ TEST_F(EditorMenusOnX, MenusLeaveTheHostRunningAndTheirChoicesApplyAfterwards)
 
     // The pointer chooses the fourth preset of the list.
     const std::string before = first.plugin->text(Vst2::effGetProgramName);
-    Window panel = menuWindows().front();
-    Window child = 0;
-    int left = 0, top = 0;
-    XTranslateCoordinates(x.display(), panel, x.root(), 0, 0, &left, &top, &child);
     const int row = 3;
-    x.movePointer(left + 60, top + kFirstPresetRowTop + row * kRowHeight + kRowHeight / 2);
-    x.button(1, true);
-    x.button(1, false);
+    chooseRow(kFirstPresetRowTop + row * kRowHeight);
     EXPECT_TRUE(pumpUntil([&] { return menuWindows().empty(); }));
     EXPECT_TRUE(pumpUntil([&] { return first.plugin->text(Vst2::effGetProgramName) != before; }));
     const std::string chosen = first.plugin->text(Vst2::effGetProgramName);
@@ -286,4 +308,37 @@ TEST_F(EditorMenusOnX, AMenuOpenWhenItsEditorClosesOrItsPlugInGoesTakesNothingWi
                            None, CurrentTime),
               GrabSuccess);
     XUngrabPointer(x.display(), CurrentTime);
+}
+
+TEST_F(EditorMenusOnX, SaveAsWithoutADialogProgramSaysWhyOnTheStatusLineAndChangesNothing)
+{
+    // A desktop without zenity and kdialog: the PATH holds neither.
+    const std::filesystem::path noPrograms = std::filesystem::temp_directory_path() / "yuf-no-dialog-programs";
+    std::filesystem::create_directories(noPrograms);
+    ScopedEnvironment environment;
+    environment.set("PATH", noPrograms.string());
+
+    OpenEditor& editor = openEditor(0, 0);
+    std::vector<float> values;
+    for (int32_t i = 0; i < editor.plugin->getEffect()->numParams; ++i)
+        values.push_back(editor.plugin->getParameter(i));
+    const std::vector<std::filesystem::path> files = presetFiles();
+    const std::string program = editor.plugin->text(Vst2::effGetProgramName);
+
+    ASSERT_TRUE(openMenu(editor, kPresetNameX, kPresetNameY, 3));
+    testing::internal::CaptureStderr();
+    chooseRow(kSaveAsRowTop);
+    const bool told = pumpUntil([&] { return !statusText(editor).empty(); });
+    // A few more turns: nothing that follows takes the text away.
+    for (int i = 0; i < 10; ++i)
+        idle();
+    const std::string errors = testing::internal::GetCapturedStderr();
+
+    EXPECT_TRUE(told);
+    EXPECT_EQ(statusText(editor), "No file dialog: install zenity or kdialog");
+    EXPECT_EQ(errors, "Save Preset as...: No file dialog: install zenity or kdialog\n");
+    EXPECT_EQ(presetFiles(), files);
+    EXPECT_EQ(editor.plugin->text(Vst2::effGetProgramName), program);
+    for (int32_t i = 0; i < int32_t(values.size()); ++i)
+        EXPECT_EQ(editor.plugin->getParameter(i), values[size_t(i)]) << editor.plugin->parameterName(i);
 }

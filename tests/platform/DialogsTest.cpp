@@ -5,6 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
 using namespace Os;
 using Arguments = std::vector<std::string>;
 
@@ -129,6 +136,47 @@ TEST(Dialogs, WithoutADisplayNothingIsShown)
     EXPECT_EQ(Dialogs::showMessage({MessageKind::QuestionYesNo, "Q", "asked without a display", 0}),
               DialogAnswer::None);
     EXPECT_TRUE(Dialogs::chooseFiles({}).empty());
+}
+
+TEST(Dialogs, FileDialogsTellWhyTheyCannotBeShown)
+{
+    // A folder for the PATH holding the dialog programs a case names, as empty scripts.
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                         ("yuf-dialog-programs-" + std::to_string(::getpid()));
+    struct Case
+    {
+        bool display;
+        std::vector<std::string> programs;
+        std::string why;
+    };
+    const Case cases[] = {
+        {false, {"zenity"}, "No file dialog: there is no display to show it on"},
+        {true, {}, "No file dialog: install zenity or kdialog"},
+        {true, {"zenity"}, ""},
+        {true, {"kdialog"}, ""},
+    };
+    for (const Case& c : cases)
+    {
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        for (const std::string& program : c.programs)
+        {
+            std::ofstream(folder / program) << "#!/bin/sh\n";
+            std::filesystem::permissions(folder / program, std::filesystem::perms::owner_all);
+        }
+        ScopedEnvironment environment;
+        environment.unset("WAYLAND_DISPLAY");
+        if (c.display)
+            environment.set("DISPLAY", ":99");
+        else
+            environment.unset("DISPLAY");
+        environment.set("PATH", folder.string());
+        EXPECT_EQ(Dialogs::whyNoFileDialog(), c.why) << c.display << " " << c.programs.size();
+        // A script answers for itself: its dialogs can always be shown.
+        ScriptedDialogResponder script;
+        EXPECT_EQ(Dialogs::whyNoFileDialog(), "");
+    }
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace
