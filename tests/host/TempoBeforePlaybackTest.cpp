@@ -8,7 +8,6 @@
 #include "HiddenDisplay.h"
 #include "HostRun.h"
 #include "HostedPlugin.h"
-#include "PngWriter.h"
 #include "Vst2TimelineHost.h"
 
 #include "editor/YUF_GQO_Editor.h"
@@ -21,10 +20,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace
@@ -129,16 +126,9 @@ void playSilentBlock(host::IHostedPlugin& plugin, double tempo)
 // The editor's picture, opened headless as the test host does; closed again afterwards.
 host::RgbaPicture editorPicture(host::IHostedEditor& editor)
 {
-    host::HiddenDisplay hidden;
+    host::RgbaPicture picture;
     std::string error;
-    EXPECT_TRUE(editor.open(reinterpret_cast<void*>(uintptr_t(0xE0000000u)), &error)) << error;
-    for (int turn = 0; turn < 4; ++turn)
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        editor.idle();
-    }
-    host::RgbaPicture picture = host::pictureOf(host::editorBackBuffer(editor));
-    editor.close();
+    EXPECT_TRUE(host::pictureHeadless(editor, &picture, &error)) << error;
     return picture;
 }
 
@@ -248,7 +238,7 @@ TEST(FreshEffectInAudacity, Shows120BeatsPerMinuteUntilItsEditorOpensThenTheHost
     EXPECT_EQ(display(3), "480.00");
     {
         host::HiddenDisplay hidden;
-        ASSERT_EQ(host.dispatch(Vst2::effEditOpen, 0, 0, reinterpret_cast<void*>(uintptr_t(0xE0000000u))), 1);
+        ASSERT_EQ(host.dispatch(Vst2::effEditOpen, 0, 0, host::kHeadlessParent), 1);
         host.dispatch(Vst2::effEditIdle);
         auto* adapter = static_cast<TarselVST*>(static_cast<Vst2::EffectInstance*>(host.effect->object));
         auto* editor = static_cast<YUF_GQO_Editor*>(adapter->getPlugin()->getEditor());

@@ -42,8 +42,7 @@ constexpr int32_t kBlock = 128;
 constexpr double kRate = 44100.0;
 constexpr int kCycles = 3;
 constexpr int kIdleTurns = 3;
-// Never an X window id: the editors draw into memory.
-void* const kHeadlessParent = reinterpret_cast<void*>(uintptr_t(0xE0000000u));
+using host::kHeadlessParent;
 
 constexpr const char* kEffect = "OKDL";
 constexpr const char* kTransmitter = "OHpw";

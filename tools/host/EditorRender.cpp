@@ -20,9 +20,6 @@ namespace host
 namespace
 {
 
-// What a headless editor is opened on: never an X window (X resource ids leave the top three
-// bits clear), and no server is asked anyway.
-void* const kHeadlessParent = reinterpret_cast<void*>(uintptr_t(0xE0000000u));
 // Idle turns of a headless render, each after the idle list's 25 ms period has passed.
 constexpr int kHeadlessTurns = 4;
 constexpr auto kHeadlessTurnTime = std::chrono::milliseconds(30);
@@ -32,7 +29,9 @@ constexpr auto kWindowTurnTime = std::chrono::milliseconds(5);
 // The host window's side before a road tells the editor's size.
 constexpr int kProvisionalSize = 64;
 
-bool renderHeadless(IHostedEditor& editor, RgbaPicture* picture, std::string* error)
+} // namespace
+
+bool pictureHeadless(IHostedEditor& editor, RgbaPicture* picture, std::string* error)
 {
     HiddenDisplay hidden;
     if (!editor.open(kHeadlessParent, error))
@@ -51,6 +50,9 @@ bool renderHeadless(IHostedEditor& editor, RgbaPicture* picture, std::string* er
     }
     return true;
 }
+
+namespace
+{
 
 bool renderInWindow(IHostedEditor& editor, const std::string& title, RgbaPicture* picture, std::string* error)
 {
@@ -117,7 +119,7 @@ bool renderEditorPicture(IHostedPlugin& plugin, bool inWindow, const std::string
         return false;
     RgbaPicture picture;
     const bool rendered = inWindow ? renderInWindow(*editor, plugin.getName(), &picture, error)
-                                   : renderHeadless(*editor, &picture, error);
+                                   : pictureHeadless(*editor, &picture, error);
     editor.reset();
     if (!rendered)
     {

@@ -11,6 +11,7 @@
 // module's interface timers (the 25 ms idle list, the 10 ms X pump) come due.
 
 #include "HostedPlugin.h"
+#include "PngWriter.h"
 
 #include "gui/PixelBufferDesc.h"
 
@@ -28,6 +29,10 @@ struct EditorPictureReport
 // The back buffer of the open editor behind the road (the host is built from the module's
 // sources); no pixels when it has none.
 PixelBufferDesc editorBackBuffer(IHostedEditor& editor);
+
+// Opens the editor headless, idles it a few turns and takes what it drew; closes it again. False
+// with a message.
+bool pictureHeadless(IHostedEditor& editor, RgbaPicture* picture, std::string* error);
 
 // Renders the editor to a PNG file; false with a message. The plug-in is idle meanwhile.
 bool renderEditorPicture(IHostedPlugin& plugin, bool inWindow, const std::string& path,

@@ -2,12 +2,17 @@
 // DISPLAY hidden while it lives, so that nothing the module opens reaches an X server: editors
 // draw into memory.
 
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <string>
 
 namespace host
 {
+
+// What a headless editor is opened on: never an X window (X resource ids leave the top three
+// bits clear), and no server is asked anyway.
+inline void* const kHeadlessParent = reinterpret_cast<void*>(uintptr_t(0xE0000000u));
 
 class HiddenDisplay
 {
