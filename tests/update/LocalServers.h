@@ -30,8 +30,10 @@ public:
         port_ = server_.bind_to_any_port("127.0.0.1");
         if (port_ <= 0)
             throw std::runtime_error("no local port");
-        server_.set_logger(
-            [this](const httplib::Request& request, const httplib::Response&)
+        // Recorded before the answer is written, so a client that has its answer finds its
+        // request here (the logger runs only after the answer has gone).
+        server_.set_post_routing_handler(
+            [this](const httplib::Request& request, httplib::Response&)
             {
                 std::lock_guard<std::mutex> guard(mutex_);
                 requests_.push_back(request);
