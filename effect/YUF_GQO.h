@@ -40,6 +40,7 @@
 
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -119,6 +120,8 @@ public:
     int32_t getAudioTriggerMode() const { return audioTriggerMode.load(std::memory_order_relaxed); }
 
     // --- parameters, links and tempo
+    // A tempo of zero or a non-number would leave every tempo-derived quantity undefined.
+    static bool isUsableTempo(float bpm) { return bpm > 0.0f && std::isfinite(bpm); }
     // The tempo change: on the audio thread, or while no block can run.
     void setTempo(float bpm);
     // Before any block has told the tempo, the host's answer to its tempo query, so that an

@@ -367,8 +367,7 @@ void CYUF_GQO::reannounceTimeParameters()
 
 void CYUF_GQO::setTempo(float bpm)
 {
-    // A tempo of zero or a non-number would leave every tempo-derived quantity undefined.
-    if (!(bpm > 0.0f) || !std::isfinite(bpm))
+    if (!isUsableTempo(bpm))
         return;
     tempoBlock.tempo.store(bpm);
     if (Tarsel::ParameterProperty* tempo = properties.getPropertyById(kParamTempo))

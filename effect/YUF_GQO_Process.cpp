@@ -14,11 +14,6 @@
 namespace
 {
 
-bool isUsableTempo(float bpm)
-{
-    return bpm > 0.0f && std::isfinite(bpm);
-}
-
 void copySamples(const float* from, float* to, int32_t n)
 {
     if (n <= 0 || from == to)

@@ -56,9 +56,8 @@ bool CYUF_GQO::updateTriggers(const Span& span)
 double CYUF_GQO::hostSyncGrid(const Tarsel::TransportState& transport) const
 {
     // One beat times the time-base multiplier.
-    const float tempo = transport.tempo > 0.0f && std::isfinite(transport.tempo)
-                            ? transport.tempo
-                            : tempoBlock.tempo.load(std::memory_order_relaxed);
+    const float tempo =
+        isUsableTempo(transport.tempo) ? transport.tempo : tempoBlock.tempo.load(std::memory_order_relaxed);
     const double grid =
         double(sampleRate) * (60.0 / double(tempo)) * double(timeMultiplier.load(std::memory_order_relaxed));
     return grid >= 1.0 && std::isfinite(grid) ? grid : 0.0;
@@ -190,7 +189,7 @@ void CYUF_GQO::updateHostSyncTriggers(const Span& span)
         return;
     // The position unrounded, so that the grid distance is taken from the exact song position.
     const Tarsel::TransportState& transport = span.transport;
-    const double position = transport.tempo > 0.0f && std::isfinite(transport.tempo)
+    const double position = isUsableTempo(transport.tempo)
                                 ? 60.0 / double(transport.tempo) * transport.ppqPosition * double(sampleRate)
                                 : double(songPositionInSamples(transport, sampleRate));
     if (!std::isfinite(position))
