@@ -2,6 +2,7 @@
 
 #include "CORE/CoreFormat.h"
 #include "CORE/CoreRegistry.h"
+#include "CORE/CoreSystem.h"
 #include "editor/BandEnvelopeDisplay.h"
 #include "editor/EQDisplay.h"
 #include "editor/EditorBitmaps.h"
@@ -338,6 +339,12 @@ void YUF_GQO_Editor::idle()
         return;
     if (isOpen())
     {
+        // A host that stopped its transport runs no blocks to tell a new tempo.
+        if (const uint32_t now = CoreGetTickCount(); now - lastTempoQuery_ >= kHostTempoQueryMs)
+        {
+            lastTempoQuery_ = now;
+            effect_->takeHostTempo();
+        }
         takeStateUpdates();
         takeAudioUpdates();
     }

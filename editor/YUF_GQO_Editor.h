@@ -100,7 +100,10 @@ public:
                               Vesk::CVeskaneEditor* editor) override;
     bool isOpen() override { return Vesk::CVeskaneEditor::isOpen(); }
     // The audio thread's meter levels and display marks reach the views, then the frame draws.
+    // While the host runs no blocks, the effect takes a tempo the host changed meanwhile.
     void idle() override;
+    // How often an open editor has the effect ask a stopped host its tempo.
+    static constexpr uint32_t kHostTempoQueryMs = 200;
 
     // --- what the effect calls
     void openInParent(void* parentWindow);
@@ -218,6 +221,8 @@ private:
     std::atomic<float> sampleRate_{44100.0f};
     std::atomic<float> timeMultiplier_{1.0f};
     int32_t feedCounter_ = 0; // audio thread only
+    // When idle last asked the effect to take its host's tempo (user-interface thread).
+    uint32_t lastTempoQuery_ = 0;
     std::atomic<int32_t> layout_{-1};
     std::atomic<int32_t> triggerMode_{-1};
 

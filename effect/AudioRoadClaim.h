@@ -5,6 +5,10 @@
 // reset after a state load) waits for its next block start. While no block can run, the thread
 // that asks does that work at once, holding the road for the time it takes; a block that starts
 // meanwhile leaves the road alone.
+//
+// A host may also stop calling blocks without saying so (a stopped transport). An audio thread
+// that marks the end of each block lets another thread take the road between two blocks, for the
+// few things that must not wait for a next block that may never come.
 
 #include <atomic>
 #include <cstdint>
@@ -16,9 +20,15 @@ public:
     // a stopped instance.
     // called on the audio thread; no allocation
     bool enterBlock();
+    // The block that entered is done: until the next one, tryHoldBetweenBlocks may take the road.
+    // Nothing for a block that did not enter.
+    // called on the audio thread; no allocation
+    void leaveBlock();
     // On any thread but the audio thread: whether the road is now held for the caller, who gives
     // it back with release(); false while blocks may run.
     bool tryHold();
+    // As tryHold, and also between two blocks whose end was marked; false while a block runs.
+    bool tryHoldBetweenBlocks();
     void release();
     // The host has stopped processing (a suspend, a new sample rate): the road is free until the
     // next block. Never from inside a block.
@@ -28,7 +38,8 @@ private:
     enum : int32_t
     {
         kFree,
-        kAudio,
+        kAudio,   // a block runs, or the audio thread keeps the road without marking block ends
+        kResting, // the audio thread's, between two blocks
         kHeld
     };
     std::atomic<int32_t> owner{kFree};

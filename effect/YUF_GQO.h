@@ -89,6 +89,8 @@ public:
     void setBlockSize(int32_t samples) override;
     // called on the audio thread; no allocation
     void processMidiEvent(Tarsel::MidiEvent* event) override;
+    // The time texts follow the host's tempo while no block runs.
+    void prepareParameterTexts() override { takeHostTempo(); }
     void setProgram(int32_t) override {}
     // Silences the audio road and starts its filters, envelopes and gains afresh; while the
     // instance processes, at the next block start.
@@ -124,9 +126,15 @@ public:
     static bool isUsableTempo(float bpm) { return bpm > 0.0f && std::isfinite(bpm); }
     // The tempo change: on the audio thread, or while no block can run.
     void setTempo(float bpm);
-    // Before any block has told the tempo, the host's answer to its tempo query, so that an
-    // editor opened before playback shows the host's tempo. On the user-interface thread.
+    // While no block runs (none yet, or none for kBlocksQuietMs), the host's answer to its tempo
+    // query, so that what a host or an open editor shows while stopped follows the host's tempo.
+    // Applied only while the audio road is held; running blocks bring their own tempo. On the
+    // user-interface thread (or a thread on which the host reads texts).
     void takeHostTempo();
+    // How long after the last block a host counts as having stopped processing.
+    static constexpr uint32_t kBlocksQuietMs = 500;
+    // A block started within kBlocksQuietMs. Any thread.
+    bool blocksRunning() const;
     float getTempo() const { return tempoBlock.tempo.load(std::memory_order_relaxed); }
     void setTimeMultiplier(float multiplier);
     float getTimeMultiplier() const { return timeMultiplier.load(std::memory_order_relaxed); }
@@ -425,6 +433,9 @@ private:
     // Set by the first block that tells a usable tempo; that block applies it whatever the
     // tempo was before.
     std::atomic<bool> tempoFromBlocks{false};
+    // When the last block started (tick clock), once a block has run.
+    std::atomic<uint32_t> lastBlockTick{0};
+    std::atomic<bool> blockHasRun{false};
     std::atomic<bool> linkEnvelopes{false};
     std::atomic<bool> linkTimes{true};
     std::atomic<bool> linkSuppressed{false};

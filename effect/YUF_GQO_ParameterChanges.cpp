@@ -2,6 +2,8 @@
 // tempo, time-base multiplier and look-ahead.
 
 #include "effect/YUF_GQO.h"
+
+#include "CORE/CoreSystem.h"
 #include "effect/YUF_GQO_EditorLink.h"
 
 #include <algorithm>
@@ -380,18 +382,25 @@ void CYUF_GQO::setTempo(float bpm)
         editorLink->setTempo(bpm);
 }
 
+bool CYUF_GQO::blocksRunning() const
+{
+    return blockHasRun.load(std::memory_order_relaxed) &&
+           CoreGetTickCount() - lastBlockTick.load(std::memory_order_relaxed) < kBlocksQuietMs;
+}
+
 void CYUF_GQO::takeHostTempo()
 {
-    if (host == nullptr || tempoFromBlocks.load(std::memory_order_relaxed))
+    if (host == nullptr || blocksRunning())
         return;
     const float bpm = host->getTempo();
-    if (bpm == tempoBlock.tempo.load(std::memory_order_relaxed))
+    if (!isUsableTempo(bpm) || bpm == tempoBlock.tempo.load(std::memory_order_relaxed))
         return;
-    // The envelopes are the audio road's: they are set only while no block can run. Once blocks
-    // may run, they bring the host's tempo themselves.
-    if (!audioRoad.tryHold())
+    // The envelopes are the audio road's: they are set only while no block can run. A host that
+    // stopped calling blocks without a suspend still keeps the road between two blocks.
+    if (!audioRoad.tryHoldBetweenBlocks())
         return;
-    if (!tempoFromBlocks.load(std::memory_order_relaxed))
+    // A block may have ended just before the road was taken.
+    if (!blocksRunning())
         setTempo(bpm);
     audioRoad.release();
 }

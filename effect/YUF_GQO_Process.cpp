@@ -4,6 +4,8 @@
 #include "effect/FloatControlGuard.h"
 #include "effect/SongPosition.h"
 #include "effect/YUF_GQO.h"
+
+#include "CORE/CoreSystem.h"
 #include "effect/YUF_GQO_EditorLink.h"
 
 #include <algorithm>
@@ -201,6 +203,15 @@ void CYUF_GQO::runBlock(Tarsel::ProcessBlock* block, bool bypassed)
     // Parameter changes and resets made on other threads since the last block take effect here;
     // a block that meets another thread setting the road of a stopped instance up is silent.
     const bool roadTaken = enterAudioBlock();
+    // Marks the block's end, however it returns: until the next, a host that stopped calling
+    // blocks can be asked its tempo.
+    struct BlockEnd
+    {
+        CAudioRoadClaim& road;
+        ~BlockEnd() { road.leaveBlock(); }
+    } blockEnd{audioRoad};
+    lastBlockTick.store(CoreGetTickCount(), std::memory_order_relaxed);
+    blockHasRun.store(true, std::memory_order_relaxed);
     CFloatControlScope controlWord;
     const Tarsel::StereoBuffer& output = block->outputs[0];
     if (output.getLeft() == nullptr || output.getRight() == nullptr)

@@ -106,7 +106,11 @@ public:
     virtual int32_t getNumOutputPairs();
 
     virtual void hostIdle();
-    // 10.0 without a host.
+    // A host is about to read parameter texts (VST 2 effGetParamDisplay, AAX value strings, an
+    // in-house host's formatValue): texts that follow what the plug-in learns only by asking its
+    // host are brought up to date first. Nothing in the base. Not on the audio thread.
+    virtual void prepareParameterTexts() {}
+    // kDefaultHostTempo without a host.
     virtual float getHostTempo();
     // Longest sub-block the plug-in accepts; -1: the whole host block.
     virtual int32_t getMaxSubBlockSize();

@@ -112,6 +112,13 @@ AAX_Result Tarsel_AAX_Wrapper::GetMasterBypassParameter(AAX_IString* id) const
     return AAX_SUCCESS;
 }
 
+AAX_Result Tarsel_AAX_Wrapper::GetParameterValueString(AAX_CParamID id, AAX_IString* text) const
+{
+    if (plugin)
+        plugin->prepareParameterTexts();
+    return AAX_CEffectParameters::GetParameterValueString(id, text);
+}
+
 AAX_Result Tarsel_AAX_Wrapper::UpdateParameterNormalizedValue(AAX_CParamID id, double normalized,
                                                               AAX_EUpdateSource source)
 {

@@ -51,6 +51,8 @@ public:
 
     // AAX_CEffectParameters
     AAX_Result GetMasterBypassParameter(AAX_IString* id) const override;
+    // The plug-in brings texts that follow the host's state up to date first.
+    AAX_Result GetParameterValueString(AAX_CParamID id, AAX_IString* text) const override;
     AAX_Result UpdateParameterNormalizedValue(AAX_CParamID id, double normalized,
                                               AAX_EUpdateSource source) override;
     AAX_Result ResetFieldData(AAX_CFieldIndex field, void* data, uint32_t size) const override;

@@ -158,6 +158,13 @@ private:
     };
     // Marks the calling thread, for one scope, as one the host may run its audio on.
     using AudioThreadScope = Tarsel::ThreadScopeMark<TarselVST>;
+    // Marks the calling thread as answering the host's text request: whatever the plug-in
+    // changes meanwhile is told to the host afterwards, never from inside its own call.
+    struct TextRequestTag;
+    using TextRequestScope = Tarsel::ThreadScopeMark<TarselVST, TextRequestTag>;
+    // Texts that changed while the host asked for one: audioMasterUpdateDisplay at the next
+    // effEditIdle or effIdle, on the host's user-interface thread.
+    void reportOwedDisplayUpdate();
     // A latency the host has not been told yet goes into the record, with audioMasterIOChanged.
     void reportLatencyChange();
     // Sets a flag for one scope, also when the scope is left by an exception.
@@ -181,6 +188,7 @@ private:
     std::atomic<bool> hostSetInProgress{false};
     std::atomic<bool> automateInProgress{false};
     std::atomic<bool> queueInUse{false};
+    std::atomic<bool> displayUpdateOwed{false};
     Tarsel::HostEditReporter edits{*this};
     // What the host leaves out of its time info (audio thread; the tempo is read anywhere).
     Tarsel::TransportTracker transportTracker;

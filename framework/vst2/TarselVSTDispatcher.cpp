@@ -123,6 +123,11 @@ intptr_t TarselVST::dispatch(int32_t opcode, int32_t index, intptr_t value, void
     case effSetEditKnobMode:
         return editorWindow && editorWindow->setKnobMode(int32_t(value)) ? 1 : 0;
 
+    // Hosts that idle plug-ins without an editor: what changed during a text request.
+    case effIdle:
+        reportOwedDisplayUpdate();
+        return 0;
+
     // MIDI program names: none; the current MIDI program is "none".
     case effGetCurrentMidiProgram:
         return -1;
@@ -143,6 +148,7 @@ intptr_t TarselVST::editorRequest(int32_t opcode, int32_t index, intptr_t value,
     {
         Os::pumpUiTimers();
         reportLatencyChange();
+        reportOwedDisplayUpdate();
         return 0;
     }
     if (!editorWindow)

@@ -146,6 +146,17 @@ int32_t TarselVST::getHostFormat()
 
 void TarselVST::parametersChanged(const char*)
 {
+    if (TextRequestScope::isInside(this))
+    {
+        displayUpdateOwed.store(true);
+        return;
+    }
     callHost(Vst2::audioMasterUpdateDisplay);
     ioChanged();
+}
+
+void TarselVST::reportOwedDisplayUpdate()
+{
+    if (displayUpdateOwed.exchange(false))
+        callHost(Vst2::audioMasterUpdateDisplay);
 }

@@ -55,6 +55,11 @@ void TarselVST::parameterChanged(Tarsel::ParameterProperty* property)
 {
     if (!property)
         return;
+    if (TextRequestScope::isInside(this))
+    {
+        displayUpdateOwed.store(true);
+        return;
+    }
     if (hostSetInProgress.load())
     {
         // The host caused this change; only a change made while we automate goes back.
@@ -100,8 +105,13 @@ intptr_t TarselVST::getParameterText(int32_t opcode, int32_t index, char* text)
         parameter->copyUnit(scratch);
         break;
     case Vst2::effGetParamDisplay:
+    {
+        // Hosts that run no blocks while stopped see texts that follow their tempo all the same.
+        TextRequestScope answering(this);
+        plugin->prepareParameterTexts();
         Tarsel::formatParameterValue(parameter, scratch, true, false, true);
         break;
+    }
     default:
         parameter->copyShortName(scratch);
         break;

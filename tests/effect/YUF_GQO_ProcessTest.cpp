@@ -2,6 +2,7 @@
 // gain glides, and hosts that send odd blocks.
 
 #include "EffectRig.h"
+#include "platform/ManualTickClock.h"
 
 #include "effect/SharedAudioChannel.h"
 #include "effect/SharedChannelRegistry.h"
@@ -390,8 +391,9 @@ TEST(YUF_GQO_Instance, ScopeProvidersAndEditorAccessWithoutAnEditor)
     EXPECT_EQ(count, -5);
 }
 
-TEST(YUF_GQO_Process, UntilABlockTellsTheTempoTheHostsAnswerIsTakenWhenTheEditorOpens)
+TEST(YUF_GQO_Process, WhileNoBlockRunsTheHostsAnswerIsTakenAndRunningBlocksBringTheirOwnTempo)
 {
+    ManualTickClock clock(5000);
     struct TempoHost : Tarsel::TarselCallback
     {
         float getTempo() override { return tempo; }
@@ -400,7 +402,7 @@ TEST(YUF_GQO_Process, UntilABlockTellsTheTempoTheHostsAnswerIsTakenWhenTheEditor
     EffectRig rig(128, 44100.0f, &host);
     EXPECT_EQ(rig.effect.getTempo(), 90.0f);
     EXPECT_EQ(rig.effect.getPropertyById(kParamTempo)->getValue(), 90.0f);
-    // The host's project changed its tempo before playback; opening the editor asks again.
+    // The host's project changed its tempo before playback; a text request or the editor asks again.
     host.tempo = 100.0f;
     rig.effect.takeHostTempo();
     EXPECT_EQ(rig.effect.getTempo(), 100.0f);
@@ -408,11 +410,24 @@ TEST(YUF_GQO_Process, UntilABlockTellsTheTempoTheHostsAnswerIsTakenWhenTheEditor
     host.tempo = 0.0f;
     rig.effect.takeHostTempo();
     EXPECT_EQ(rig.effect.getTempo(), 100.0f);
-    // Once blocks tell the tempo, they alone set it.
+    // While blocks run, they alone set it.
     rig.tempo = 130.0f;
     rig.run(StereoSignal(128));
     EXPECT_EQ(rig.effect.getTempo(), 130.0f);
     host.tempo = 70.0f;
+    clock.advance(CYUF_GQO::kBlocksQuietMs - 1);
+    rig.effect.takeHostTempo();
+    EXPECT_EQ(rig.effect.getTempo(), 130.0f);
+    // The host stopped calling blocks without suspending the effect: its answer is taken all
+    // the same, though the audio thread keeps the road between its blocks.
+    clock.advance(1);
+    rig.effect.takeHostTempo();
+    EXPECT_EQ(rig.effect.getTempo(), 70.0f);
+    EXPECT_EQ(rig.effect.getPropertyById(kParamTempo)->getValue(), 70.0f);
+    // Blocks bring their own tempo as soon as they run again.
+    rig.run(StereoSignal(128));
+    EXPECT_EQ(rig.effect.getTempo(), 130.0f);
+    host.tempo = 60.0f;
     rig.effect.takeHostTempo();
     EXPECT_EQ(rig.effect.getTempo(), 130.0f);
 }

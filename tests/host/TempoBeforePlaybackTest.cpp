@@ -2,9 +2,10 @@
 // entry points: its envelope times go by the host's tempo where the road's host tells one before
 // processing (in-house, VST 2, AAX), by 120 BPM where it cannot (VST 3), and the first block's tempo
 // still takes over. A VST 2 host that cannot be asked anything while the entry point runs (as
-// Audacity) sees 120 BPM until the editor opens, then its own tempo.
+// Audacity) sees 120 BPM until it reads a text or opens the editor, then its own tempo.
 
 #include "EditorRender.h"
+#include "EditorTimeRows.h"
 #include "HiddenDisplay.h"
 #include "HostRun.h"
 #include "HostedPlugin.h"
@@ -46,6 +47,8 @@ struct ExpectedTimes
 constexpr ExpectedTimes kAt90 = {90.0, "640.00 ms", "28.44 ms"};
 constexpr ExpectedTimes kAt120 = {120.0, "480.00 ms", "21.33 ms"};
 constexpr ExpectedTimes kAt150 = {150.0, "384.00 ms", "17.07 ms"};
+// What an effect goes by before it could ask its host.
+constexpr double kKnownTempoBeforeAsking = 120.0;
 
 struct RoadCase
 {
@@ -132,17 +135,6 @@ host::RgbaPicture editorPicture(host::IHostedEditor& editor)
     return picture;
 }
 
-// The rows of the picture between the preset bar and the status line: the displays, the knobs
-// and their texts, where every time shows.
-std::vector<uint8_t> timeRows(const host::RgbaPicture& picture)
-{
-    constexpr int kTop = 45, kBottom = 650;
-    if (picture.height < kBottom)
-        return {};
-    const size_t row = size_t(picture.width) * 4;
-    return std::vector<uint8_t>(picture.rgba.begin() + long(row * kTop), picture.rgba.begin() + long(row * kBottom));
-}
-
 class FreshEffect : public ::testing::TestWithParam<RoadCase>
 {
 protected:
@@ -201,17 +193,18 @@ TEST_P(FreshEffect, AnEditorOpenedBeforePlaybackShowsWhatItShowsAfterTheFirstBlo
     const host::RgbaPicture after = editorPicture(*editor);
     EXPECT_EQ(editorObject->getTempo(), float(kSessionTempo));
 
-    ASSERT_FALSE(timeRows(before).empty());
+    ASSERT_FALSE(editorTimeRows(before).empty());
     // VST 3 cannot be told the tempo before the first block: there the times change with it.
-    EXPECT_EQ(timeRows(before) == timeRows(after), road.fresh.tempo == kSessionTempo);
+    EXPECT_EQ(editorTimeRows(before) == editorTimeRows(after), road.fresh.tempo == kSessionTempo);
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, FreshEffect, ::testing::ValuesIn(kRoadCases),
                          [](const ::testing::TestParamInfo<RoadCase>& info) { return std::string(info.param.road); });
 
 // A host as Audacity: nothing but its identity may be asked until the entry point has returned;
-// afterwards it answers its time query (tempo marked valid) at any moment.
-TEST(FreshEffectInAudacity, Shows120BeatsPerMinuteUntilItsEditorOpensThenTheHostsTempo)
+// afterwards it answers its time query (tempo marked valid) at any moment: when it reads a text,
+// when the editor opens.
+TEST(FreshEffectInAudacity, Shows120BeatsPerMinuteUntilItCanBeAskedThenTheHostsTempo)
 {
     vst2host::LoadedModule loaded(modulePath());
     vst2host::TimelineHost::Identity identity;
@@ -222,38 +215,34 @@ TEST(FreshEffectInAudacity, Shows120BeatsPerMinuteUntilItsEditorOpensThenTheHost
     host.time.flags = Vst2::kTempoValid;
     ASSERT_TRUE(host.load(loaded.entry));
     EXPECT_TRUE(host.askedTooEarly.empty());
+    auto* adapter = static_cast<TarselVST*>(static_cast<Vst2::EffectInstance*>(host.effect->object));
+    auto* editor = static_cast<YUF_GQO_Editor*>(adapter->getPlugin()->getEditor());
+    EXPECT_EQ(editor->getEffect()->getTempo(), float(kKnownTempoBeforeAsking));
 
-    const auto display = [&host](int32_t index)
-    {
-        char text[256] = {};
-        host.dispatch(Vst2::effGetParamDisplay, index, 0, text);
-        return std::string(text);
-    };
-    // Public indices 3 and 4: the low band's release and hold.
-    EXPECT_EQ(display(3), "480.00");
-    EXPECT_EQ(display(4), "21.33");
+    // Its parameter view asks: the texts go by its tempo from the first on. Public indices 3 and
+    // 4: the low band's release and hold.
+    EXPECT_EQ(host.display(3), "640.00");
+    EXPECT_EQ(host.display(4), "28.44");
 
-    // Set up as for playback, then the editor opens before the first block.
+    // Set up as for playback, its tempo changed, then the editor opens before the first block.
     host.start(kRate, kBlock);
-    EXPECT_EQ(display(3), "480.00");
+    host.time.tempo = kAt120.tempo;
     {
         host::HiddenDisplay hidden;
         ASSERT_EQ(host.dispatch(Vst2::effEditOpen, 0, 0, host::kHeadlessParent), 1);
         host.dispatch(Vst2::effEditIdle);
-        auto* adapter = static_cast<TarselVST*>(static_cast<Vst2::EffectInstance*>(host.effect->object));
-        auto* editor = static_cast<YUF_GQO_Editor*>(adapter->getPlugin()->getEditor());
-        EXPECT_EQ(editor->getTempo(), float(kSessionTempo));
-        EXPECT_EQ(display(3), "640.00");
-        EXPECT_EQ(display(4), "28.44");
+        EXPECT_EQ(editor->getTempo(), float(kAt120.tempo));
         host.dispatch(Vst2::effEditClose);
     }
+    EXPECT_EQ(host.display(3), "480.00");
+    EXPECT_EQ(host.display(4), "21.33");
 
     host.time.tempo = kFirstBlockTempo;
     const size_t frames = static_cast<size_t>(kBlock);
     std::vector<float> input(frames), left(frames), right(frames);
     host.process(input.data(), left.data(), right.data(), kBlock);
-    EXPECT_EQ(display(3), "384.00");
-    EXPECT_EQ(display(4), "17.07");
+    EXPECT_EQ(host.display(3), "384.00");
+    EXPECT_EQ(host.display(4), "17.07");
 }
 
 } // namespace

@@ -47,6 +47,9 @@ public:
         // As Audacity: its object is reachable only after the entry point returned; until then
         // it answers only its identity and capabilities (anything else would crash it).
         bool objectOnlyAfterLoad = false;
+        // As Qtractor: while the entry point runs, its time info gives this tempo (marked valid)
+        // instead of the session's; zero for the session's.
+        double tempoWhileLoading = 0.0;
     };
 
     explicit TimelineHost(Identity identity) : identity(std::move(identity)) {}
@@ -87,7 +90,20 @@ public:
     intptr_t dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr,
                       float opt = 0.0f)
     {
-        return effect->dispatcher(effect, opcode, index, value, ptr, opt);
+        const bool textRequest = opcode == Vst2::effGetParamDisplay || opcode == Vst2::effGetParamLabel ||
+                                 opcode == Vst2::effGetParamName;
+        answeringText = textRequest;
+        const intptr_t answer = effect->dispatcher(effect, opcode, index, value, ptr, opt);
+        answeringText = false;
+        return answer;
+    }
+
+    // The parameter's text as effGetParamDisplay gives it.
+    std::string display(int32_t index)
+    {
+        char text[256] = {};
+        dispatch(Vst2::effGetParamDisplay, index, 0, text);
+        return text;
     }
 
     // One block over every input the record declares (the same signal on each) into two outputs.
@@ -111,6 +127,8 @@ public:
     // Questions asked that need the host's object before the entry point returned.
     std::vector<int32_t> askedTooEarly;
     std::vector<int32_t> asked;
+    // Questions the plug-in asked from inside a text request of the host's.
+    std::vector<int32_t> askedDuringTextRequest;
 
 private:
     static bool answerableWithoutObject(int32_t opcode)
@@ -130,6 +148,8 @@ private:
         if (!host)
             return 0;
         host->asked.push_back(opcode);
+        if (host->answeringText)
+            host->askedDuringTextRequest.push_back(opcode);
         if (host->identity.objectOnlyAfterLoad && !(effect && effect->user) &&
             !answerableWithoutObject(opcode))
         {
@@ -159,6 +179,12 @@ private:
             return query == Vst2::HostCanDo::kSendVstTimeInfo ? 1 : 0;
         }
         case Vst2::audioMasterGetTime:
+            if (identity.tempoWhileLoading > 0.0 && loading() == this)
+            {
+                loadingTime.tempo = identity.tempoWhileLoading;
+                loadingTime.flags = Vst2::kTempoValid;
+                return reinterpret_cast<intptr_t>(&loadingTime);
+            }
             return givesTime ? reinterpret_cast<intptr_t>(&time) : 0;
         case Vst2::audioMasterGetSampleRate:
             return intptr_t(sampleRate);
@@ -175,6 +201,8 @@ private:
     }
 
     Identity identity;
+    Vst2::TimeInfo loadingTime{};
+    bool answeringText = false;
     double sampleRate = 44100.0;
     std::vector<std::vector<float>> inputs;
     std::vector<std::vector<float>> extraOutputs;

@@ -122,6 +122,7 @@ public:
     std::vector<PluginParameterInfo> getParameters() override
     {
         std::vector<PluginParameterInfo> parameters;
+        plugin->prepareParameterTexts();
         for (int32_t i = 0; i < plugin->getPropertyCount(); ++i)
         {
             Tarsel::ParameterProperty* property = plugin->getPropertyByIndex(i);

@@ -17,52 +17,43 @@
 namespace host
 {
 
+bool Vst2Editor::getSize(int* width, int* height)
+{
+    Vst2::Rect* rect = nullptr;
+    if (dispatch(Vst2::effEditGetRect, &rect) == 0 || !rect)
+        return false;
+    *width = rect->right - rect->left;
+    *height = rect->bottom - rect->top;
+    return true;
+}
+
+bool Vst2Editor::open(void* parent, std::string* error)
+{
+    if (dispatch(Vst2::effEditOpen, parent) == 0)
+    {
+        *error = "effEditOpen refused the window";
+        return false;
+    }
+    opened = true;
+    return true;
+}
+
+void Vst2Editor::close()
+{
+    if (opened)
+        dispatch(Vst2::effEditClose);
+    opened = false;
+}
+
+intptr_t Vst2Editor::dispatch(int32_t opcode, void* ptr)
+{
+    return effect->dispatcher(effect, opcode, 0, 0, ptr, 0.0f);
+}
+
 namespace
 {
 
 using GetSamplerInterface = ISamplerEffect* (*)(Tarsel::TarselOS*);
-
-// The editor through the dispatcher's editor requests, as a Linux VST 2 host shows it: the X11
-// window id in effEditOpen's pointer, and effEditIdle on every turn of its user-interface loop.
-class Vst2Editor : public IHostedEditor
-{
-public:
-    Vst2Editor(Vst2Instance& instance, Tarsel::IPluginEditor* object) : instance(instance), object(object) {}
-    ~Vst2Editor() override { close(); }
-
-    bool getSize(int* width, int* height) override
-    {
-        Vst2::Rect* rect = nullptr;
-        if (instance.dispatch(Vst2::effEditGetRect, 0, 0, &rect) == 0 || !rect)
-            return false;
-        *width = rect->right - rect->left;
-        *height = rect->bottom - rect->top;
-        return true;
-    }
-    bool open(void* parent, std::string* error) override
-    {
-        if (instance.dispatch(Vst2::effEditOpen, 0, 0, parent) == 0)
-        {
-            *error = "effEditOpen refused the window";
-            return false;
-        }
-        opened = true;
-        return true;
-    }
-    void idle() override { instance.dispatch(Vst2::effEditIdle); }
-    void close() override
-    {
-        if (opened)
-            instance.dispatch(Vst2::effEditClose);
-        opened = false;
-    }
-    Tarsel::IPluginEditor* editorObject() override { return object; }
-
-private:
-    Vst2Instance& instance;
-    Tarsel::IPluginEditor* object;
-    bool opened = false;
-};
 
 class Vst2Plugin : public IHostedPlugin
 {
@@ -158,7 +149,7 @@ public:
             *error = getName() + " claims no editor";
             return nullptr;
         }
-        return std::make_unique<Vst2Editor>(*instance, adapter()->getPlugin()->getEditor());
+        return std::make_unique<Vst2Editor>(instance->getEffect(), adapter()->getPlugin()->getEditor());
     }
 
 private:
