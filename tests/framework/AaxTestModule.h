@@ -102,6 +102,7 @@ public:
     }
     void suspend() override { log.push_back("suspend"); }
     void resume() override { log.push_back("resume"); }
+    void prepareParameterTexts() override { ++textPreparations; }
     // The plug-in owns the editor object from here on.
     void adoptEditor(Tarsel::IPluginEditor* object) { editor = object; }
 
@@ -114,6 +115,7 @@ public:
     std::vector<uint8_t> chunkBuffer;
     std::vector<uint8_t> restored;
     int32_t chunkRequests = 0;
+    int32_t textPreparations = 0;
     std::vector<ProcessCall> calls;
     std::vector<Tarsel::MidiEvent> events;
     std::vector<std::string> log;

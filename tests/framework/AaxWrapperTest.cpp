@@ -87,6 +87,17 @@ TEST_F(AaxWrapper, EffectInitCreatesThePluginWithTheHostsRate)
     EXPECT_STREQ(aaxtest::lastPlugin->getHostFormatName(), "AAX");
 }
 
+TEST_F(AaxWrapper, TheHostsValueTextRequestHasThePluginBringItsTextsUpToDateFirst)
+{
+    start();
+    EXPECT_EQ(aaxtest::lastPlugin->textPreparations, 0);
+    text(&AAX_IEffectParameters::GetParameterValueString, "MIX");
+    EXPECT_EQ(aaxtest::lastPlugin->textPreparations, 1);
+    // Names follow nothing the host is asked.
+    text(&AAX_IEffectParameters::GetParameterName, "MIX");
+    EXPECT_EQ(aaxtest::lastPlugin->textPreparations, 1);
+}
+
 TEST_F(AaxWrapper, OneParameterPerFrameworkParameterAndAMasterBypass)
 {
     start();

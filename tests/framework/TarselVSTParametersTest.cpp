@@ -64,6 +64,38 @@ TEST(TarselVSTParameters, ChangesFromThePluginSideReachTheHostAsAutomation)
     EXPECT_FLOAT_EQ(automation[0].opt, 0.75f);
 }
 
+TEST(TarselVSTParameters, WhatThePluginChangesWhileTheHostReadsATextReachesTheHostAtItsNextIdle)
+{
+    for (const int32_t idleOpcode : {Vst2::effEditIdle, Vst2::effIdle})
+    {
+        SCOPED_TRACE(idleOpcode);
+        OpenEffect fixture;
+        int preparations = 0;
+        fixture.plugin()->onPrepareTexts = [&]
+        {
+            ++preparations;
+            fixture.parameter(2).setNormalizedValue(0.25f + 0.25f * float(preparations));
+        };
+        for (const int32_t opcode : {Vst2::effGetParamName, Vst2::effGetParamLabel})
+            fixture.text(opcode, 2);
+        EXPECT_EQ(preparations, 0) << "names and units follow nothing the host is asked";
+        fixture.host.calls.clear();
+
+        fixture.text(Vst2::effGetParamDisplay, 2);
+        fixture.text(Vst2::effGetParamDisplay, 0);
+        EXPECT_EQ(preparations, 2);
+        EXPECT_TRUE(fixture.host.calls.empty()) << "nothing goes back from inside the host's own call";
+
+        fixture.dispatch(idleOpcode);
+        EXPECT_EQ(fixture.host.count(Vst2::audioMasterUpdateDisplay), 1);
+        fixture.dispatch(idleOpcode);
+        EXPECT_EQ(fixture.host.count(Vst2::audioMasterUpdateDisplay), 1);
+        // Outside a text request a change is automation again.
+        fixture.parameter(2).setNormalizedValue(0.1f);
+        EXPECT_EQ(fixture.host.count(Vst2::audioMasterAutomate), 1);
+    }
+}
+
 TEST(TarselVSTParameters, AHostAnsweringAutomationWithSetParameterIsIgnored)
 {
     OpenEffect fixture;
@@ -150,6 +182,21 @@ TEST(TarselVSTParameters, TextsAreBoundedForTheHostsBuffers)
         EXPECT_EQ(buffer[32], 'x');
     }
     EXPECT_EQ(fixture.dispatch(Vst2::effGetParamName, 0, 0, nullptr), 0);
+}
+
+// A hook that writes its unit into the text: hosts would show "6.07% dB" with a label beside it.
+TEST(TarselVSTParameters, ATextThatCarriesItsUnitHasNoLabel)
+{
+    OpenEffect fixture;
+    Tarsel::ParameterProperty& gain = fixture.parameter(0);
+    gain.formatFunction = [](float, char* text, bool) { std::snprintf(text, 16, "6.07%%"); };
+    gain.setTextCarriesUnit(true);
+    char label[Vst2::kExtendedParamStrLen] = "x";
+    fixture.dispatch(Vst2::effGetParamLabel, 0, 0, label);
+    EXPECT_STREQ(label, "");
+    char display[Vst2::kExtendedParamStrLen] = {};
+    fixture.dispatch(Vst2::effGetParamDisplay, 0, 0, display);
+    EXPECT_STREQ(display, "6.07%");
 }
 
 TEST(TarselVSTParameters, AutomatableAndProperties)

@@ -326,6 +326,13 @@ public:
     bool throwInProcess = false;
     bool throwInSetChunk = false;
     std::function<void()> onProcess;
+    // Runs when a host is about to read a text.
+    std::function<void()> onPrepareTexts;
+    void prepareParameterTexts() override
+    {
+        if (onPrepareTexts)
+            onPrepareTexts();
+    }
 
 private:
     PluginLog& log;
