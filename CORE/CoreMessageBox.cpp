@@ -3,6 +3,7 @@
 #include "platform/os/Dialogs.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -117,6 +118,15 @@ bool CoreFrameMessageBox(Vesk::CFrame* frame, CoreMessageBoxKind kind, const cha
 void CoreSetFrameStatusSink(CoreFrameStatusSink sink)
 {
     frameStatusSink.store(sink);
+}
+
+void CoreFrameSayWhy(Vesk::CFrame* frame, const char* title, const char* reason)
+{
+    std::fprintf(stderr, "%s: %s\n", title != nullptr ? title : "", reason != nullptr ? reason : "");
+    if (frame == nullptr || reason == nullptr)
+        return;
+    if (const CoreFrameStatusSink sink = frameStatusSink.load())
+        sink(frame, reason);
 }
 
 void CoreSetFrameWindowLookup(CoreFrameWindowLookup lookup)

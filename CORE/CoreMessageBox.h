@@ -44,3 +44,7 @@ void CoreSetFrameWindowLookup(CoreFrameWindowLookup lookup);
 // standard error stream.
 using CoreFrameStatusSink = void (*)(Vesk::CFrame* frame, const char* text);
 void CoreSetFrameStatusSink(CoreFrameStatusSink sink);
+
+// For an action of the frame's editor that cannot run here: the reason goes to the frame's
+// status line, and "title: reason" as one line to the standard error stream, the host's log.
+void CoreFrameSayWhy(Vesk::CFrame* frame, const char* title, const char* reason);

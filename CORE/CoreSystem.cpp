@@ -1,5 +1,6 @@
 #include "CORE/CoreSystem.h"
 
+#include "CORE/CoreMessageBox.h"
 #include "platform/os/Processes.h"
 #include "platform/os/SpecialFolders.h"
 #include "platform/os/TickClock.h"
@@ -81,6 +82,19 @@ void CoreShellOpen(const char* pathOrAddress)
 {
     if (pathOrAddress != nullptr)
         Os::openWithDesktop(pathOrAddress);
+}
+
+void CoreFrameShellOpen(Vesk::CFrame* frame, const char* title, const char* pathOrAddress)
+{
+    if (pathOrAddress == nullptr)
+        return;
+    const std::string why = Os::whyNothingOpens(pathOrAddress);
+    if (!why.empty())
+    {
+        CoreFrameSayWhy(frame, title, why.c_str());
+        return;
+    }
+    Os::openWithDesktop(pathOrAddress);
 }
 
 std::uint32_t CoreGetTickCount()

@@ -5,6 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace Vesk
+{
+class CFrame;
+}
+
 // Which special folder: 0 the user's desktop, 1 the folder that stands for the common program
 // files of 32-bit programs (the base of the default preset folder; $XDG_DATA_HOME here),
 // 2 the documents folder, 3 the folder for shared application data ($XDG_CACHE_HOME here).
@@ -34,6 +39,9 @@ bool CoreStartProcess(const char* commandLine);
 // Opens a file or folder with the desktop's default program, or an http or https address in the
 // browser. Other kinds of address are refused. Nothing is reported.
 void CoreShellOpen(const char* pathOrAddress);
+// The same for an action of the frame's editor, named by title: where nothing can open it, the
+// user is told why (CoreFrameSayWhy) and nothing is started.
+void CoreFrameShellOpen(Vesk::CFrame* frame, const char* title, const char* pathOrAddress);
 
 // Milliseconds since the system started; wraps after about 49.7 days.
 std::uint32_t CoreGetTickCount();

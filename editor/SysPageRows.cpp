@@ -364,7 +364,7 @@ MouseEventResult CSysPagePresetFolderEntrie::onMouseDown(CPoint2D* where, int* b
         openFlash_ = kFlashFrames;
         // The desktop's file manager shows the folder.
         if (effect_)
-            CoreShellOpen(effect_->getPresetFolder());
+            CoreFrameShellOpen(frame_, "Open Preset Folder", effect_->getPresetFolder());
         return kMouseEventHandledNoCapture;
     }
     if (insideInclusive(changeRect_, where))

@@ -216,7 +216,7 @@ void CUpdateNotification::acceptUpdate()
     session_->answerUpdateQuestion(false, this);
     const std::string address = session_->getUpdatePageAddress();
     if (!address.empty())
-        CoreShellOpen(address.c_str());
+        CoreFrameShellOpen(getFrame(), "Open Update Page", address.c_str());
 }
 
 void CUpdateNotification::declineUpdate()

@@ -64,7 +64,8 @@ public:
 
     void onTimer(int32_t elapsedMs) override;
 
-    // The question's OK: starts the download, or opens the update page in the open-page kind.
+    // The question's OK: starts the download, or opens the update page in the open-page kind
+    // (where nothing can open it, the editor's status line says why).
     void acceptUpdate();
     // The question's Cancel: the badge comes back and the question can be asked again.
     void declineUpdate();

@@ -1,11 +1,11 @@
 #include "gui/controls/FileSelector.h"
 
+#include "CORE/CoreMessageBox.h"
 #include "CORE/CorePath.h"
 #include "gui/Frame.h"
 #include "gui/PlatformFrame.h"
 #include "platform/os/Dialogs.h"
 
-#include <cstdio>
 #include <utility>
 
 namespace Vesk
@@ -79,9 +79,7 @@ bool CFileSelector::canShowDialog(FileSelectorMode mode)
     // No cancel: the user learns why nothing opened, on the editor's status line and in the host's
     // log.
     const char* title = mode == kFileSelectorFolder ? kFolderTitle : title_.empty() ? "File dialog" : title_.c_str();
-    std::fprintf(stderr, "%s: %s\n", title, why.c_str());
-    if (owner_)
-        owner_->setHintText(why.c_str());
+    CoreFrameSayWhy(owner_, title, why.c_str());
     return false;
 }
 

@@ -273,6 +273,16 @@ bool openWithDesktop(const std::string& target)
     return startProcess({"xdg-open", argument});
 }
 
+std::string whyNothingOpens(const std::string& target)
+{
+    if (programExists("xdg-open"))
+        return {};
+    std::string scheme;
+    if (isAddressWithScheme(target, scheme) && (scheme == "http" || scheme == "https"))
+        return "Nothing opens web pages here: install xdg-utils";
+    return "Nothing opens folders here: install xdg-utils";
+}
+
 void setProcessStartHook(ProcessStartHook hook)
 {
     std::lock_guard<std::mutex> guard(hookMutex);

@@ -32,6 +32,11 @@ bool programExists(const std::string& name);
 // target was refused or the handler could not be started.
 bool openWithDesktop(const std::string& target);
 
+// Empty while there is a program to open the target with; otherwise why not, in words for the
+// user. An http(s) address is told as a web page, any other target as a folder: the folders are
+// the paths we open.
+std::string whyNothingOpens(const std::string& target);
+
 // Tests replace process starts with a function that sees the argument vector and answers as
 // startProcess would; an empty function restores real starts.
 using ProcessStartHook = std::function<bool(const std::vector<std::string>& argv)>;

@@ -1,10 +1,15 @@
 #include "editor/SysPage.h"
 
 #include "EditorTestSupport.h"
+#include "EffectEditorRig.h"
+#include "core/ProgramsOnPath.h"
+#include "core/RecordedProcessStarts.h"
+#include "core/ScopedEnvironment.h"
 #include "core/TempFolder.h"
 
 #include "editor/MiniDial.h"
 #include "effect/YUF_GQO_EditorLink.h"
+#include "gui/controls/TextLabel.h"
 #include "platform/os/Processes.h"
 #include "platform/os/ScriptedDialogResponder.h"
 
@@ -177,6 +182,7 @@ TEST_F(SysPageTest, DialRowsSnapOrSwitchAsTheirParametersWant)
 
 TEST_F(SysPageTest, OpenFlashesAndShowsTheFolderInTheFileManager)
 {
+    ProgramsOnPath programs({"xdg-open"});
     std::vector<std::vector<std::string>> started;
     Os::setProcessStartHook(
         [&](const std::vector<std::string>& argv)
@@ -216,6 +222,27 @@ TEST_F(SysPageTest, ChangeStoresTheChosenFolderAndAsksForAReopen)
     fx.window.click(kChangeX, kButtonY);
     EXPECT_EQ(std::string(fx.effect.getPresetFolder()), chosen + "/");
     EXPECT_EQ(dialogs.messages().size(), 1u);
+}
+
+// Where no program opens folders, Open in the effect's editor says so and starts nothing.
+TEST(SysPageInTheEditor, OpenWithAnEmptyPathSaysWhyOnTheStatusLineAndStartsNothing)
+{
+    EffectEditorRig rig;
+    ASSERT_TRUE(rig.open());
+    rig.parameter(kParamDisplaySwitch)->setValue(8.0f);
+    Vesk::CTextLabel* status = static_cast<CMyFrame*>(rig.frame())->getStatusLabel();
+    ASSERT_NE(status, nullptr);
+    ScopedEnvironment environment;
+    environment.set("PATH", "");
+    RecordedProcessStarts starts;
+
+    testing::internal::CaptureStderr();
+    rig.click(kOpenX, kButtonY);
+    const std::string errors = testing::internal::GetCapturedStderr();
+
+    EXPECT_STREQ(status->getText(), "Nothing opens folders here: install xdg-utils");
+    EXPECT_EQ(errors, "Open Preset Folder: Nothing opens folders here: install xdg-utils\n");
+    EXPECT_TRUE(starts.started.empty());
 }
 
 TEST(SysPageFolderText, ALongFolderLosesItsBeginningBehindDots)

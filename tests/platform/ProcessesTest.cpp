@@ -1,5 +1,6 @@
 #include "platform/os/Processes.h"
 
+#include "core/ProgramsOnPath.h"
 #include "core/RecordedProcessStarts.h"
 #include "core/TempFolder.h"
 
@@ -146,6 +147,28 @@ TEST(Processes, OpensPathsAndWebAddressesOnly)
             EXPECT_EQ(starts.started, (std::vector<Arguments>{{"xdg-open", c.argument}})) << c.target;
         else
             EXPECT_TRUE(starts.started.empty()) << c.target;
+    }
+}
+
+TEST(Processes, TellWhyNothingOpensWithoutXdgOpen)
+{
+    const struct
+    {
+        std::vector<std::string> programs;
+        const char* target;
+        const char* why;
+    } cases[] = {
+        {{}, "/home/u/My Presets/", "Nothing opens folders here: install xdg-utils"},
+        {{}, "https://example.com/page", "Nothing opens web pages here: install xdg-utils"},
+        {{}, "HTTP://example.com", "Nothing opens web pages here: install xdg-utils"},
+        {{"zenity", "kdialog"}, "/home/u/My Presets/", "Nothing opens folders here: install xdg-utils"},
+        {{"xdg-open"}, "/home/u/My Presets/", ""},
+        {{"xdg-open"}, "https://example.com/page", ""},
+    };
+    for (const auto& c : cases)
+    {
+        ProgramsOnPath path(c.programs);
+        EXPECT_EQ(Os::whyNothingOpens(c.target), c.why) << c.target << " " << c.programs.size();
     }
 }
 

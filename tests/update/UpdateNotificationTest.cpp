@@ -1,6 +1,7 @@
 #include "update/UpdateNotification.h"
 
 #include "UpdateTestSupport.h"
+#include "core/ProgramsOnPath.h"
 #include "core/RecordedProcessStarts.h"
 #include "gui/Frame.h"
 #include "gui/HeadlessFrame.h"
@@ -40,6 +41,15 @@ bool sameRect(const CRectangle& a, const CRectangle& b)
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
+// A frame with a status line, as the effect's editor has.
+class StatusLineFrame : public Vesk::CFrame
+{
+public:
+    explicit StatusLineFrame(const CRectangle& size) : CFrame(&size, nullptr, nullptr) {}
+    void setHintText(const char* text) override { statusLine = text; }
+    std::string statusLine;
+};
+
 int red(uint32_t pixel)
 {
     return int((pixel >> 16) & 0xFF);
@@ -55,7 +65,7 @@ protected:
     UpdateNotificationTest()
     {
         const CRectangle size{0, 0, 800, 740};
-        frame = new Vesk::CFrame(&size, nullptr, nullptr);
+        frame = new StatusLineFrame(size);
         window = static_cast<Vesk::CHeadlessFrame*>(frame->getPlatformFrame());
         under = new Underneath(size);
         frame->addView(under);
@@ -115,6 +125,23 @@ protected:
         sessions.push_back(std::make_unique<CUpdateSession>(kind));
         return *sessions.back();
     }
+    // An offer of the update page, its question asked.
+    void askToOpenTheUpdatePage()
+    {
+        serveReply(200, "UPDATE=1\nURL=" + serverUrl("news") + "\n");
+        startServer();
+        CUpdateSession& session = makeSession(2);
+        ASSERT_EQ(runCheck(session, nullptr), Loriv::kUpdateStateOffered);
+        place(&session);
+        ASSERT_EQ(box()->getMode(), 2);
+        notification->askQuestion();
+    }
+    void pressOk()
+    {
+        const CRectangle& ok = box()->getOkRect();
+        press(ok.left + 10, ok.top + 10);
+    }
+    std::string statusLine() const { return static_cast<StatusLineFrame*>(frame)->statusLine; }
     CUpdateInfoIcon* icon() { return notification->getIcon(); }
     CUpdateMessageBox* box() { return notification->getMessageBox(); }
     CProgressMeter* meter() { return notification->getProgressMeter(); }
@@ -319,21 +346,34 @@ TEST_F(UpdateNotificationTest, TheBadgeDrawsRedAndFollowsTheMouse)
 
 TEST_F(UpdateNotificationTest, InTheOpenPageKindOKOpensTheUpdateAddress)
 {
-    serveReply(200, "UPDATE=1\nURL=" + serverUrl("news") + "\n");
-    startServer();
-    CUpdateSession& session = makeSession(2);
-    ASSERT_EQ(runCheck(session, nullptr), Loriv::kUpdateStateOffered);
-    place(&session);
-    EXPECT_EQ(box()->getMode(), 2);
+    ASSERT_NO_FATAL_FAILURE(askToOpenTheUpdatePage());
+    ProgramsOnPath programs({"xdg-open"});
     RecordedProcessStarts starts;
-    notification->askQuestion();
-    const CRectangle& ok = box()->getOkRect();
-    press(ok.left + 10, ok.top + 10);
+    pressOk();
     EXPECT_FALSE(meter()->isVisible());
     EXPECT_FALSE(box()->isVisible());
     ASSERT_EQ(starts.started.size(), 1u);
     EXPECT_EQ(starts.started[0].back(), serverUrl("news"));
     EXPECT_EQ(server.requests().size(), 1u); // nothing downloaded
+}
+
+TEST_F(UpdateNotificationTest, InTheOpenPageKindWithAnEmptyPathOKSaysWhyAndStartsNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(askToOpenTheUpdatePage());
+    environment.set("PATH", "");
+    RecordedProcessStarts starts;
+
+    testing::internal::CaptureStderr();
+    pressOk();
+    const std::string errors = testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(statusLine(), "Nothing opens web pages here: install xdg-utils");
+    EXPECT_EQ(errors, "Open Update Page: Nothing opens web pages here: install xdg-utils\n");
+    EXPECT_TRUE(starts.started.empty());
+    // The question is answered all the same: nothing is downloaded and nothing waits.
+    EXPECT_FALSE(box()->isVisible());
+    EXPECT_FALSE(meter()->isVisible());
+    EXPECT_EQ(server.requests().size(), 1u);
 }
 
 TEST_F(UpdateNotificationTest, ClosingTheEditorDuringADownloadDetachesTheNotification)
