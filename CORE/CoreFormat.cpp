@@ -1,6 +1,8 @@
 #include "CORE/CoreFormat.h"
 
+#include <algorithm>
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -111,6 +113,17 @@ std::string CoreFormatString(const char* format, ...)
     std::string text = CoreVFormatString(format, args);
     va_end(args);
     return text;
+}
+
+double CoreZeroIfShownAsZero(double value, int decimals)
+{
+    // Only a value below 1 can print as zero; NaN and the infinities stay as they are.
+    if (!(std::fabs(value) < 1.0))
+        return value;
+    // printf's own rounding decides, so that the answer matches the text the caller prints.
+    char digits[64];
+    CoreFormatToBuffer(digits, sizeof digits, "%.*f", std::clamp(decimals, 0, 40), value);
+    return std::strpbrk(digits, "123456789") != nullptr ? value : 0.0;
 }
 
 double CoreParseNumber(const char* text, const char** end)

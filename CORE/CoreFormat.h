@@ -28,6 +28,10 @@ void CoreVAppendFormat(std::string& target, const char* format, va_list args) CO
 int CoreFormatToBuffer(char* out, size_t size, const char* format, ...) CORE_PRINTF_LIKE(3, 4);
 int CoreVFormatToBuffer(char* out, size_t size, const char* format, va_list args) CORE_PRINTF_LIKE(3, 0);
 
+// The value, or +0 when "%.*f" with that many decimals prints it as nothing but zeros (-0.0 and
+// a value that rounds away alike): a number text then reads as zero itself reads, never "-0.00".
+double CoreZeroIfShownAsZero(double value, int decimals);
+
 // The leading decimal number of text, read as strtod reads it in the C locale (leading blanks,
 // sign, '.', exponent); 0 when the text does not start with a number or is null. When end is
 // given it receives the position after the number (text itself when there was none).

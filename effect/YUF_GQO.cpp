@@ -153,6 +153,8 @@ void CYUF_GQO::createParameters()
         case kParamTriggerSense:
             property->formatCallback = &CYUF_GQO::formatSensitivity;
             property->userData = this;
+            // "%" or "dB" by the audio trigger mode, written by the hook itself.
+            property->setTextCarriesUnit(true);
             triggerSenseProperty = property;
             break;
         case kParamFilterType:

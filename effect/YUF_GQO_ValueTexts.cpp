@@ -30,7 +30,8 @@ void CYUF_GQO::formatTime(Tarsel::ParameterProperty*, float value, char* text, b
         const float scale = float(128.0 / double(tempo->tempo.load()));
         shown = value * scale * tempo->timeMultiplier.load();
     }
-    CoreFormatToBuffer(text, kHookTextRoom, withUnit ? "%.2f ms" : "%.2f", double(shown));
+    CoreFormatToBuffer(text, kHookTextRoom, withUnit ? "%.2f ms" : "%.2f",
+                       CoreZeroIfShownAsZero(double(shown), 2));
 }
 
 void CYUF_GQO::formatSensitivity(Tarsel::ParameterProperty* property, float value, char* text, bool,
@@ -39,11 +40,12 @@ void CYUF_GQO::formatSensitivity(Tarsel::ParameterProperty* property, float valu
     const auto* effect = static_cast<const CYUF_GQO*>(userData);
     if (effect != nullptr && effect->getAudioTriggerMode() == kAudioTriggerLevel)
     {
-        CoreFormatToBuffer(text, kHookTextRoom, "%.2fdB", 20.0 * std::log10(double(value)));
+        CoreFormatToBuffer(text, kHookTextRoom, "%.2fdB",
+                           CoreZeroIfShownAsZero(20.0 * std::log10(double(value)), 2));
         return;
     }
     const float normalized = property != nullptr ? property->getNormalizedValue() : 0.0f;
-    CoreFormatToBuffer(text, kHookTextRoom, "%.2f%%", 100.0 * double(normalized));
+    CoreFormatToBuffer(text, kHookTextRoom, "%.2f%%", CoreZeroIfShownAsZero(100.0 * double(normalized), 2));
 }
 
 void CYUF_GQO::formatFilterType(float value, char* text, bool)

@@ -151,7 +151,13 @@ void ParameterProperty::setIdentifier(const char* text)
 void ParameterProperty::setUnitKind(int32_t kind)
 {
     unitKind = kind;
-    unit.setText(unitTextOf(kind));
+    unit.setText(carriesUnit ? "" : unitTextOf(kind));
+}
+
+void ParameterProperty::setTextCarriesUnit(bool carries)
+{
+    carriesUnit = carries;
+    setUnitKind(unitKind);
 }
 
 void ParameterProperty::setTextBuffer(char* buffer, int32_t capacity)

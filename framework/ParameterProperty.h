@@ -109,7 +109,8 @@ public:
     ~ParameterProperty() override; // listeners are not told
     ParameterProperty(const ParameterProperty&) = delete;
     // Copies the description and the value (telling this property's listeners); listeners,
-    // hooks, user data, index and the notify flag stay.
+    // hooks (whether the text carries its unit among them), user data, index and the notify
+    // flag stay.
     ParameterProperty& operator=(const ParameterProperty& other);
 
     // IPluginParameter
@@ -134,9 +135,11 @@ public:
     virtual void copyShortName(char* out) const { shortName.copyTo(out); }
     virtual void setIdentifier(const char* text);
     virtual const char* getIdentifier() const { return identifier.getText(); }
+    // The unit shown beside a value text: hosts' labels and the editor's displays.
     virtual const char* getUnit() const { return unit.getText(); }
     virtual void copyUnit(char* out) const { unit.copyTo(out); }
-    // Stores the kind and sets the unit text ("ms", "%", "dB", "Hz" or empty).
+    // Stores the kind and sets the unit text ("ms", "%", "dB", "Hz" or empty; empty while the
+    // value text carries its own unit).
     virtual void setUnitKind(int32_t kind);
     virtual int32_t getUnitKind() const { return unitKind; }
 
@@ -220,6 +223,10 @@ public:
     IValueFormatter* formatter = nullptr;
     // Handed to formatCallback; a text parameter's text buffer.
     void* userData = nullptr;
+    // For a hook that writes the unit into every text itself ("6.07%", "-18.06dB"): the unit
+    // text is then empty, so that no host or display shows a second unit beside it.
+    void setTextCarriesUnit(bool carries);
+    bool textCarriesUnit() const { return carriesUnit; }
 
 private:
     friend class ParameterViewRelay;
@@ -253,6 +260,7 @@ private:
     std::atomic<std::thread::id> viewThread{}; // none until a view came
     std::atomic<bool> viewsDue{false};
     bool automatable = true;
+    bool carriesUnit = false;
     std::atomic<bool> notify{true};
     // The size setTextBuffer gave, valid while userData still points at that buffer.
     void* sizedTextBuffer = nullptr;

@@ -29,30 +29,57 @@ int64_t truncated(double x)
     return int64_t(x);
 }
 
+// Decimals of the fine and the coarse texts.
+int decimalsOf(bool coarse, int fine)
+{
+    return coarse ? 0 : fine;
+}
+
 void formatPercentOfRange(float v, float minimum, float maximum, bool coarse, char* out, int32_t size)
 {
-    if (v >= 0.0f)
+    const int decimals = decimalsOf(coarse, 2);
+    if (v < 0.0f)
     {
-        const float share = shareOf(v, maximum) * 100.0f;
-        if (minimum < 0.0f)
-            CoreFormatToBuffer(out, size_t(size), coarse ? "+%.0f" : "+%.2f", double(share));
-        else
-            CoreFormatToBuffer(out, size_t(size), coarse ? "%.0f" : "%.2f", double(share));
+        const double below = CoreZeroIfShownAsZero(double(shareOf(v, minimum) * 100.0f), decimals);
+        if (below != 0.0)
+        {
+            CoreFormatToBuffer(out, size_t(size), coarse ? "-%.0f" : "-%.2f", below);
+            return;
+        }
+        v = 0.0f; // a share that shows as zero reads as zero does
     }
+    const double share = CoreZeroIfShownAsZero(double(shareOf(v, maximum) * 100.0f), decimals);
+    if (minimum < 0.0f)
+        CoreFormatToBuffer(out, size_t(size), coarse ? "+%.0f" : "+%.2f", share);
     else
-        CoreFormatToBuffer(out, size_t(size), coarse ? "-%.0f" : "-%.2f",
-                           double(shareOf(v, minimum) * 100.0f));
+        CoreFormatToBuffer(out, size_t(size), coarse ? "%.0f" : "%.2f", share);
 }
 
 void formatGain(float v, bool coarse, char* out, int32_t size)
 {
-    const float g = 20.0f * std::log10(v);
-    if (g >= 0.0f)
-        CoreFormatToBuffer(out, size_t(size), coarse ? "+%2.0f" : "+%2.2f", double(g));
-    else if (g < -99.0f || std::isnan(g))
+    // A gain a hair below 1 (float rounding in the curve mapping) reads as unity does.
+    const double g = CoreZeroIfShownAsZero(double(20.0f * std::log10(v)), decimalsOf(coarse, 2));
+    if (g >= 0.0)
+        CoreFormatToBuffer(out, size_t(size), coarse ? "+%2.0f" : "+%2.2f", g);
+    else if (g < -99.0 || std::isnan(g))
         CoreFormatToBuffer(out, size_t(size), "%s", "-oo");
     else
-        CoreFormatToBuffer(out, size_t(size), coarse ? "%2.0f" : "%2.2f", double(g));
+        CoreFormatToBuffer(out, size_t(size), coarse ? "%2.0f" : "%2.2f", g);
+}
+
+void formatSignedPercent(float v, float minimum, float maximum, bool coarse, char* out, int32_t size)
+{
+    const int decimals = decimalsOf(coarse, 2);
+    if (v > 0.0f)
+        CoreFormatToBuffer(out, size_t(size), coarse ? "+%2.0f%%" : "+%2.2f%%",
+                           CoreZeroIfShownAsZero(double(shareOf(v, maximum) * 100.0f), decimals));
+    else
+    {
+        // -0 for a zero over a positive minimum (0 times -100), and tiny negatives round to it.
+        const float below = minimum != 0.0f ? v / minimum * -100.0f : 0.0f;
+        CoreFormatToBuffer(out, size_t(size), coarse ? "%.0f%%" : "%2.2f%%",
+                           CoreZeroIfShownAsZero(double(below), decimals));
+    }
 }
 
 void formatSemitones(float v, char* out, int32_t size)
@@ -163,12 +190,7 @@ void ParameterProperty::formatBuiltIn(float v, char* out, int32_t size, int32_t 
         formatGain(v, coarse, out, size);
         break;
     case kUnitSignedPercent:
-        if (v > 0.0f)
-            CoreFormatToBuffer(out, size_t(size), coarse ? "+%2.0f%%" : "+%2.2f%%",
-                               double(shareOf(v, maximum) * 100.0f));
-        else
-            CoreFormatToBuffer(out, size_t(size), coarse ? "%.0f%%" : "%2.2f%%",
-                               double(minimum != 0.0f ? v / minimum * -100.0f : 0.0f));
+        formatSignedPercent(v, minimum, maximum, coarse, out, size);
         break;
     case kUnitSemitones:
         formatSemitones(v, out, size);
@@ -192,12 +214,13 @@ void ParameterProperty::formatBuiltIn(float v, char* out, int32_t size, int32_t 
         break;
     case kUnitRatio:
         if (v < 10.0f)
-            CoreFormatToBuffer(out, size_t(size), " 1 : %.2f", double(v));
+            CoreFormatToBuffer(out, size_t(size), " 1 : %.2f", CoreZeroIfShownAsZero(double(v), 2));
         else
             CoreFormatToBuffer(out, size_t(size), "%s", " 1 : inf");
         break;
     default: // ms, percent, dB, Hz, plain numbers, text, unknown kinds
-        CoreFormatToBuffer(out, size_t(size), plainFormat, double(v));
+        CoreFormatToBuffer(out, size_t(size), plainFormat,
+                           CoreZeroIfShownAsZero(double(v), decimalsOf(coarse, 1)));
         break;
     }
 }

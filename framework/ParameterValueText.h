@@ -9,6 +9,8 @@
 //   3 gain: 20 log10 of the value, "+0.00", "-6.02", "-oo" below -99 dB
 //   6 signed percent "+50.00%", 7 semitones "+2 +50 cent", 8 "On"/"Off",
 //   9 pan "Left 25" / "Center" / "Right 50", 12 note name "C#3", 13 integer, 14 ratio " 1 : 4.00"
+// A number that shows as zero reads as zero itself does: "+0.00" for a gain a hair below 1, never
+// "-0.00".
 // Typed text: 1 and 9 take percent, 3 decibels, 12 note names ("C#3", "a-1"), 14 ratios
 // ("1 : 4", "3:1", "1 : inf"); a text parameter (11) copies the text into its user data.
 

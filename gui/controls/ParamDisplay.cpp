@@ -111,7 +111,7 @@ void CParamDisplay::formatValue(char* text)
     else if (valueToText_)
         valueToText_(float(value_), text);
     else
-        CoreFormatToBuffer(text, kDisplayTextSize, "%2.2f", value_);
+        CoreFormatToBuffer(text, kDisplayTextSize, "%2.2f", CoreZeroIfShownAsZero(value_, 2));
     text[kDisplayTextSize - 1] = 0; // whatever a callback did
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -63,6 +64,30 @@ TEST(CoreFormat, BufferFormIsCutAndTerminated)
     EXPECT_EQ(CoreFormatToBuffer(out, sizeof out, "%d", 42), 2);
     EXPECT_STREQ(out, "42");
     EXPECT_EQ(CoreFormatToBuffer(nullptr, 0, "%d", 12345), 5);
+}
+
+// Decided by printf's own rounding, so that it matches the text the caller prints.
+TEST(CoreFormat, ZeroIfShownAsZero)
+{
+    struct Case
+    {
+        double value;
+        int decimals;
+        double expected;
+    };
+    const Case cases[] = {
+        {-0.0, 2, 0.0},        {-0.004999, 2, 0.0}, {0.004, 2, 0.0},   {-0.005, 2, -0.005},
+        {-0.0051, 2, -0.0051}, {-0.5, 0, 0.0},      {-0.51, 0, -0.51}, {-0.04, 1, 0.0},
+        {-1.0, 2, -1.0},       {0.25, 2, 0.25},     {-1e-30, 9, 0.0},  {-2e-9, 9, -2e-9},
+    };
+    for (const Case& c : cases)
+    {
+        const double shown = CoreZeroIfShownAsZero(c.value, c.decimals);
+        EXPECT_EQ(shown, c.expected) << c.value << " with " << c.decimals;
+        EXPECT_EQ(std::signbit(shown), std::signbit(c.expected)) << c.value << " with " << c.decimals;
+    }
+    EXPECT_TRUE(std::isnan(CoreZeroIfShownAsZero(std::nan(""), 2)));
+    EXPECT_EQ(CoreZeroIfShownAsZero(-HUGE_VAL, 2), -HUGE_VAL);
 }
 
 struct ParseCase

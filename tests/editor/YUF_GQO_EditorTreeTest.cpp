@@ -11,6 +11,7 @@
 #include "gui/controls/TextLabel.h"
 #include "gui/controls/VUBitmap.h"
 #include "gui/controls/VeskAnimKnob.h"
+#include "gui/controls/VeskParamDisplay.h"
 #include "gui/controls/VeskTextEdit.h"
 
 #include <gtest/gtest.h>
@@ -203,6 +204,24 @@ TEST_F(EditorTreeTest, PresetNameAndSensitivityControls)
     auto* value = rig.viewAt("Vesk_ParamDisplay", 429, 51);
     ASSERT_NE(value, nullptr);
     EXPECT_EQ(static_cast<Vesk::CControl*>(value)->getParameter(), rig.parameter(kParamTriggerSense));
+}
+
+// The sensitivity's text names its unit itself ("%" or "dB" by the detection mode); the
+// display, which shows units, adds none.
+TEST_F(EditorTreeTest, SensitivityValueShowsOneUnitInEitherDetectionMode)
+{
+    auto* value = dynamic_cast<Vesk::Vesk_ParamDisplay*>(rig.viewAt("Vesk_ParamDisplay", 429, 51));
+    ASSERT_NE(value, nullptr);
+    struct Case
+    {
+        int32_t mode;
+        const char* text;
+    };
+    for (const Case& c : {Case{kAudioTriggerLevel, "-18.06dB"}, Case{kAudioTriggerTransient, "6.07%"}})
+    {
+        rig.rig.effect.setAudioTriggerMode(c.mode);
+        EXPECT_STREQ(value->getText(), c.text) << c.mode;
+    }
 }
 
 TEST_F(EditorTreeTest, HintTextsGoToTheStatusLine)

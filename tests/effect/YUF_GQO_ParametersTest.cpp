@@ -29,7 +29,8 @@ struct Row
 // The whole table, written out once more so that any slip in a row shows.
 const Row kRows[] = {
     {0, "SPLIT_FREQ", "Split Frequency", "SPLITFREQ", 22, 22050, 3041, true, 25, 5, "Hz"},
-    {1, "TRIGGERSENSE", "Trigger Sense", "SENSE", 0.0039f, 2, 0.125f, true, 0, 3, "dB"},
+    // Its text carries "%" or "dB" itself: no unit of its own beside it.
+    {1, "TRIGGERSENSE", "Trigger Sense", "SENSE", 0.0039f, 2, 0.125f, true, 0, 3, ""},
     {2, "ATTACKTIME", "Low Band Attack Time", "ATKTIME LOW", 0, 300, 0, true, 0, 0, "ms"},
     {3, "RELEASTIME", "Low Band Release Time", "RLSTIME LOW", 20, 500, 450, true, 0, 0, "ms"},
     {4, "HOLDTIME", "Low Band Hold Time", "HLDTIME LOW", 1, 200, 20, true, 0, 0, "ms"},
@@ -203,6 +204,7 @@ TEST(YUF_GQO_Parameters, TimeTextsFollowTempoScaleAndTimeBase)
     EXPECT_EQ(valueText(effect.getPropertyById(kParamHoldTimeHi), 100.0f, true), "100.00 ms");
     effect.getPropertyById(kParamBpmScale)->setValue(0.0f);
     EXPECT_EQ(valueText(attack, 100.0f, true), "100.00 ms");
+    EXPECT_EQ(valueText(attack, -0.0f, true), "0.00 ms") << "as a typed \"-0\" leaves it";
     EXPECT_FLOAT_EQ(toReferenceTempoTime(200.0f, 64.0f), 100.0f);
 }
 
@@ -212,6 +214,8 @@ TEST(YUF_GQO_Parameters, SensitivityTextFollowsTheAudioTriggerMode)
     Tarsel::ParameterProperty* sense = effect.getPropertyById(kParamTriggerSense);
     effect.setAudioTriggerMode(kAudioTriggerLevel);
     EXPECT_EQ(valueText(sense, 0.125f), "-18.06dB");
+    EXPECT_EQ(valueText(sense, 0.99999994f), "0.00dB") << "a level a hair below 1 reads as 1 does";
+    EXPECT_EQ(valueText(sense, 0.125f, true), "-18.06dB") << "the text carries its unit once";
     effect.setAudioTriggerMode(kAudioTriggerTransient);
     // Transient mode shows the property's normalised value as a percentage.
     sense->setValue(0.0039f);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -353,6 +354,43 @@ TEST(ParameterProperty, UnitTextsByKind)
     }
     property.setUnitKind(-3);
     EXPECT_STREQ(property.getUnit(), "");
+}
+
+// A hook that writes "6.07%" in one mode and "-18.06dB" in another: no unit beside it, whatever
+// its kind, until the owner says otherwise.
+TEST(ParameterProperty, ATextThatCarriesItsUnitLeavesNoUnitBesideIt)
+{
+    ParameterProperty property;
+    property.initFromDescription({"SENSE", "Sense", "S", 0, 2, 0.125f, 0.125f, 1, 0, Tarsel::kUnitGain, 1});
+    property.formatFunction = [](float, char* text, bool) { std::snprintf(text, 16, "6.07%%"); };
+    property.setTextCarriesUnit(true);
+    EXPECT_TRUE(property.textCarriesUnit());
+    EXPECT_EQ(property.getUnitKind(), Tarsel::kUnitGain) << "typed text still reads decibels";
+
+    auto unitTexts = [&property]
+    {
+        char copy[ParameterProperty::kUnitSize];
+        property.copyUnit(copy);
+        return std::string(property.getUnit()) + "|" + copy + "|" + property.getUnitString().getText();
+    };
+    EXPECT_EQ(unitTexts(), "||");
+    char text[Tarsel::kValueTextSize];
+    property.formatValue(0.125f, text, Tarsel::kFormatWithUnit);
+    EXPECT_STREQ(text, "6.07%");
+
+    // A new kind, a copied description or the table row again keep it empty.
+    property.setUnitKind(Tarsel::kUnitMilliseconds);
+    EXPECT_EQ(unitTexts(), "||");
+    ParameterProperty source;
+    source.initFromDescription({"GAIN", "Gain", "G", 0, 2, 1, 1, 1, 0, Tarsel::kUnitGain, 3});
+    property = source;
+    EXPECT_EQ(unitTexts(), "||");
+    property.initFromDescription({"SENSE", "Sense", "S", 0, 2, 0.125f, 0.125f, 1, 0, Tarsel::kUnitGain, 1});
+    EXPECT_EQ(unitTexts(), "||");
+
+    property.setTextCarriesUnit(false);
+    EXPECT_EQ(unitTexts(), "dB|dB|dB");
+    EXPECT_STREQ(source.getUnit(), "dB") << "the flag is the property's own, not its description's";
 }
 
 TEST(ParameterProperty, CopyAssignmentKeepsListenersAndHooks)

@@ -133,6 +133,33 @@ const FormatCase kFormatCases[] = {
     // unknown kinds read as plain numbers
     {99, 0, 10, 1.25f, kUnit, "1.2"},
     {-1, 0, 10, 1.25f, kCoarse, "1"},
+
+    // A number that shows as zero reads as zero itself does, never "-0": a gain a hair below 1
+    // (the curve mapping's float rounding at unity), -0 and small negatives; the first negative
+    // that shows stays negative.
+    {3, 0, 2, 0.99999994f, 0, "+0.00"},
+    {3, 0, 2, 0.99999994f, kUnit, "+0.00dB"},
+    {3, 0, 2, 0.9995f, 0, "+0.00"},
+    {3, 0, 2, 0.9994f, 0, "-0.01"},
+    {3, 0, 2, 0.99999994f, kCoarse, "+ 0"},
+    {3, 0, 2, 0.95f, kCoarse | kUnit, "+ 0dB"},
+    {3, 0, 2, 0.94f, kCoarse, "-1"},
+    {1, -1, 1, -0.00004f, 0, "+0.00"},
+    {1, -1, 1, -0.0f, 0, "+0.00"},
+    {1, -1, 1, -0.0001f, 0, "-0.01"},
+    {1, -1, 1, -0.004f, kCoarse, "+0"},
+    {1, 0, 1, -0.0f, kUnit, "0.00%"},
+    {1, 0, 1, -0.0f, kCoarse, "0"},
+    {6, 2, 8, 0.0f, 0, "0.00%"},
+    {6, -8, 8, -0.0f, 0, "0.00%"},
+    {6, -8, 8, -0.0001f, 0, "0.00%"},
+    {6, -8, 8, -0.001f, 0, "-0.01%"},
+    {6, -8, 8, -0.03f, kCoarse, "0%"},
+    {10, -10, 10, -0.0001f, 0, "0.0"},
+    {10, -10, 10, -0.04f, kCoarse, "0"},
+    {4, -10, 10, -0.04f, kUnit, "0.0dB"},
+    {0, -5, 5, -0.0f, kUnit, "0.0ms"},
+    {14, -1, 100, -0.001f, 0, " 1 : 0.00"},
 };
 
 } // namespace

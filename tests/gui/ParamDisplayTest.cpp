@@ -67,6 +67,9 @@ TEST(ParamDisplayFormatTest, PlainTwoDecimalsAndTheCallbackWithDataWins)
     FormatProbe display;
     display.setValue(0.5f);
     EXPECT_EQ(display.text(), "0.50");
+    display.setValue(-0.004f);
+    EXPECT_EQ(display.text(), "0.00") << "no negative zero";
+    display.setValue(0.5f);
     {
         CommaLocale comma; // what a host does to the process
         EXPECT_EQ(display.text(), "0.50");

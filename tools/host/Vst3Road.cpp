@@ -177,12 +177,16 @@ public:
             // A value sent but not yet processed shows as sent, as a host's own display does.
             double normalized = controller->getParamNormalized(info.id);
             pendingSetting(info.id, &normalized);
-            Vst3::String128 shown{};
-            controller->getParamStringByValue(info.id, normalized, shown);
+            Vst3::String128 text{};
+            controller->getParamStringByValue(info.id, normalized, text);
+            // Hosts show the text beside the parameter's units.
+            std::string shown = narrow(text);
+            if (const std::string units = narrow(info.units); !units.empty())
+                shown += " " + units;
             parameters.push_back({std::to_string(info.id), narrow(info.title),
                                   controller->normalizedParamToPlain(info.id, 0.0),
                                   controller->normalizedParamToPlain(info.id, 1.0),
-                                  controller->normalizedParamToPlain(info.id, normalized), narrow(shown)});
+                                  controller->normalizedParamToPlain(info.id, normalized), shown});
         }
         return parameters;
     }
