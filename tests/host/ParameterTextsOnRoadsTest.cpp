@@ -3,6 +3,7 @@
 // gain at unity reads alike on every road that shows the plug-in's texts (AAX hosts read plain
 // normalised numbers).
 
+#include "HostParameterText.h"
 #include "HostRun.h"
 #include "HostedPlugin.h"
 
@@ -18,16 +19,6 @@
 
 namespace
 {
-
-// The host's text of the parameter with that display name, its unit label included.
-std::string hostText(host::IHostedPlugin& plugin, const std::string& name)
-{
-    for (const host::PluginParameterInfo& parameter : plugin.getParameters())
-        if (parameter.name == name)
-            return parameter.valueText;
-    ADD_FAILURE() << "no parameter " << name;
-    return {};
-}
 
 // A fresh effect made through one road.
 class RoadEffect
@@ -91,7 +82,7 @@ TEST_P(TriggerSenseText, NamesOneUnitWithItsLabel)
     CYUF_GQO* effect = road.effect();
     ASSERT_NE(effect, nullptr);
     effect->setAudioTriggerMode(c.audioTriggerMode);
-    EXPECT_EQ(hostText(*road.plugin, "Trigger Sense"), c.text);
+    EXPECT_EQ(hostParameterText(*road.plugin, "Trigger Sense"), c.text);
 }
 
 INSTANTIATE_TEST_SUITE_P(RoadsAndModes, TriggerSenseText, ::testing::ValuesIn(kSenseCases),
@@ -120,7 +111,7 @@ TEST_P(GainsAtUnity, ReadAsUnityDoesOnEveryRoad)
     RoadEffect road(GetParam());
     ASSERT_NE(road.plugin, nullptr);
     for (const char* name : {"Input Gain", "Output Gain", "Lowband Volume", "Highband Volume"})
-        EXPECT_EQ(withoutBlanks(hostText(*road.plugin, name)), "+0.00dB") << name;
+        EXPECT_EQ(withoutBlanks(hostParameterText(*road.plugin, name)), "+0.00dB") << name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, GainsAtUnity, ::testing::Values("inhouse", "vst2", "vst3"),

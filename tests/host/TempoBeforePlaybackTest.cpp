@@ -7,6 +7,7 @@
 #include "EditorRender.h"
 #include "EditorTimeRows.h"
 #include "HiddenDisplay.h"
+#include "HostParameterText.h"
 #include "HostRun.h"
 #include "HostedPlugin.h"
 #include "Vst2TimelineHost.h"
@@ -75,16 +76,6 @@ std::string effectText(CYUF_GQO& effect, int32_t id)
     return text;
 }
 
-// The host's text of the parameter with that display name.
-std::string hostText(host::IHostedPlugin& plugin, const std::string& name)
-{
-    for (const host::PluginParameterInfo& parameter : plugin.getParameters())
-        if (parameter.name == name)
-            return parameter.valueText;
-    ADD_FAILURE() << "no parameter " << name;
-    return {};
-}
-
 // Every envelope time's text, read as a number of milliseconds, lies in its parameter's range as
 // shown at that tempo (the range is kept at 128 BPM, as the values are).
 void expectTimesInRange(CYUF_GQO& effect, double tempo)
@@ -106,9 +97,9 @@ void expectTimes(CYUF_GQO& effect, host::IHostedPlugin& plugin, const RoadCase& 
     EXPECT_EQ(effectText(effect, kParamHoldTimeHi), times.hold);
     if (road.hostReadsTexts)
     {
-        EXPECT_EQ(hostText(plugin, "Low Band Release Time"), times.release);
-        EXPECT_EQ(hostText(plugin, "Low Band Hold Time"), times.hold);
-        EXPECT_EQ(hostText(plugin, "Highband Release Time"), times.release);
+        EXPECT_EQ(hostParameterText(plugin, "Low Band Release Time"), times.release);
+        EXPECT_EQ(hostParameterText(plugin, "Low Band Hold Time"), times.hold);
+        EXPECT_EQ(hostParameterText(plugin, "Highband Release Time"), times.release);
     }
     expectTimesInRange(effect, times.tempo);
 }
