@@ -13,6 +13,15 @@ namespace
 std::atomic<CoreFrameWindowLookup> frameWindowLookup{nullptr};
 std::atomic<CoreFrameStatusSink> frameStatusSink{nullptr};
 
+// The text in the frame's status line, where the GUI told how.
+void showInStatusLine(Vesk::CFrame* frame, const char* text)
+{
+    if (frame == nullptr || text == nullptr)
+        return;
+    if (const CoreFrameStatusSink sink = frameStatusSink.load())
+        sink(frame, text);
+}
+
 // Formats into size bytes; a text that had to be cut loses a UTF-8 sequence it ended inside.
 std::string formatMessage(size_t size, const char* format, va_list args)
 {
@@ -65,11 +74,8 @@ bool messageBox(CoreWindowHandle owner, Vesk::CFrame* frame, CoreMessageBoxKind 
         return false;
     const std::string text = formatMessage(256, format, args);
     const Os::DialogAnswer answer = show(kKinds[kind], owner, caption, text);
-    if (answer == Os::DialogAnswer::None && frame != nullptr)
-    {
-        if (const CoreFrameStatusSink sink = frameStatusSink.load())
-            sink(frame, text.c_str());
-    }
+    if (answer == Os::DialogAnswer::None)
+        showInStatusLine(frame, text.c_str());
     return answerCounts(kind, answer);
 }
 
@@ -123,10 +129,7 @@ void CoreSetFrameStatusSink(CoreFrameStatusSink sink)
 void CoreFrameSayWhy(Vesk::CFrame* frame, const char* title, const char* reason)
 {
     std::fprintf(stderr, "%s: %s\n", title != nullptr ? title : "", reason != nullptr ? reason : "");
-    if (frame == nullptr || reason == nullptr)
-        return;
-    if (const CoreFrameStatusSink sink = frameStatusSink.load())
-        sink(frame, reason);
+    showInStatusLine(frame, reason);
 }
 
 void CoreSetFrameWindowLookup(CoreFrameWindowLookup lookup)

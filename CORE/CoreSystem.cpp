@@ -94,7 +94,7 @@ void CoreFrameShellOpen(Vesk::CFrame* frame, const char* title, const char* path
         CoreFrameSayWhy(frame, title, why.c_str());
         return;
     }
-    Os::openWithDesktop(pathOrAddress);
+    CoreShellOpen(pathOrAddress);
 }
 
 std::uint32_t CoreGetTickCount()

@@ -340,16 +340,19 @@ void YUF_GQO_Editor::idle()
     if (isOpen())
     {
         // A host that stopped its transport runs no blocks to tell a new tempo.
-        if (const uint32_t now = CoreGetTickCount(); now - lastTempoQuery_ >= kHostTempoQueryMs)
-        {
-            lastTempoQuery_ = now;
-            effect_->takeHostTempo();
-        }
+        if (CoreGetTickCount() - lastTempoQuery_ >= kHostTempoQueryMs)
+            askHostTempo();
         takeStateUpdates();
         takeAudioUpdates();
     }
     Vesk::CVeskaneEditor::idle();
     CoreMutexUnlock(&lock_);
+}
+
+void YUF_GQO_Editor::askHostTempo()
+{
+    lastTempoQuery_ = CoreGetTickCount();
+    effect_->takeHostTempo();
 }
 
 void YUF_GQO_Editor::takeStateUpdates()

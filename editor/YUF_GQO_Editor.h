@@ -206,6 +206,8 @@ private:
     void noteSpectrumShown();
     // What other threads left for the views since the last idle; under the editor lock.
     void takeStateUpdates();
+    // The effect takes its host's tempo where no block tells it; noted for idle's pace.
+    void askHostTempo();
     void showStateUpdatesOnViewThread();
     void takeAudioUpdates();
 

@@ -469,7 +469,7 @@ void YUF_GQO_Editor::showTimeBase(float multiplier)
 void YUF_GQO_Editor::openHook(Vesk::CFrame* frame)
 {
     // Opened before playback, the editor shows the times at the host's tempo, not a guess.
-    effect_->takeHostTempo();
+    askHostTempo();
     auto* myFrame = static_cast<CMyFrame*>(frame);
     setBackground(getEditorBitmap(kBitmapBackground));
 
