@@ -2,7 +2,9 @@
 // Connects one plug-in instance to a VST 2 host. The adapter picks the plug-in to run from the
 // module's plug-in list (or presents itself as a shell over the whole list), creates it, declares
 // it to the host, answers the host's requests by forwarding them to the plug-in, reports the
-// plug-in's parameter changes to the host as automation, and serves the plug-in as its host.
+// values the plug-in changes to the host as automation (a notification that leaves a value the
+// host knows only changed texts: the host reads them again at its next idle), and serves the
+// plug-in as its host.
 //
 // Threads: the host calls setParameter and getParameter from any thread, effProcessEvents and
 // processReplacing from its audio thread, everything else from its user-interface thread.
@@ -162,9 +164,17 @@ private:
     // changes meanwhile is told to the host afterwards, never from inside its own call.
     struct TextRequestTag;
     using TextRequestScope = Tarsel::ThreadScopeMark<TarselVST, TextRequestTag>;
-    // Texts that changed while the host asked for one: audioMasterUpdateDisplay at the next
-    // effEditIdle or effIdle, on the host's user-interface thread.
+    // Texts that changed while the host asked for one, or with a value it knows already:
+    // audioMasterUpdateDisplay at the next effEditIdle or effIdle, on the host's user-interface
+    // thread.
     void reportOwedDisplayUpdate();
+    // audioMasterUpdateDisplay now; it also answers whatever was owed until then.
+    void tellHostTextsChanged();
+    // The value the host last set or was told of a public parameter. A notification that leaves
+    // the parameter there is no edit: at most its text changed (a tempo re-announces the times).
+    // called on the audio thread too; no allocation
+    void noteHostKnows(int32_t index, float normalized);
+    bool hostKnows(Tarsel::ParameterProperty* property) const;
     // A latency the host has not been told yet goes into the record, with audioMasterIOChanged.
     void reportLatencyChange();
     // Sets a flag for one scope, also when the scope is left by an exception.
@@ -189,6 +199,9 @@ private:
     std::atomic<bool> automateInProgress{false};
     std::atomic<bool> queueInUse{false};
     std::atomic<bool> displayUpdateOwed{false};
+    // By public index, made in setUp with the values the host first reads.
+    std::unique_ptr<std::atomic<float>[]> hostKnownValues;
+    int32_t hostKnownCount = 0;
     Tarsel::HostEditReporter edits{*this};
     // What the host leaves out of its time info (audio thread; the tempo is read anywhere).
     Tarsel::TransportTracker transportTracker;

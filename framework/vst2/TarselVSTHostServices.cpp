@@ -123,6 +123,7 @@ void TarselVST::hostPerformEdit(int32_t index, float normalized)
 {
     if (!getHostCallback() || index < 0)
         return;
+    noteHostKnows(index, normalized);
     FlagScope automating(automateInProgress);
     callHost(Vst2::audioMasterAutomate, index, 0, nullptr, normalized);
 }
@@ -151,7 +152,7 @@ void TarselVST::parametersChanged(const char*)
         displayUpdateOwed.store(true);
         return;
     }
-    callHost(Vst2::audioMasterUpdateDisplay);
+    tellHostTextsChanged();
     ioChanged();
 }
 
@@ -159,4 +160,10 @@ void TarselVST::reportOwedDisplayUpdate()
 {
     if (displayUpdateOwed.exchange(false))
         callHost(Vst2::audioMasterUpdateDisplay);
+}
+
+void TarselVST::tellHostTextsChanged()
+{
+    displayUpdateOwed.store(false);
+    callHost(Vst2::audioMasterUpdateDisplay);
 }

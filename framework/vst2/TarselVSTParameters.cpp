@@ -66,9 +66,15 @@ void TarselVST::parameterChanged(Tarsel::ParameterProperty* property)
         if (!automateInProgress.load())
         {
             edits.hostChanged(property);
+            noteHostKnows(property->getIndex(), property->getNormalizedValue());
             return;
         }
         hostSetInProgress.store(false);
+    }
+    if (hostKnows(property))
+    {
+        displayUpdateOwed.store(true);
+        return;
     }
     // A change the editor's gesture made has reached the host through its edits already.
     if (edits.parameterChanged(property))
@@ -76,6 +82,19 @@ void TarselVST::parameterChanged(Tarsel::ParameterProperty* property)
     if (!property->isAutomatable() || property->getIndex() < 0)
         return;
     hostPerformEdit(property->getIndex(), property->getNormalizedValue());
+}
+
+void TarselVST::noteHostKnows(int32_t index, float normalized)
+{
+    if (index >= 0 && index < hostKnownCount)
+        hostKnownValues[size_t(index)].store(normalized, std::memory_order_relaxed);
+}
+
+bool TarselVST::hostKnows(Tarsel::ParameterProperty* property) const
+{
+    const int32_t index = property->getIndex();
+    return index >= 0 && index < hostKnownCount &&
+           hostKnownValues[size_t(index)].load(std::memory_order_relaxed) == property->getNormalizedValue();
 }
 
 TarselVST::QueueHold::QueueHold(std::atomic<bool>& inUse) : inUse(inUse)
@@ -204,6 +223,6 @@ intptr_t TarselVST::setChunk(bool isPreset, intptr_t size, const void* data)
     }
     if (!taken)
         return 0;
-    callHost(Vst2::audioMasterUpdateDisplay);
+    tellHostTextsChanged();
     return size;
 }

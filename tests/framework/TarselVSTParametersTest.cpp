@@ -64,6 +64,41 @@ TEST(TarselVSTParameters, ChangesFromThePluginSideReachTheHostAsAutomation)
     EXPECT_FLOAT_EQ(automation[0].opt, 0.75f);
 }
 
+TEST(TarselVSTParameters, ANotificationThatLeavesAValueTheHostKnowsIsNoEditButNewTextsAtItsNextIdle)
+{
+    struct Case
+    {
+        const char* name;
+        void (*before)(OpenEffect&);
+    };
+    const Case cases[] = {
+        {"as the host read it first", [](OpenEffect&) {}},
+        {"as the host set it", [](OpenEffect& fixture) { fixture.effect->setParameter(fixture.effect, 2, 0.5f); }},
+        {"as the host was told", [](OpenEffect& fixture) { fixture.parameter(2).setNormalizedValue(0.75f); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        OpenEffect fixture;
+        c.before(fixture);
+        fixture.host.calls.clear();
+        // Its text changed, as a tempo changes the texts of times; twice before the host idles.
+        fixture.parameter(2).notifyListeners();
+        fixture.parameter(2).notifyListeners();
+        EXPECT_TRUE(fixture.host.calls.empty()) << "only at the host's idle";
+        fixture.dispatch(Vst2::effIdle);
+        fixture.dispatch(Vst2::effIdle);
+        EXPECT_EQ(fixture.host.count(Vst2::audioMasterUpdateDisplay), 1);
+        EXPECT_EQ(fixture.host.count(Vst2::audioMasterAutomate), 0);
+
+        // A value the host does not know is an edit.
+        fixture.parameter(2).setNormalizedValue(0.125f);
+        const std::vector<HostCall> automation = fixture.host.callsOf(Vst2::audioMasterAutomate);
+        ASSERT_EQ(automation.size(), 1u);
+        EXPECT_FLOAT_EQ(automation[0].opt, 0.125f);
+    }
+}
+
 TEST(TarselVSTParameters, WhatThePluginChangesWhileTheHostReadsATextReachesTheHostAtItsNextIdle)
 {
     for (const int32_t idleOpcode : {Vst2::effEditIdle, Vst2::effIdle})

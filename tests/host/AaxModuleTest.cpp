@@ -22,12 +22,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 using host::AaxEffect;
@@ -442,6 +444,36 @@ TEST_P(AaxAudio, EqualsTheInHouseRoadSampleForSample)
     for (size_t i = 0; i < reference.left.size(); ++i)
         differing += (aax.left[i] != reference.left[i]) + (aax.right[i] != reference.right[i]);
     EXPECT_EQ(differing, 0u);
+}
+
+// A tempo changes only the texts of the times: the host is asked for no automation, neither by
+// the blocks that bring one nor by its own value-text request while it runs none.
+TEST_F(AaxModule, ATempoAsksTheHostForNoAutomation)
+{
+    AaxHostInstance instance(registerEffects()[0]);
+    instance.setSampleRate(kRate);
+    ASSERT_EQ(instance.initialize(), AAX_SUCCESS);
+    ASSERT_TRUE(instance.configure(kStereo, kStereo));
+    std::vector<float> silence(size_t(kBlock), 0.0f), left(silence.size()), right(silence.size());
+    float* inputs[3] = {silence.data(), silence.data(), silence.data()};
+    float* outputs[2] = {left.data(), right.data()};
+    int64_t position = 0;
+    for (const double tempo : {150.0, 90.0})
+    {
+        for (int block = 0; block < 4; ++block, position += kBlock)
+        {
+            instance.transport() = {tempo, 4, 4, true, position};
+            instance.process(inputs, outputs, kBlock);
+        }
+    }
+    instance.transport() = {75.0, 4, 4, false, position};
+    std::this_thread::sleep_for(std::chrono::milliseconds(CYUF_GQO::kBlocksQuietMs + 200));
+    AAX_CString text;
+    ASSERT_EQ(instance.parameters().GetParameterValueString("RELEASTIME", &text), AAX_SUCCESS);
+    // The tempo was taken, and its times told.
+    auto slot = static_cast<Tarsel_AAX_Wrapper* const*>(instance.context()[kTarselAAXFieldWrapper]);
+    EXPECT_EQ((*slot)->getPlugin()->getPropertyByName("TEMPO")->getValue(), 75.0f);
+    EXPECT_TRUE(instance.getRequests().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryProcedureAndTrigger, AaxAudio,

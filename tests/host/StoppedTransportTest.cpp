@@ -8,17 +8,9 @@
 #include "EditorRender.h"
 #include "EditorTimeRows.h"
 #include "HiddenDisplay.h"
-#include "HostRun.h"
 #include "HostedPlugin.h"
+#include "QtractorSession.h"
 #include "Vst2Road.h"
-#include "Vst2TimelineHost.h"
-
-#include "editor/YUF_GQO_Editor.h"
-#include "effect/YUF_GQO.h"
-#include "framework/TarselOS.h"
-#include "framework/vst2/TarselVST.h"
-#include "platform/vst2/Vst2Constants.h"
-#include "platform/vst2/Vst2Structures.h"
 
 #include <gtest/gtest.h>
 
@@ -32,53 +24,11 @@
 namespace
 {
 
-constexpr double kRate = 44100.0;
-constexpr int32_t kBlock = 512;
+using namespace qtractor;
+
 // Public indices of the low band's release and hold.
 constexpr int32_t kReleaseIndex = 3;
 constexpr int32_t kHoldIndex = 4;
-// Longer than a host's stop takes to count as one.
-constexpr auto kStoppedFor = std::chrono::milliseconds(1000);
-
-vst2host::TimelineHost::Identity qtractor()
-{
-    vst2host::TimelineHost::Identity identity;
-    identity.product = "Qtractor";
-    identity.vendor = "rncbc.org";
-    // It walks shells without saying so: it gets "YUF Duckband" alone.
-    identity.supportsShells = false;
-    identity.tempoWhileLoading = 120.0;
-    return identity;
-}
-
-// A few silent blocks at the tempo, the transport running.
-void play(vst2host::TimelineHost& host, double tempo, int blocks = 4)
-{
-    const std::vector<float> silence(static_cast<size_t>(kBlock), 0.0f);
-    std::vector<float> left(silence.size()), right(silence.size());
-    for (int i = 0; i < blocks; ++i)
-    {
-        host.time.tempo = tempo;
-        host.time.sampleRate = kRate;
-        host.time.flags = Vst2::kTempoValid | Vst2::kTransportPlaying;
-        host.process(silence.data(), left.data(), right.data(), kBlock);
-        host.time.samplePos += kBlock;
-    }
-}
-
-// The transport stops (no more blocks) and the session's tempo changes meanwhile.
-void stopAndChangeTempo(vst2host::TimelineHost& host, double tempo)
-{
-    host.time.flags = Vst2::kTempoValid;
-    host.time.tempo = tempo;
-    std::this_thread::sleep_for(kStoppedFor);
-}
-
-YUF_GQO_Editor* editorObjectOf(vst2host::TimelineHost& host)
-{
-    auto* adapter = static_cast<TarselVST*>(static_cast<Vst2::EffectInstance*>(host.effect->object));
-    return static_cast<YUF_GQO_Editor*>(adapter->getPlugin()->getEditor());
-}
 
 // The editor's picture, opened headless as the test host's VST 2 road opens it; the rows where the
 // times show.
@@ -91,24 +41,11 @@ std::vector<uint8_t> timeRows(vst2host::TimelineHost& host)
     return editorTimeRows(picture);
 }
 
-class StoppedTransport : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(host.load(loaded.entry));
-        host.time.tempo = 150.0;
-        host.time.flags = Vst2::kTempoValid;
-        host.start(kRate, kBlock);
-    }
-
-    vst2host::LoadedModule loaded{modulePath()};
-    vst2host::TimelineHost host{qtractor()};
-};
+using StoppedTransport = qtractor::Session;
 
 // One stretch of a session: blocks at a tempo (none for 0), then a stop with the session's tempo
 // changed (none for 0), then blocks again (none for 0); what the host's view reads after.
-struct Session
+struct Stretch
 {
     const char* name;
     double playedAt;
@@ -118,24 +55,24 @@ struct Session
     const char* hold;
 };
 
-void PrintTo(const Session& session, std::ostream* out)
+void PrintTo(const Stretch& session, std::ostream* out)
 {
     *out << session.name;
 }
 
-const Session kSessions[] = {
+const Stretch kSessions[] = {
     {"NoBlockYet", 0, 0, 0, "384.00", "17.07"},
     {"StoppedAfterPlayback", 150, 130, 0, "443.08", "19.69"},
     {"PlayingAgain", 150, 130, 100, "576.00", "25.60"},
 };
 
-class StoppedTransportSessions : public StoppedTransport, public ::testing::WithParamInterface<Session>
+class StoppedTransportSessions : public StoppedTransport, public ::testing::WithParamInterface<Stretch>
 {
 };
 
 TEST_P(StoppedTransportSessions, TheHostsViewReadsTheTimesAtItsTempo)
 {
-    const Session& session = GetParam();
+    const Stretch& session = GetParam();
     if (session.playedAt > 0)
         play(host, session.playedAt);
     if (session.stoppedAt > 0)
@@ -151,7 +88,7 @@ TEST_P(StoppedTransportSessions, TheHostsViewReadsTheTimesAtItsTempo)
 }
 
 INSTANTIATE_TEST_SUITE_P(Qtractor, StoppedTransportSessions, ::testing::ValuesIn(kSessions),
-                         [](const ::testing::TestParamInfo<Session>& info)
+                         [](const ::testing::TestParamInfo<Stretch>& info)
                          { return std::string(info.param.name); });
 
 TEST_F(StoppedTransport, ATextRequestAsksTheTimeAloneAndTheHostHearsOfChangedTextsAtItsNextIdle)

@@ -93,10 +93,24 @@ public:
         const bool textRequest = opcode == Vst2::effGetParamDisplay || opcode == Vst2::effGetParamLabel ||
                                  opcode == Vst2::effGetParamName;
         answeringText = textRequest;
+        const int32_t outerRequest = request;
+        request = opcode;
         const intptr_t answer = effect->dispatcher(effect, opcode, index, value, ptr, opt);
+        request = outerRequest;
         answeringText = false;
         return answer;
     }
+
+    // The host's own change of a parameter, as its automation or its generic editor makes it.
+    void setParameter(int32_t index, float normalized)
+    {
+        const int32_t outerRequest = request;
+        request = kSetParameterRequest;
+        effect->setParameter(effect, index, normalized);
+        request = outerRequest;
+    }
+
+    float parameter(int32_t index) { return effect->getParameter(effect, index); }
 
     // The parameter's text as effGetParamDisplay gives it.
     std::string display(int32_t index)
@@ -118,7 +132,9 @@ public:
         std::vector<float*> outputTable = {left, right};
         for (auto& channel : extraOutputs)
             outputTable.push_back(channel.data());
+        rendering = true;
         effect->processReplacing(effect, inputTable.data(), outputTable.data(), n);
+        rendering = false;
     }
 
     Vst2::Effect* effect = nullptr;
@@ -130,6 +146,21 @@ public:
     // Questions the plug-in asked from inside a text request of the host's.
     std::vector<int32_t> askedDuringTextRequest;
 
+    // What request of the host's a call came from inside: a dispatcher opcode, this for the
+    // host's setParameter, or none.
+    static constexpr int32_t kSetParameterRequest = -2;
+    static constexpr int32_t kNoRequest = -1;
+    // Every call of the plug-in's, with where it came from.
+    struct Call
+    {
+        int32_t opcode;
+        int32_t index;
+        float opt;
+        bool fromAudio; // inside a block the host renders
+        int32_t insideRequest;
+    };
+    std::vector<Call> calls;
+
 private:
     static bool answerableWithoutObject(int32_t opcode)
     {
@@ -138,7 +169,8 @@ private:
                opcode == Vst2::audioMasterCanDo;
     }
 
-    static intptr_t callback(Vst2::Effect* effect, int32_t opcode, int32_t, intptr_t, void* ptr, float)
+    static intptr_t callback(Vst2::Effect* effect, int32_t opcode, int32_t index, intptr_t, void* ptr,
+                             float opt)
     {
         if (opcode == Vst2::audioMasterVersion)
             return Vst2::kInterfaceVersion;
@@ -148,6 +180,7 @@ private:
         if (!host)
             return 0;
         host->asked.push_back(opcode);
+        host->calls.push_back({opcode, index, opt, host->rendering, host->request});
         if (host->answeringText)
             host->askedDuringTextRequest.push_back(opcode);
         if (host->identity.objectOnlyAfterLoad && !(effect && effect->user) &&
@@ -203,6 +236,8 @@ private:
     Identity identity;
     Vst2::TimeInfo loadingTime{};
     bool answeringText = false;
+    bool rendering = false;
+    int32_t request = kNoRequest;
     double sampleRate = 44100.0;
     std::vector<std::vector<float>> inputs;
     std::vector<std::vector<float>> extraOutputs;
