@@ -108,6 +108,12 @@ public:
     // answers its registry index or -1. Not on the audio thread.
     int32_t connectTransmitter(CSharedChannel* channel);
     int32_t connectKeyrelay(CSharedChannel* channel);
+    // The channel listened to. A removal empties the slot at once, except while a look for the
+    // channel is in flight on another thread (in the effect's block, or a connect): that look may
+    // have just taken the channel and leaves it again before it ends, so the slot is empty by the
+    // end of the effect's next block or of that connect. Removal does not wait for the look, as
+    // the look waits for the removal's notification pass. Compare the answer with null or with a
+    // channel you hold; never use it as a channel.
     CSharedChannel* getConnectedTransmitter() const { return audioSlot.channel.load(); }
     CSharedChannel* getConnectedKeyrelay() const { return midiSlot.channel.load(); }
     // Copies the name of the channel listened to (or to be listened to) into out

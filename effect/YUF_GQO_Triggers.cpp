@@ -475,6 +475,9 @@ int32_t CYUF_GQO::connectSlot(ChannelSlot& slot, CSharedChannel* channel, bool a
         if (next != nullptr)
         {
             next->addListener(this);
+            // In the slot before the check, so that a removal from here on finds it there. Until
+            // the check it may be a channel already removed and unlisted; the read guard, taken
+            // before the channel was found, keeps it from being deleted meanwhile.
             slot.channel.store(next);
             // A removal whose pass already went by would never tell us: leave such a channel
             // at once, as its channelRemoved would have.

@@ -399,10 +399,14 @@ TEST(ChannelStress, ProcessingEffectsFollowChannelsMadeRenamedChosenAndRemovedOn
         ASSERT_TRUE(waitUntilListening(tracks, channelOf(transmitter.get()), channelOf(keyrelay.get())))
             << "round " << round << ": chosen and renamed";
 
-        // Removed: dropped at once. Their successors carry other names at first and are left
-        // alone, then taken once renamed to the names the effects keep.
+        // Removed: dropped by the end of the effects' next block. A look for the channels in
+        // flight on an effect's audio thread may have taken a channel by its name while it was
+        // being removed, and holds it until that look ends within its block. Their successors
+        // carry other names at first and are left alone, then taken once renamed to the names
+        // the effects keep.
         transmitter.reset();
         keyrelay.reset();
+        ASSERT_TRUE(waitForEveryTrack(tracks, kStuckAfter)) << "round " << round << ": removed";
         for (auto& track : tracks)
         {
             EXPECT_EQ(effectOf(*track)->getConnectedTransmitter(), nullptr);
