@@ -190,7 +190,7 @@ bool XvfbDisplay::windowShows(Window window, const unsigned char* pixels, int wi
 
 bool XvfbDisplay::pumpUntil(const std::function<void()>& pump, const std::function<bool()>& done)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!done())
     {
         if (std::chrono::steady_clock::now() > deadline)

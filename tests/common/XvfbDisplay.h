@@ -43,7 +43,8 @@ public:
     bool windowShows(Window window, const unsigned char* pixels, int width, int height, int stride) const;
 
     // Repeats pump (which dispatches the module's events) until done answers true or about
-    // three seconds have passed; answers done's last answer.
+    // twenty seconds have passed; answers done's last answer. Generous, as a machine busy with
+    // other work may leave the server or the module unscheduled for seconds.
     bool pumpUntil(const std::function<void()>& pump, const std::function<bool()>& done);
 
 private:

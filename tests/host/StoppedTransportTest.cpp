@@ -138,7 +138,7 @@ TEST_F(StoppedTransport, AnOpenEditorFollowsATempoChangedWhileStopped)
     host.time.flags = Vst2::kTempoValid;
     host.time.tempo = 130.0;
     // Generous against a loaded machine; the editor takes it about half a second after the stop.
-    const auto deadline = stop + std::chrono::seconds(2);
+    const auto deadline = stop + std::chrono::seconds(10);
     while (editor->getTempo() != 130.0f && std::chrono::steady_clock::now() < deadline)
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
