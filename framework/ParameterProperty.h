@@ -226,7 +226,6 @@ public:
     // For a hook that writes the unit into every text itself ("6.07%", "-18.06dB"): the unit
     // text is then empty, so that no host or display shows a second unit beside it.
     void setTextCarriesUnit(bool carries);
-    bool textCarriesUnit() const { return carriesUnit; }
 
 private:
     friend class ParameterViewRelay;

@@ -90,8 +90,7 @@ void TarselVST::setUp(bool runsShellMember)
     category = Vst2::kPlugCategUnknown;
     record.initialDelay = plugin->getLatency();
     const int32_t parameterCount = plugin->getParameterCount();
-    hostKnownValues = std::make_unique<std::atomic<float>[]>(size_t(std::max(parameterCount, 0)));
-    hostKnownCount = std::max(parameterCount, 0);
+    hostKnownValues = std::vector<std::atomic<float>>(size_t(std::max(parameterCount, 0)));
     for (int32_t i = 0; i < parameterCount; ++i)
     {
         if (Tarsel::ParameterProperty* parameter = plugin->getParameter(i))

@@ -168,8 +168,8 @@ private:
     // audioMasterUpdateDisplay at the next effEditIdle or effIdle, on the host's user-interface
     // thread.
     void reportOwedDisplayUpdate();
-    // audioMasterUpdateDisplay now; it also answers whatever was owed until then.
-    void tellHostTextsChanged();
+    // audioMasterUpdateDisplay now, answering whatever was owed until then; the host's answer.
+    intptr_t tellHostTextsChanged();
     // The value the host last set or was told of a public parameter. A notification that leaves
     // the parameter there is no edit: at most its text changed (a tempo re-announces the times).
     // called on the audio thread too; no allocation
@@ -200,8 +200,7 @@ private:
     std::atomic<bool> queueInUse{false};
     std::atomic<bool> displayUpdateOwed{false};
     // By public index, made in setUp with the values the host first reads.
-    std::unique_ptr<std::atomic<float>[]> hostKnownValues;
-    int32_t hostKnownCount = 0;
+    std::vector<std::atomic<float>> hostKnownValues;
     Tarsel::HostEditReporter edits{*this};
     // What the host leaves out of its time info (audio thread; the tempo is read anywhere).
     Tarsel::TransportTracker transportTracker;

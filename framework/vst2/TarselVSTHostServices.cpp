@@ -47,7 +47,7 @@ int32_t TarselVST::getHostVendorVersion()
 
 int32_t TarselVST::programListChanged()
 {
-    return int32_t(callHost(Vst2::audioMasterUpdateDisplay));
+    return int32_t(tellHostTextsChanged());
 }
 
 int32_t TarselVST::ioChanged()
@@ -162,8 +162,8 @@ void TarselVST::reportOwedDisplayUpdate()
         callHost(Vst2::audioMasterUpdateDisplay);
 }
 
-void TarselVST::tellHostTextsChanged()
+intptr_t TarselVST::tellHostTextsChanged()
 {
     displayUpdateOwed.store(false);
-    callHost(Vst2::audioMasterUpdateDisplay);
+    return callHost(Vst2::audioMasterUpdateDisplay);
 }

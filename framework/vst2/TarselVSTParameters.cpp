@@ -86,14 +86,14 @@ void TarselVST::parameterChanged(Tarsel::ParameterProperty* property)
 
 void TarselVST::noteHostKnows(int32_t index, float normalized)
 {
-    if (index >= 0 && index < hostKnownCount)
+    if (index >= 0 && size_t(index) < hostKnownValues.size())
         hostKnownValues[size_t(index)].store(normalized, std::memory_order_relaxed);
 }
 
 bool TarselVST::hostKnows(Tarsel::ParameterProperty* property) const
 {
     const int32_t index = property->getIndex();
-    return index >= 0 && index < hostKnownCount &&
+    return index >= 0 && size_t(index) < hostKnownValues.size() &&
            hostKnownValues[size_t(index)].load(std::memory_order_relaxed) == property->getNormalizedValue();
 }
 

@@ -364,7 +364,6 @@ TEST(ParameterProperty, ATextThatCarriesItsUnitLeavesNoUnitBesideIt)
     property.initFromDescription({"SENSE", "Sense", "S", 0, 2, 0.125f, 0.125f, 1, 0, Tarsel::kUnitGain, 1});
     property.formatFunction = [](float, char* text, bool) { std::snprintf(text, 16, "6.07%%"); };
     property.setTextCarriesUnit(true);
-    EXPECT_TRUE(property.textCarriesUnit());
     EXPECT_EQ(property.getUnitKind(), Tarsel::kUnitGain) << "typed text still reads decibels";
 
     auto unitTexts = [&property]

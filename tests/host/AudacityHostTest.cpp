@@ -59,10 +59,10 @@ TEST(AudacityHost, RegistersDuckbandAloneAsAnOrdinaryEffectWithoutAskingTooEarly
     vst2host::TimelineHost host(audacity());
     ASSERT_TRUE(host.load(loaded.entry));
     EXPECT_TRUE(host.askedTooEarly.empty()) << testing::PrintToString(host.askedTooEarly);
-    EXPECT_EQ(std::count(host.asked.begin(), host.asked.end(), Vst2::audioMasterCurrentId), 0);
+    EXPECT_TRUE(host.callsOf(Vst2::audioMasterCurrentId).empty());
     // The shell is asked for the host's product before anything else.
-    ASSERT_FALSE(host.asked.empty());
-    EXPECT_EQ(host.asked.front(), Vst2::audioMasterGetProductString);
+    ASSERT_FALSE(host.calls.empty());
+    EXPECT_EQ(host.calls.front().opcode, Vst2::audioMasterGetProductString);
 
     host.start(kRate, 8192);
     EXPECT_EQ(host.effect->uniqueId, kEffect);
@@ -148,7 +148,7 @@ TEST(AudacityHost, EveryOtherHostStillSeesTheShellOfThreeCreatedById)
         ASSERT_TRUE(scan.load(loaded.entry));
         EXPECT_EQ(scan.effect->uniqueId, 0);
         EXPECT_EQ(scan.dispatch(Vst2::effGetPlugCategory), Vst2::kPlugCategShell);
-        EXPECT_EQ(std::count(scan.asked.begin(), scan.asked.end(), Vst2::audioMasterCurrentId), 1);
+        EXPECT_EQ(scan.callsOf(Vst2::audioMasterCurrentId).size(), 1u);
         std::vector<int32_t> members;
         char name[64] = {};
         while (const intptr_t id = scan.dispatch(Vst2::effShellGetNextPlugin, 0, 0, name))

@@ -10,7 +10,7 @@
 #include "Vst2Instance.h"
 
 #include "common/XvfbDisplay.h"
-#include "core/ScopedEnvironment.h"
+#include "core/ProgramsOnPath.h"
 #include "editor/YUF_GQO_Editor.h"
 #include "framework/TarselOS.h"
 #include "framework/vst2/TarselVST.h"
@@ -313,10 +313,7 @@ TEST_F(EditorMenusOnX, AMenuOpenWhenItsEditorClosesOrItsPlugInGoesTakesNothingWi
 TEST_F(EditorMenusOnX, SaveAsWithoutADialogProgramSaysWhyOnTheStatusLineAndChangesNothing)
 {
     // A desktop without zenity and kdialog: the PATH holds neither.
-    const std::filesystem::path noPrograms = std::filesystem::temp_directory_path() / "yuf-no-dialog-programs";
-    std::filesystem::create_directories(noPrograms);
-    ScopedEnvironment environment;
-    environment.set("PATH", noPrograms.string());
+    ProgramsOnPath noPrograms({});
 
     OpenEditor& editor = openEditor(0, 0);
     std::vector<float> values;

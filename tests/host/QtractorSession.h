@@ -10,7 +10,6 @@
 #include "editor/YUF_GQO_Editor.h"
 #include "effect/YUF_GQO.h"
 #include "framework/TarselOS.h"
-#include "framework/vst2/TarselVST.h"
 #include "platform/vst2/Vst2Constants.h"
 #include "platform/vst2/Vst2Structures.h"
 
@@ -63,19 +62,30 @@ inline void stopAndChangeTempo(vst2host::TimelineHost& host, double tempo)
     std::this_thread::sleep_for(kStoppedFor);
 }
 
-inline TarselVST* adapterOf(vst2host::TimelineHost& host)
-{
-    return static_cast<TarselVST*>(static_cast<Vst2::EffectInstance*>(host.effect->object));
-}
-
 inline CYUF_GQO* effectOf(vst2host::TimelineHost& host)
 {
-    return static_cast<CYUF_GQO*>(adapterOf(host)->getPlugin());
+    return static_cast<CYUF_GQO*>(host.adapter()->getPlugin());
 }
 
 inline YUF_GQO_Editor* editorObjectOf(vst2host::TimelineHost& host)
 {
-    return static_cast<YUF_GQO_Editor*>(adapterOf(host)->getPlugin()->getEditor());
+    return static_cast<YUF_GQO_Editor*>(host.adapter()->getPlugin()->getEditor());
+}
+
+// Since the call numbered from, the host was told exactly once that texts changed, from inside
+// one of its idle requests of that kind, on its own thread; the next idle tells it nothing more.
+inline void expectTextsToldOnceAt(vst2host::TimelineHost& host, size_t from, int32_t idleOpcode)
+{
+    for (int turn = 0; turn < 2; ++turn)
+    {
+        if (turn > 0)
+            host.dispatch(idleOpcode);
+        const std::vector<vst2host::TimelineHost::Call> updates =
+            host.callsOf(Vst2::audioMasterUpdateDisplay, from);
+        ASSERT_EQ(updates.size(), 1u);
+        EXPECT_FALSE(updates[0].fromAudio);
+        EXPECT_EQ(updates[0].insideRequest, idleOpcode);
+    }
 }
 
 // A fresh instance in a session at its tempo, started, no block run yet.

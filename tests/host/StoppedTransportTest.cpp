@@ -14,7 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <ostream>
 #include <string>
@@ -95,20 +94,24 @@ TEST_F(StoppedTransport, ATextRequestAsksTheTimeAloneAndTheHostHearsOfChangedTex
 {
     play(host, 150);
     stopAndChangeTempo(host, 130);
-    host.askedDuringTextRequest.clear();
-    host.asked.clear();
+    const size_t from = host.calls.size();
     EXPECT_EQ(host.display(kReleaseIndex), "443.08");
     EXPECT_EQ(host.display(kHoldIndex), "19.69");
-    EXPECT_FALSE(host.askedDuringTextRequest.empty());
-    for (int32_t opcode : host.askedDuringTextRequest)
-        EXPECT_EQ(opcode, Vst2::audioMasterGetTime);
-    EXPECT_EQ(std::count(host.asked.begin(), host.asked.end(), Vst2::audioMasterUpdateDisplay), 0);
+    size_t insideTextRequests = 0;
+    for (size_t i = from; i < host.calls.size(); ++i)
+    {
+        if (host.calls[i].insideTextRequest())
+        {
+            ++insideTextRequests;
+            EXPECT_EQ(host.calls[i].opcode, Vst2::audioMasterGetTime);
+        }
+    }
+    EXPECT_GT(insideTextRequests, 0u);
+    EXPECT_TRUE(host.callsOf(Vst2::audioMasterUpdateDisplay, from).empty());
 
     // The other texts it shows changed too: it is told on its user-interface thread, once.
     host.dispatch(Vst2::effIdle);
-    EXPECT_EQ(std::count(host.asked.begin(), host.asked.end(), Vst2::audioMasterUpdateDisplay), 1);
-    host.dispatch(Vst2::effIdle);
-    EXPECT_EQ(std::count(host.asked.begin(), host.asked.end(), Vst2::audioMasterUpdateDisplay), 1);
+    expectTextsToldOnceAt(host, from, Vst2::effIdle);
 }
 
 TEST_F(StoppedTransport, AnEditorOpenedWhileStoppedDrawsAsAfterABlockAtTheNewTempo)

@@ -206,8 +206,7 @@ TEST(FreshEffectInAudacity, Shows120BeatsPerMinuteUntilItCanBeAskedThenTheHostsT
     host.time.flags = Vst2::kTempoValid;
     ASSERT_TRUE(host.load(loaded.entry));
     EXPECT_TRUE(host.askedTooEarly.empty());
-    auto* adapter = static_cast<TarselVST*>(static_cast<Vst2::EffectInstance*>(host.effect->object));
-    auto* editor = static_cast<YUF_GQO_Editor*>(adapter->getPlugin()->getEditor());
+    auto* editor = static_cast<YUF_GQO_Editor*>(host.adapter()->getPlugin()->getEditor());
     EXPECT_EQ(editor->getEffect()->getTempo(), float(kKnownTempoBeforeAsking));
 
     // Its parameter view asks: the texts go by its tempo from the first on. Public indices 3 and

@@ -77,24 +77,6 @@ private:
     std::vector<float> values;
 };
 
-std::vector<Call> callsSince(const vst2host::TimelineHost& host, size_t from, int32_t opcode)
-{
-    std::vector<Call> found;
-    for (size_t i = from; i < host.calls.size(); ++i)
-        if (host.calls[i].opcode == opcode)
-            found.push_back(host.calls[i]);
-    return found;
-}
-
-// Exactly one "texts changed" since from, made inside the host's idle request on its thread.
-void expectOneUpdateAt(const vst2host::TimelineHost& host, size_t from, int32_t idleOpcode)
-{
-    const std::vector<Call> updates = callsSince(host, from, Vst2::audioMasterUpdateDisplay);
-    ASSERT_EQ(updates.size(), 1u);
-    EXPECT_FALSE(updates[0].fromAudio);
-    EXPECT_EQ(updates[0].insideRequest, idleOpcode);
-}
-
 void expectNothingFromTheAudioThreadBut(const vst2host::TimelineHost& host, size_t from, int32_t opcode)
 {
     for (size_t i = from; i < host.calls.size(); ++i)
@@ -116,13 +98,11 @@ TEST_F(HostEdits, AnEditorOpenedOnAFreshInstanceIsNoEditAndTheHostRereadsItsText
     ASSERT_EQ(host.dispatch(Vst2::effEditOpen, 0, 0, host::kHeadlessParent), 1);
     // Made at the host's 120 BPM, it takes the session's tempo as its editor opens.
     EXPECT_EQ(editorObjectOf(host)->getTempo(), float(kSessionTempo));
-    EXPECT_TRUE(callsSince(host, from, Vst2::audioMasterUpdateDisplay).empty())
+    EXPECT_TRUE(host.callsOf(Vst2::audioMasterUpdateDisplay, from).empty())
         << "nothing from inside the host's own request";
 
     host.dispatch(Vst2::effEditIdle);
-    expectOneUpdateAt(host, from, Vst2::effEditIdle);
-    host.dispatch(Vst2::effEditIdle);
-    expectOneUpdateAt(host, from, Vst2::effEditIdle);
+    expectTextsToldOnceAt(host, from, Vst2::effEditIdle);
     EXPECT_TRUE(view.edits().empty());
     EXPECT_EQ(host.display(kReleaseIndex), "384.00");
     EXPECT_EQ(host.display(kHoldIndex), "17.07");
@@ -139,11 +119,9 @@ TEST_F(HostEdits, BlocksThatBringANewTempoAreNoEditAndTheHostRereadsItsTextsAtIt
         const size_t from = host.calls.size();
         play(host, tempo);
         expectNothingFromTheAudioThreadBut(host, from, Vst2::audioMasterGetTime);
-        EXPECT_TRUE(callsSince(host, from, Vst2::audioMasterUpdateDisplay).empty());
+        EXPECT_TRUE(host.callsOf(Vst2::audioMasterUpdateDisplay, from).empty());
         host.dispatch(Vst2::effIdle);
-        expectOneUpdateAt(host, from, Vst2::effIdle);
-        host.dispatch(Vst2::effIdle);
-        expectOneUpdateAt(host, from, Vst2::effIdle);
+        expectTextsToldOnceAt(host, from, Vst2::effIdle);
     }
     EXPECT_TRUE(view.edits().empty());
     EXPECT_EQ(host.display(kReleaseIndex), "443.08");
@@ -170,9 +148,7 @@ TEST_F(HostEdits, TheStoppedEditorsOwnLookAtTheHostsTempoIsNoEdit)
         host.dispatch(Vst2::effEditIdle);
     }
     ASSERT_EQ(editor->getTempo(), 130.0f);
-    expectOneUpdateAt(host, from, Vst2::effEditIdle);
-    host.dispatch(Vst2::effEditIdle);
-    expectOneUpdateAt(host, from, Vst2::effEditIdle);
+    expectTextsToldOnceAt(host, from, Vst2::effEditIdle);
     EXPECT_TRUE(view.edits().empty());
     EXPECT_EQ(host.display(kReleaseIndex), "443.08");
     host.dispatch(Vst2::effEditClose);

@@ -8,6 +8,8 @@
 #include "PluginModule.h"
 #include "Vst2Instance.h"
 
+#include "framework/vst2/TarselVST.h"
+
 #include "platform/vst2/Vst2Constants.h"
 #include "platform/vst2/Vst2Effect.h"
 #include "platform/vst2/Vst2Opcodes.h"
@@ -90,14 +92,10 @@ public:
     intptr_t dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr,
                       float opt = 0.0f)
     {
-        const bool textRequest = opcode == Vst2::effGetParamDisplay || opcode == Vst2::effGetParamLabel ||
-                                 opcode == Vst2::effGetParamName;
-        answeringText = textRequest;
         const int32_t outerRequest = request;
         request = opcode;
         const intptr_t answer = effect->dispatcher(effect, opcode, index, value, ptr, opt);
         request = outerRequest;
-        answeringText = false;
         return answer;
     }
 
@@ -142,15 +140,12 @@ public:
     bool givesTime = true;
     // Questions asked that need the host's object before the entry point returned.
     std::vector<int32_t> askedTooEarly;
-    std::vector<int32_t> asked;
-    // Questions the plug-in asked from inside a text request of the host's.
-    std::vector<int32_t> askedDuringTextRequest;
 
     // What request of the host's a call came from inside: a dispatcher opcode, this for the
     // host's setParameter, or none.
     static constexpr int32_t kSetParameterRequest = -2;
     static constexpr int32_t kNoRequest = -1;
-    // Every call of the plug-in's, with where it came from.
+    // Every call of the plug-in's, in order, with where it came from.
     struct Call
     {
         int32_t opcode;
@@ -158,8 +153,31 @@ public:
         float opt;
         bool fromAudio; // inside a block the host renders
         int32_t insideRequest;
+
+        bool insideTextRequest() const
+        {
+            return insideRequest == Vst2::effGetParamDisplay || insideRequest == Vst2::effGetParamLabel ||
+                   insideRequest == Vst2::effGetParamName;
+        }
     };
     std::vector<Call> calls;
+
+    // The calls with the opcode, from the call numbered from on.
+    std::vector<Call> callsOf(int32_t opcode, size_t from = 0) const
+    {
+        std::vector<Call> found;
+        for (size_t i = from; i < calls.size(); ++i)
+            if (calls[i].opcode == opcode)
+                found.push_back(calls[i]);
+        return found;
+    }
+
+    // The built module's adapter behind the record. Not fromEffect: that knows only the records
+    // of this binary's own copy of the adapter, and the module is a copy of its own.
+    TarselVST* adapter() const
+    {
+        return static_cast<TarselVST*>(static_cast<Vst2::EffectInstance*>(effect->object));
+    }
 
 private:
     static bool answerableWithoutObject(int32_t opcode)
@@ -179,10 +197,7 @@ private:
         TimelineHost* host = effect && effect->user ? static_cast<TimelineHost*>(effect->user) : loading();
         if (!host)
             return 0;
-        host->asked.push_back(opcode);
         host->calls.push_back({opcode, index, opt, host->rendering, host->request});
-        if (host->answeringText)
-            host->askedDuringTextRequest.push_back(opcode);
         if (host->identity.objectOnlyAfterLoad && !(effect && effect->user) &&
             !answerableWithoutObject(opcode))
         {
@@ -235,7 +250,6 @@ private:
 
     Identity identity;
     Vst2::TimeInfo loadingTime{};
-    bool answeringText = false;
     bool rendering = false;
     int32_t request = kNoRequest;
     double sampleRate = 44100.0;

@@ -1,16 +1,14 @@
 #include "platform/os/Dialogs.h"
 #include "platform/os/ScriptedDialogResponder.h"
 
+#include "core/ProgramsOnPath.h"
 #include "core/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
 
 using namespace Os;
 using Arguments = std::vector<std::string>;
@@ -140,9 +138,6 @@ TEST(Dialogs, WithoutADisplayNothingIsShown)
 
 TEST(Dialogs, FileDialogsTellWhyTheyCannotBeShown)
 {
-    // A folder for the PATH holding the dialog programs a case names, as empty scripts.
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                         ("yuf-dialog-programs-" + std::to_string(::getpid()));
     struct Case
     {
         bool display;
@@ -157,26 +152,18 @@ TEST(Dialogs, FileDialogsTellWhyTheyCannotBeShown)
     };
     for (const Case& c : cases)
     {
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-        for (const std::string& program : c.programs)
-        {
-            std::ofstream(folder / program) << "#!/bin/sh\n";
-            std::filesystem::permissions(folder / program, std::filesystem::perms::owner_all);
-        }
+        ProgramsOnPath path(c.programs);
         ScopedEnvironment environment;
         environment.unset("WAYLAND_DISPLAY");
         if (c.display)
             environment.set("DISPLAY", ":99");
         else
             environment.unset("DISPLAY");
-        environment.set("PATH", folder.string());
         EXPECT_EQ(Dialogs::whyNoFileDialog(), c.why) << c.display << " " << c.programs.size();
         // A script answers for itself: its dialogs can always be shown.
         ScriptedDialogResponder script;
         EXPECT_EQ(Dialogs::whyNoFileDialog(), "");
     }
-    std::filesystem::remove_all(folder);
 }
 
 } // namespace
