@@ -30,6 +30,7 @@
 #include "effect/TriggerPositions.h"
 #include "effect/YUF_GQO_Parameters.h"
 #include "framework/ChunkStore.h"
+#include "framework/ParameterChangeBatch.h"
 #include "framework/MidiEvent.h"
 #include "framework/ProcessBlock.h"
 #include "framework/PropertyManager.h"
@@ -366,6 +367,30 @@ private:
     void reserveDelayLine();
 
     // state (YUF_GQO_State.cpp)
+    // One load of a state, program or preset, on the thread that makes it: the envelope links
+    // rest, and what the parameters tell waits until the load is complete, so that every
+    // listener (a VST 2 host among them) hears of each changed parameter once, with its final
+    // value, never with one passed on the way. A load inside another joins it.
+    class StateLoad
+    {
+    public:
+        explicit StateLoad(CYUF_GQO& effect) : links(effect) {}
+
+    private:
+        struct LinksAtRest
+        {
+            explicit LinksAtRest(CYUF_GQO& effect) : effect(effect), were(effect.linkSuppressed.exchange(true)) {}
+            ~LinksAtRest() { effect.linkSuppressed.store(were); }
+            LinksAtRest(const LinksAtRest&) = delete;
+            LinksAtRest& operator=(const LinksAtRest&) = delete;
+            CYUF_GQO& effect;
+            const bool were;
+        };
+        // Made first and undone last: the effect hears of the loaded values while its links
+        // still rest.
+        LinksAtRest links;
+        Tarsel::ParameterChangeBatch batch;
+    };
     bool isAcceptableProgram(const void* data, int32_t size) const;
     bool isAcceptableBank(const void* data, int32_t size) const;
     void resetUnkeptParameters();

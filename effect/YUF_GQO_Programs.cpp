@@ -98,19 +98,20 @@ void CYUF_GQO::resetToInitPreset()
 
 void CYUF_GQO::applyInitProgram()
 {
-    setLinkSuppressed(true);
-    for (int32_t position = 0; position <= kParamLinkEnvelopes; ++position)
-        properties.getPropertyByIndex(position)->resetToDefault();
+    {
+        StateLoad load(*this);
+        for (int32_t position = 0; position <= kParamLinkEnvelopes; ++position)
+            properties.getPropertyByIndex(position)->resetToDefault();
 
-    // A program file: its header, then the program chunk.
-    const std::vector<uint8_t> init = Tarsel::copyModuleResource(kInitProgramResource);
-    if (init.size() > size_t(Tarsel::CPresetFormatFXP::kHeaderSize))
-        setChunk(init.data() + Tarsel::CPresetFormatFXP::kHeaderSize,
-                 int32_t(init.size()) - Tarsel::CPresetFormatFXP::kHeaderSize);
+        // A program file: its header, then the program chunk.
+        const std::vector<uint8_t> init = Tarsel::copyModuleResource(kInitProgramResource);
+        if (init.size() > size_t(Tarsel::CPresetFormatFXP::kHeaderSize))
+            setChunk(init.data() + Tarsel::CPresetFormatFXP::kHeaderSize,
+                     int32_t(init.size()) - Tarsel::CPresetFormatFXP::kHeaderSize);
 
-    setProgramName(kInitProgramName);
+        setProgramName(kInitProgramName);
+    }
     reset();
-    setLinkSuppressed(false);
 }
 
 void CYUF_GQO::loadDefaultBank()

@@ -186,25 +186,28 @@ void CYUF_GQO::resetUnkeptParameters()
 
 void CYUF_GQO::applyProgramChunk(const void* data, int32_t size)
 {
-    setLinkSuppressed(true);
-    resetUnkeptParameters();
-    chunkStore.reset();
-    chunkStore.setTag(YUF_GQO_Chunk::kProgramTag);
-    chunkStore.parse(data, size);
+    float multiplier = 1.0f;
+    {
+        // No envelope-link step here: with LINKENVELOPES on it would copy the high band over the
+        // low band, and a program saved after the bands were linked while they differed would
+        // come back with its low band lost. The program holds both bands as they sounded.
+        StateLoad load(*this);
+        resetUnkeptParameters();
+        chunkStore.reset();
+        chunkStore.setTag(YUF_GQO_Chunk::kProgramTag);
+        chunkStore.parse(data, size);
 
-    const void* parameters = nullptr;
-    const int32_t parametersSize = chunkStore.findRecord(YUF_GQO_Chunk::kParameters, &parameters);
-    properties.applyChunk(parameters, parametersSize, kKeptByPrograms);
-    setProgramName(chunkStore.getPresetName().c_str());
-    if (presetFileMode == 0)
-        readSystemData(chunkStore);
+        const void* parameters = nullptr;
+        const int32_t parametersSize = chunkStore.findRecord(YUF_GQO_Chunk::kParameters, &parameters);
+        properties.applyChunk(parameters, parametersSize, kKeptByPrograms);
+        setProgramName(chunkStore.getPresetName().c_str());
+        if (presetFileMode == 0)
+            readSystemData(chunkStore);
 
-    const float multiplier = timeMultiplierOf(chunkStore);
-    setTimeMultiplier(multiplier);
-    // No envelope-link step here: with LINKENVELOPES on it would copy the high band over the
-    // low band, and a program saved after the bands were linked while they differed would come
-    // back with its low band lost. The program holds both bands as they sounded.
-    setLinkSuppressed(false);
+        multiplier = timeMultiplierOf(chunkStore);
+        setTimeMultiplier(multiplier);
+    }
+    // The road is reset after the effect has heard of every loaded value.
     if (editorLink != nullptr)
         editorLink->setTimeMultiplier(multiplier);
     reset();
@@ -212,10 +215,9 @@ void CYUF_GQO::applyProgramChunk(const void* data, int32_t size)
 
 void CYUF_GQO::applyBankChunk(const void* data, int32_t size)
 {
-    setLinkSuppressed(true);
+    StateLoad load(*this);
     resetUnkeptParameters();
     loadBankChunk(data, size);
-    setLinkSuppressed(false);
 }
 
 void CYUF_GQO::loadBankChunk(const void* data, int32_t size)

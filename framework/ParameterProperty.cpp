@@ -1,5 +1,6 @@
 #include "framework/ParameterProperty.h"
 
+#include "framework/ParameterChangeBatch.h"
 #include "framework/ParameterViewRelay.h"
 
 #include <algorithm>
@@ -201,11 +202,18 @@ void ParameterProperty::setMax(float bound)
 
 void ParameterProperty::setNormalizedExcept(ParameterChangeListener* except, float normalized)
 {
-    if (std::isnan(normalized))
-        normalized = 1.0f;
-    normalized = std::clamp(normalized, 0.0f, 1.0f);
-    value.store(mapFromNormalized(normalized), std::memory_order_relaxed);
+    value.store(mapFromNormalized(withinRange(normalized)), std::memory_order_relaxed);
     notifyListeners(except);
+}
+
+float ParameterProperty::normalizedValueAfterSetting(float normalized) const
+{
+    return mapToNormalized(mapFromNormalized(withinRange(normalized)));
+}
+
+float ParameterProperty::withinRange(float normalized)
+{
+    return std::isnan(normalized) ? 1.0f : std::clamp(normalized, 0.0f, 1.0f);
 }
 
 void ParameterProperty::setNormalizedValue(float normalized)
@@ -320,7 +328,7 @@ int32_t ParameterProperty::getListenerCount() const
 
 void ParameterProperty::notifyListeners(ParameterChangeListener* except)
 {
-    if (!notify.load(std::memory_order_relaxed))
+    if (!notify.load(std::memory_order_relaxed) || ParameterChangeBatch::holdBack(this, except))
         return;
     // A listener may remove itself (or add others, who hear only of later changes) while told.
     listeners.forEachLastFirst(except, [this](ParameterChangeListener* listener) { listener->parameterChanged(this); });

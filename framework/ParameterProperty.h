@@ -164,6 +164,9 @@ public:
     virtual void setNormalizedExcept(ParameterChangeListener* except, float normalized);
     // called on the audio thread (VST 3 queued changes); no allocation
     virtual void setNormalizedValue(float normalized);
+    // The normalised value the parameter reads back after setNormalizedValue(normalized).
+    // called on any thread; no allocation
+    float normalizedValueAfterSetting(float normalized) const;
     // Parses typed text by unit kind (see ParameterValueText.h); null does nothing.
     virtual void setValueFromText(const char* text);
     // called on the audio thread (VST 3 queued changes); no allocation
@@ -213,7 +216,8 @@ public:
     // Listeners of both kinds.
     int32_t getListenerCount() const;
     // Tells every listener but except (null: all), last added first, when notify is set; views of
-    // another thread are marked for their next idle instead.
+    // another thread are marked for their next idle instead. Inside a ParameterChangeBatch of the
+    // calling thread, when that batch closes.
     // called on the audio thread (VST 3 queued changes); no allocation
     void notifyListeners(ParameterChangeListener* except = nullptr);
 
@@ -233,6 +237,8 @@ private:
     void tellViews(ParameterChangeListener* except);
 
     float clamp(float candidate) const;
+    // A normalised value the setters take: 0 to 1, not-a-number as 1.
+    static float withinRange(float normalized);
     // Stores a new range end; a value outside the new range is set again (listeners told).
     void moveBound(float& bound, float newBound);
     float mapToNormalized(float plain) const;

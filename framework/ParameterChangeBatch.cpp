@@ -1,0 +1,48 @@
+#include "framework/ParameterChangeBatch.h"
+
+#include "framework/ParameterProperty.h"
+
+#include <algorithm>
+
+namespace Tarsel
+{
+
+ParameterChangeBatch*& ParameterChangeBatch::current()
+{
+    // A plain pointer: reading it costs the audio thread nothing and registers nothing.
+    thread_local ParameterChangeBatch* batch = nullptr;
+    return batch;
+}
+
+ParameterChangeBatch::ParameterChangeBatch() : outer(current())
+{
+    if (!outer)
+        current() = this;
+}
+
+ParameterChangeBatch::~ParameterChangeBatch()
+{
+    if (outer)
+        return;
+    current() = nullptr;
+    // Closed first, so that what the listeners change while told is told at once.
+    for (const HeldBack& held : heldBack)
+        held.parameter->notifyListeners(held.except);
+}
+
+bool ParameterChangeBatch::holdBack(ParameterProperty* parameter, ParameterChangeListener* except)
+{
+    ParameterChangeBatch* batch = current();
+    if (!batch || !parameter)
+        return false;
+    auto& held = batch->heldBack;
+    const auto found =
+        std::find_if(held.begin(), held.end(), [parameter](const HeldBack& h) { return h.parameter == parameter; });
+    if (found == held.end())
+        held.push_back({parameter, except});
+    else if (found->except != except)
+        found->except = nullptr;
+    return true;
+}
+
+} // namespace Tarsel

@@ -1,0 +1,46 @@
+#pragma once
+// Holds back what one thread's parameter changes tell their listeners until that thread's
+// outermost batch closes; then each changed parameter's listeners hear of it once, with the value
+// it ended with, in the order the parameters first changed. A state load that passes values on
+// its way (defaults first, then what the state stores) so tells hosts and views only where it
+// ended. Changes made on other threads meanwhile are told as ever, and so is whatever the
+// listeners change while they are told.
+
+#include <vector>
+
+namespace Tarsel
+{
+
+class ParameterChangeListener;
+class ParameterProperty;
+
+class ParameterChangeBatch
+{
+public:
+    // Opens a batch on the calling thread; inside another one it only joins it.
+    ParameterChangeBatch();
+    // The outermost batch tells what it held back.
+    ~ParameterChangeBatch();
+    ParameterChangeBatch(const ParameterChangeBatch&) = delete;
+    ParameterChangeBatch& operator=(const ParameterChangeBatch&) = delete;
+
+    // For the parameter's notification: true when a batch of the calling thread holds it back.
+    // A parameter held back twice is told once; all its listeners hear then unless both times
+    // left out the same one.
+    // called on the audio thread too; no allocation there (no batch is open on it)
+    static bool holdBack(ParameterProperty* parameter, ParameterChangeListener* except);
+
+private:
+    struct HeldBack
+    {
+        ParameterProperty* parameter;
+        ParameterChangeListener* except;
+    };
+
+    static ParameterChangeBatch*& current();
+
+    ParameterChangeBatch* const outer;
+    std::vector<HeldBack> heldBack;
+};
+
+} // namespace Tarsel
