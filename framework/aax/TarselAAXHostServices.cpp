@@ -64,9 +64,8 @@ void Tarsel_AAX_Wrapper::hostPerformEdit(int32_t index, float normalized)
     if (!id)
         return;
     // The host may answer with UpdateParameterNormalizedValue at once; the plug-in has the value.
-    forwardingAutomation = true;
+    ForwardingScope forwarding(this);
     SetParameterNormalizedValue(id, double(normalized));
-    forwardingAutomation = false;
 }
 
 bool Tarsel_AAX_Wrapper::hostEndEdit(int32_t index)

@@ -5,7 +5,6 @@
 
 #include "framework/ParameterProperty.h"
 #include "framework/TarselOS.h"
-#include "framework/ThreadScopeMark.h"
 #include "framework/aax/TarselAAXContext.h"
 #include "platform/aax/AAXParameter.h"
 
@@ -22,10 +21,6 @@ bool isOwnBypass(const char* id)
 {
     return std::strcmp(id, "kBypass") == 0 || std::strcmp(id, "Bypass") == 0;
 }
-
-// The wrapper whose host update is being applied on this thread: what its parameters' listeners
-// hear meanwhile is the host's own doing.
-using HostUpdateScope = Tarsel::ThreadScopeMark<Tarsel_AAX_Wrapper>;
 
 } // namespace
 
@@ -123,8 +118,8 @@ AAX_Result Tarsel_AAX_Wrapper::UpdateParameterNormalizedValue(AAX_CParamID id, d
                                                               AAX_EUpdateSource source)
 {
     // The state chunk restores the framework parameters; an echo of the plug-in's own automation
-    // is already in them.
-    if (source == AAX_eUpdateSource_Chunk || forwardingAutomation)
+    // on this thread is already in them.
+    if (source == AAX_eUpdateSource_Chunk || ForwardingScope::isInside(this))
         return AAX_SUCCESS;
     if (plugin && id)
     {

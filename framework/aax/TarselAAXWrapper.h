@@ -16,6 +16,7 @@
 #include "framework/ParameterProperty.h"
 #include "framework/PluginList.h"
 #include "framework/TarselCallback.h"
+#include "framework/ThreadScopeMark.h"
 #include "framework/TransportTracker.h"
 #include "platform/aax/AAXChunkData.h"
 #include "platform/aax/AAXEffectParameters.h"
@@ -97,6 +98,14 @@ private:
     bool hostBeginEdit(int32_t index) override;
     void hostPerformEdit(int32_t index, float normalized) override;
     bool hostEndEdit(int32_t index) override;
+    // Marks of the calling thread: applying the host's update, whose effects its parameters'
+    // listeners hear as the host's own doing; or handing the host a value of ours, which the
+    // host may answer at once with an update of the same value. Another thread's update
+    // meanwhile is the host's news and is applied.
+    struct HostUpdateTag;
+    struct ForwardingTag;
+    using HostUpdateScope = Tarsel::ThreadScopeMark<Tarsel_AAX_Wrapper, HostUpdateTag>;
+    using ForwardingScope = Tarsel::ThreadScopeMark<Tarsel_AAX_Wrapper, ForwardingTag>;
 
     Tarsel::TarselOS* plugin = nullptr;
     PluginListEntry entry;
@@ -108,7 +117,6 @@ private:
     AAX_CBuiltChunk stateChunk;
     int32_t changeCount = 0;
     bool midiInput = false;
-    bool forwardingAutomation = false;
     int32_t stateChunkIndex = 0;
     std::vector<Tarsel::MidiEvent> midiEvents;
     Tarsel::TransportTracker transportTracker;

@@ -22,6 +22,9 @@ constexpr int32_t kCubaseSideChainVersion = 7000;
 TarselVST::TarselVST(Vst2::HostCallback host, const Tarsel::PluginList& list, InstanceFactory factory)
     : EffectInstance(host)
 {
+    // Until the host has the record it cannot tell who speaks: the plug-in only asks it
+    // questions, and whatever it would tell goes into the record instead.
+    limitHostCalls(HostCalls::questions);
     record.numInputs = 1;
     record.numOutputs = 2;
     pendingEvents.reserve(kReservedEvents);
@@ -29,7 +32,9 @@ TarselVST::TarselVST(Vst2::HostCallback host, const Tarsel::PluginList& list, In
     if (plugins.getCount() > 0)
         entry = *plugins.get(0);
     choosePlugin(factory);
-    askHostOnlyIdentity(false);
+    // The record holds the latency and the texts hold their values: nothing is owed.
+    displayUpdateOwed.store(false);
+    limitHostCalls(HostCalls::all);
 }
 
 TarselVST::~TarselVST()
@@ -51,7 +56,8 @@ void TarselVST::choosePlugin(InstanceFactory factory)
     // object only once the entry point has returned (asking more crashes it): it gets the list's
     // first plug-in alone, as an ordinary effect, and is asked nothing else until then.
     const bool hostIsAudacity = hostProductIs("audacity");
-    askHostOnlyIdentity(hostIsAudacity);
+    if (hostIsAudacity)
+        limitHostCalls(HostCalls::identity);
     const bool offersShell = plugins.getCount() > 1 && !hostIsAudacity;
     const int32_t currentId = hostIsAudacity ? 0 : int32_t(callHost(Vst2::audioMasterCurrentId));
     int32_t chosen = entry.uniqueId;
@@ -88,16 +94,11 @@ void TarselVST::choosePlugin(InstanceFactory factory)
 void TarselVST::setUp(bool runsShellMember)
 {
     category = Vst2::kPlugCategUnknown;
-    record.initialDelay = plugin->getLatency();
     const int32_t parameterCount = plugin->getParameterCount();
-    hostKnownValues = std::vector<std::atomic<float>>(size_t(std::max(parameterCount, 0)));
     for (int32_t i = 0; i < parameterCount; ++i)
     {
         if (Tarsel::ParameterProperty* parameter = plugin->getParameter(i))
-        {
-            noteHostKnows(i, parameter->getNormalizedValue());
             parameter->addListener(this, false);
-        }
     }
     edits.setPlugin(plugin.get());
     record.uniqueId = entry.uniqueId;
@@ -129,6 +130,14 @@ void TarselVST::setUp(bool runsShellMember)
     plugin->setBlockSize(blockSize);
     // The host's outputs are always written, even before it announces a block size.
     shapeChannelBuffers();
+    // What the host first reads, once the plug-in is set up.
+    record.initialDelay = plugin->getLatency();
+    hostKnownValues = std::vector<std::atomic<float>>(size_t(std::max(parameterCount, 0)));
+    for (int32_t i = 0; i < parameterCount; ++i)
+    {
+        if (Tarsel::ParameterProperty* parameter = plugin->getParameter(i))
+            noteHostKnows(i, parameter->getNormalizedValue());
+    }
 }
 
 bool TarselVST::hostProductIs(const char* lowerCaseName)

@@ -177,26 +177,31 @@ private:
     bool hostKnows(Tarsel::ParameterProperty* property) const;
     // A latency the host has not been told yet goes into the record, with audioMasterIOChanged.
     void reportLatencyChange();
-    // Sets a flag for one scope, also when the scope is left by an exception.
-    class FlagScope
+    // What the calling thread is doing for this adapter, the innermost of the two counting: the
+    // host's own change (setParameter, or a block applying the host's queued changes), whose
+    // effects are not told back; or telling the host of a change inside audioMasterAutomate,
+    // where the host's setParameter on that thread is the echo of what it is told. Both belong
+    // to the thread that set them: another thread's change meanwhile is applied and reported as
+    // ever.
+    struct HostSetTag;
+    struct AutomateTag;
+    using HostSetMark = Tarsel::ThreadScopeMark<TarselVST, HostSetTag>;
+    using AutomateMark = Tarsel::ThreadScopeMark<TarselVST, AutomateTag>;
+    template <class Mark, class Other> class InnermostScope
     {
     public:
-        explicit FlagScope(std::atomic<bool>& flag) : flag(flag) { flag.store(true); }
-        ~FlagScope() { flag.store(false); }
-        FlagScope(const FlagScope&) = delete;
-        FlagScope& operator=(const FlagScope&) = delete;
+        explicit InnermostScope(const TarselVST* adapter) : mark(adapter), other(nullptr) {}
 
     private:
-        std::atomic<bool>& flag;
+        Mark mark;
+        Other other;
     };
+    using HostSetScope = InnermostScope<HostSetMark, AutomateMark>;
+    using AutomateScope = InnermostScope<AutomateMark, HostSetMark>;
 
     std::unique_ptr<Tarsel::TarselOS> plugin;
     // Deleted before the plug-in, whose editor object it shows.
     std::unique_ptr<CTarselVST2_Editor> editorWindow;
-    // Breaks the echo loop between a host calling setParameter from inside audioMasterAutomate
-    // and this adapter's listener.
-    std::atomic<bool> hostSetInProgress{false};
-    std::atomic<bool> automateInProgress{false};
     std::atomic<bool> queueInUse{false};
     std::atomic<bool> displayUpdateOwed{false};
     // By public index, made in setUp with the values the host first reads.

@@ -86,7 +86,8 @@ int32_t TarselVST::setLatency(int32_t samples)
 
 void TarselVST::reportLatencyChange()
 {
-    if (!plugin)
+    // A shell the host only scans runs nothing: it has no latency to tell.
+    if (!plugin || record.uniqueId == 0)
         return;
     const int32_t latest = plugin->getLatency();
     if (latest == record.initialDelay)
@@ -124,7 +125,7 @@ void TarselVST::hostPerformEdit(int32_t index, float normalized)
     if (!getHostCallback() || index < 0)
         return;
     noteHostKnows(index, normalized);
-    FlagScope automating(automateInProgress);
+    AutomateScope automating(this);
     callHost(Vst2::audioMasterAutomate, index, 0, nullptr, normalized);
 }
 

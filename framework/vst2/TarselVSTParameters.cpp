@@ -24,25 +24,26 @@ void TarselVST::setParameter(int32_t index, float normalized)
     AudioThreadScope audioThread(this);
     if (!plugin || index > plugin->getPropertyCount())
         return;
-    if (automateInProgress.load())
-    {
-        // The host answering our own automation call: its change is our echo, not news.
-        if (!hostSetInProgress.load())
-            return;
-        automateInProgress.store(false);
-    }
+    // The host answering our own automation call on this thread: its change is our echo, not
+    // news.
+    if (AutomateMark::isInside(this))
+        return;
     Tarsel::ParameterProperty* parameter = plugin->getParameter(index);
     if (!parameter)
         return;
-    FlagScope hostSet(hostSetInProgress);
+    HostSetScope hostSet(this);
     bool waitsForGrid = false;
     {
         QueueHold queue(queueInUse);
         if (queue.held())
             waitsForGrid = plugin->queueParameterChange(parameter, normalized, 0);
     }
-    if (!waitsForGrid)
-        parameter->setNormalizedValue(normalized);
+    if (waitsForGrid)
+        return;
+    // Known before anyone hears of it: a link step of the plug-in's on another thread that sets
+    // the parameter again meanwhile is no news to the host.
+    noteHostKnows(index, parameter->normalizedValueAfterSetting(normalized));
+    parameter->setNormalizedValue(normalized);
 }
 
 float TarselVST::getParameter(int32_t index)
@@ -60,16 +61,13 @@ void TarselVST::parameterChanged(Tarsel::ParameterProperty* property)
         displayUpdateOwed.store(true);
         return;
     }
-    if (hostSetInProgress.load())
+    if (HostSetMark::isInside(this))
     {
-        // The host caused this change; only a change made while we automate goes back.
-        if (!automateInProgress.load())
-        {
-            edits.hostChanged(property);
-            noteHostKnows(property->getIndex(), property->getNormalizedValue());
-            return;
-        }
-        hostSetInProgress.store(false);
+        // The host caused this change on this thread (a link partner's included): it is not
+        // told back.
+        edits.hostChanged(property);
+        noteHostKnows(property->getIndex(), property->getNormalizedValue());
+        return;
     }
     if (hostKnows(property))
     {

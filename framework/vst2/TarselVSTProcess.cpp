@@ -232,9 +232,9 @@ void TarselVST::processReplacing(float** inputs, float** outputs, int32_t sample
     // otherwise setParameter has set them already.
     const bool applyQueued = ownsQueue && plugin->getParameterQuantize() != -1;
     {
-        std::optional<FlagScope> hostSet;
+        std::optional<HostSetScope> hostSet;
         if (applyQueued)
-            hostSet.emplace(hostSetInProgress);
+            hostSet.emplace(this);
         Tarsel::processSubBlocks(*plugin, block, plugin->getMaxSubBlockSize(), applyQueued, sampleRate);
     }
     if (ownsQueue)

@@ -20,6 +20,27 @@ template <typename Sample> void clearOutputs(const Effect* effect, Sample** outp
             std::fill_n(outputs[channel], sampleFrames, Sample(0));
 }
 
+bool isIdentityQuestion(int32_t opcode)
+{
+    return opcode == audioMasterVersion || opcode == audioMasterGetProductString ||
+           opcode == audioMasterGetVendorString || opcode == audioMasterGetVendorVersion ||
+           opcode == audioMasterCanDo;
+}
+
+bool reachesHost(EffectInstance::HostCalls allowed, int32_t opcode)
+{
+    switch (allowed)
+    {
+    case EffectInstance::HostCalls::identity:
+        return isIdentityQuestion(opcode);
+    case EffectInstance::HostCalls::questions:
+        return isIdentityQuestion(opcode) || opcode == audioMasterCurrentId || opcode == audioMasterGetSampleRate ||
+               opcode == audioMasterGetTime;
+    default:
+        return true;
+    }
+}
+
 } // namespace
 
 EffectInstance::EffectInstance(HostCallback host) : host(host)
@@ -51,9 +72,7 @@ intptr_t EffectInstance::callHost(int32_t opcode, int32_t index, intptr_t value,
 {
     if (!host)
         return 0;
-    if (onlyIdentityQueries && opcode != audioMasterVersion && opcode != audioMasterGetProductString &&
-        opcode != audioMasterGetVendorString && opcode != audioMasterGetVendorVersion &&
-        opcode != audioMasterCanDo)
+    if (!reachesHost(allowedCalls, opcode))
         return 0;
     return host(const_cast<Effect*>(&record), opcode, index, value, ptr, opt);
 }

@@ -30,10 +30,18 @@ public:
     // Asks the host; 0 without a callback.
     intptr_t callHost(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr,
                       float opt = 0.0f) const;
-    // While on, the host is asked only its version, product, vendor, vendor version and
-    // capabilities, everything else answering 0: for a host whose callback reaches its own object
-    // only once the entry point has returned.
-    void askHostOnlyIdentity(bool on) { onlyIdentityQueries = on; }
+    // Which calls reach the host; the others answer 0 without it. While the host creates the
+    // effect it cannot yet tell which effect speaks: the effect only asks it questions (its
+    // version, the shell member it wants, its vendor, product and version, capabilities, the
+    // rate and the time). A host whose callback reaches its own object only once the entry point
+    // has returned answers its identity alone (version, product, vendor, version, capabilities).
+    enum class HostCalls
+    {
+        all,
+        questions,
+        identity,
+    };
+    void limitHostCalls(HostCalls calls) { allowedCalls = calls; }
 
 protected:
     virtual intptr_t dispatch(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) = 0;
@@ -59,7 +67,7 @@ private:
     static float getParameterEntry(Effect* effect, int32_t index);
 
     HostCallback host;
-    bool onlyIdentityQueries = false;
+    HostCalls allowedCalls = HostCalls::all;
 };
 
 } // namespace Vst2

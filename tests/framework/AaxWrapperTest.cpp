@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <memory>
+#include <thread>
 
 using host::AaxAutomationRequest;
 using host::AaxHostInstance;
@@ -217,6 +218,35 @@ TEST_F(AaxWrapper, PluginEditsAndAutomationReachTheHost)
     // The host's immediate echo of the plug-in's own value is not applied a second time.
     EXPECT_NEAR(normalized("MIX"), 0.3, 1e-6);
     EXPECT_FLOAT_EQ(mix->getValue(), 7.0f);
+}
+
+TEST_F(AaxWrapper, AnotherThreadsUpdateWhileThePluginsValueIsHandedToTheHostIsApplied)
+{
+    AaxHostInstance& host = start();
+    Tarsel::ParameterProperty* mix = frameworkParameter("MIX");
+    // While the host takes the plug-in's value of MIX, its automation thread moves GAIN, and
+    // echoes MIX from there too: news from another thread, not the echo of this one.
+    host.onSetValueRequest(
+        [&host](const AaxAutomationRequest& request)
+        {
+            if (request.id != "MIX")
+                return;
+            std::thread automation(
+                [&host]
+                {
+                    host.parameters().UpdateParameterNormalizedValue("GAIN", 0.25, AAX_eUpdateSource_Parameter);
+                    host.parameters().UpdateParameterNormalizedValue("MIX", 0.9, AAX_eUpdateSource_Parameter);
+                });
+            automation.join();
+        });
+    aaxtest::lastPlugin->beginEdit(mix);
+    mix->setValue(7.0f);
+    aaxtest::lastPlugin->automate(mix);
+    aaxtest::lastPlugin->endEdit(mix);
+    host.onSetValueRequest(nullptr);
+    EXPECT_FLOAT_EQ(frameworkParameter("GAIN")->getValue(), 0.5f);
+    EXPECT_DOUBLE_EQ(normalized("GAIN"), 0.25);
+    EXPECT_FLOAT_EQ(frameworkParameter("MIX")->getNormalizedValue(), 0.9f);
 }
 
 TEST_F(AaxWrapper, AGestureReachesTheHostOncePerChangeAndALinkedParameterGetsItsOwnTouch)

@@ -6,9 +6,13 @@
 
 #include "HiddenDisplay.h"
 #include "QtractorSession.h"
+#include "Vst2HostView.h"
+
+#include "effect/LegacyChunkBuilder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <ostream>
@@ -28,54 +32,7 @@ constexpr int32_t kReleaseIndex = 3;
 constexpr int32_t kHoldIndex = 4;
 constexpr int32_t kStrengthIndex = 7;
 
-// The values a host shows, kept as a host keeps them: what it read when it loaded the plug-in,
-// then what it set and what it was told since.
-class HostView
-{
-public:
-    explicit HostView(vst2host::TimelineHost& host) : host(host), seen(host.calls.size())
-    {
-        for (int32_t i = 0; i < host.effect->numParams; ++i)
-            values.push_back(host.parameter(i));
-    }
-
-    void set(int32_t index, float normalized)
-    {
-        edits();
-        host.setParameter(index, normalized);
-        values[size_t(index)] = host.parameter(index);
-    }
-
-    // The edits the host was told since the last look; each must bring a value it did not show.
-    std::vector<Call> edits()
-    {
-        std::vector<Call> told;
-        for (; seen < host.calls.size(); ++seen)
-        {
-            const Call& call = host.calls[seen];
-            if (call.opcode != Vst2::audioMasterAutomate)
-                continue;
-            EXPECT_NE(values[size_t(call.index)], call.opt) << "an edit of the value parameter " << call.index
-                                                             << " had";
-            values[size_t(call.index)] = call.opt;
-            told.push_back(call);
-        }
-        return told;
-    }
-
-    // After the last edit the host shows what the plug-in holds.
-    void expectInStep()
-    {
-        edits();
-        for (int32_t i = 0; i < int32_t(values.size()); ++i)
-            EXPECT_EQ(values[size_t(i)], host.parameter(i)) << "parameter " << i;
-    }
-
-private:
-    vst2host::TimelineHost& host;
-    size_t seen;
-    std::vector<float> values;
-};
+using vst2host::HostView;
 
 void expectNothingFromTheAudioThreadBut(const vst2host::TimelineHost& host, size_t from, int32_t opcode)
 {
@@ -176,15 +133,6 @@ void PrintTo(const RealChange& change, std::ostream* out)
     *out << change.name;
 }
 
-std::vector<uint8_t> savedProgram(vst2host::TimelineHost& host)
-{
-    void* data = nullptr;
-    const intptr_t size = host.dispatch(Vst2::effGetChunk, 1, 0, &data);
-    EXPECT_GT(size, 0);
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    return size > 0 && bytes ? std::vector<uint8_t>(bytes, bytes + size) : std::vector<uint8_t>();
-}
-
 const RealChange kRealChanges[] = {
     {"InitPresetAfterOtherValues",
      [](Scene& scene)
@@ -199,13 +147,12 @@ const RealChange kRealChanges[] = {
      [](Scene& scene)
      {
          scene.view.set(kSplitIndex, 0.8f);
-         scene.program = savedProgram(scene.host);
+         scene.program = scene.host.chunk(true);
          scene.view.set(kSplitIndex, 0.2f);
      },
      [](Scene& scene)
      {
-         EXPECT_EQ(scene.host.dispatch(Vst2::effSetChunk, 1, intptr_t(scene.program.size()), scene.program.data()),
-                   intptr_t(scene.program.size()));
+         EXPECT_TRUE(scene.host.loadChunk(scene.program, true));
      },
      {kSplitIndex}},
 };
@@ -244,5 +191,167 @@ TEST_P(RealChanges, ReachTheHostAsEditsTheLastOfEachWithItsFinalValue)
 INSTANTIATE_TEST_SUITE_P(Qtractor, RealChanges, ::testing::ValuesIn(kRealChanges),
                          [](const ::testing::TestParamInfo<RealChange>& info)
                          { return std::string(info.param.name); });
+
+
+// A load (a state, a bank, a program, Init Preset) is told once it is complete: each parameter
+// whose final value differs from the one the host shows gets one edit with that value; no other
+// parameter gets one, and no edit carries a value passed on the way (defaults, the top split
+// frequency).
+struct Load
+{
+    const char* name;
+    void (*prepare)(Scene&);
+    void (*load)(Scene&);
+};
+
+void PrintTo(const Load& load, std::ostream* out)
+{
+    *out << load.name;
+}
+
+const Load kLoads[] = {
+    {"TheStateItHolds",
+     [](Scene& scene)
+     {
+         scene.view.set(kSplitIndex, 0.2f);
+         scene.program = scene.host.chunk(true);
+     },
+     [](Scene& scene) { EXPECT_TRUE(scene.host.loadChunk(scene.program, true)); }},
+    {"AStateWithAnotherSplitFrequency",
+     [](Scene& scene)
+     {
+         scene.view.set(kSplitIndex, 0.8f);
+         scene.program = scene.host.chunk(true);
+         scene.view.set(kSplitIndex, 0.2f);
+     },
+     [](Scene& scene) { EXPECT_TRUE(scene.host.loadChunk(scene.program, true)); }},
+    {"ABank",
+     [](Scene& scene)
+     {
+         scene.view.set(kSplitIndex, 0.8f);
+         scene.view.set(kStrengthIndex, 0.3f);
+         scene.program = scene.host.chunk(false);
+         scene.view.set(kSplitIndex, 0.2f);
+         scene.view.set(kStrengthIndex, 0.9f);
+     },
+     [](Scene& scene) { EXPECT_TRUE(scene.host.loadChunk(scene.program, false)); }},
+    {"ALegacyState",
+     [](Scene& scene)
+     {
+         std::vector<float> values(29);
+         for (size_t i = 0; i < values.size(); ++i)
+             values[i] = float(i % 7) / 7.0f;
+         scene.program = Legacy::programBlob(Legacy::record(values, "Old Kick", 120.0f));
+     },
+     [](Scene& scene) { EXPECT_TRUE(scene.host.loadChunk(scene.program, true)); }},
+    {"InitPreset",
+     [](Scene& scene)
+     {
+         scene.view.set(kSplitIndex, 0.2f);
+         scene.view.set(kStrengthIndex, 0.3f);
+     },
+     [](Scene& scene) { effectOf(scene.host)->resetToInitPreset(); }},
+    {"TheHostsProgramChange",
+     [](Scene& scene) { scene.view.set(kSplitIndex, 0.2f); },
+     [](Scene& scene) { scene.host.dispatch(Vst2::effSetProgram, 0, 0); }},
+};
+
+class Loads : public Session, public ::testing::WithParamInterface<Load>
+{
+};
+
+TEST_P(Loads, TellEachChangedParameterOnceWithItsFinalValue)
+{
+    HostView view(host);
+    Scene scene{host, view, {}};
+    GetParam().prepare(scene);
+    ASSERT_TRUE(view.edits().empty()) << "the host's own changes are not told back";
+    const std::vector<float> before = view.shown();
+    const size_t from = host.calls.size();
+
+    GetParam().load(scene);
+    const std::vector<Call> edits = host.callsOf(Vst2::audioMasterAutomate, from);
+    for (int32_t index = 0; index < host.effect->numParams; ++index)
+    {
+        SCOPED_TRACE(index);
+        const float final = host.parameter(index);
+        std::vector<float> told;
+        for (const Call& call : edits)
+            if (call.index == index)
+                told.push_back(call.opt);
+        if (final == before[size_t(index)])
+            EXPECT_TRUE(told.empty()) << "a value the host shows, or one passed on the way";
+        else
+            EXPECT_EQ(told, std::vector<float>{final});
+    }
+    view.expectInStep();
+}
+
+INSTANTIATE_TEST_SUITE_P(Qtractor, Loads, ::testing::ValuesIn(kLoads),
+                         [](const ::testing::TestParamInfo<Load>& info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace
+{
+
+// While the host creates the plug-in it cannot yet tell which effect speaks: the plug-in only asks
+// it questions, and the record it gets holds the latency, with nothing owed at the first idle.
+struct Creation
+{
+    const char* name;
+    int32_t currentId; // the shell member a host that hosts shells asks for; 0 scans
+    bool supportsShells;
+};
+
+void PrintTo(const Creation& creation, std::ostream* out)
+{
+    *out << creation.name;
+}
+
+const Creation kCreations[] = {
+    {"AsQtractor", 0, false},
+    {"TheEffectOfAShell", Vst2::fourCharCode('O', 'K', 'D', 'L'), true},
+    {"TheTransmitterOfAShell", Vst2::fourCharCode('O', 'H', 'p', 'w'), true},
+    {"TheKeyrelayOfAShell", Vst2::fourCharCode('O', 'g', 'n', 'q'), true},
+    {"AShellScan", 0, true},
+};
+
+class Creations : public ::testing::TestWithParam<Creation>
+{
+};
+
+TEST_P(Creations, OnlyAskTheHostQuestions)
+{
+    vst2host::LoadedModule loaded{modulePath()};
+    vst2host::TimelineHost::Identity identity = qtractor::identity();
+    identity.supportsShells = GetParam().supportsShells;
+    identity.currentId = GetParam().currentId;
+    vst2host::TimelineHost host{identity};
+    ASSERT_TRUE(host.load(loaded.entry));
+    const std::vector<int32_t> questions = {Vst2::audioMasterVersion,        Vst2::audioMasterCurrentId,
+                                            Vst2::audioMasterGetVendorString, Vst2::audioMasterGetProductString,
+                                            Vst2::audioMasterGetVendorVersion, Vst2::audioMasterCanDo,
+                                            Vst2::audioMasterGetSampleRate,   Vst2::audioMasterGetTime};
+    ASSERT_FALSE(host.calls.empty());
+    for (const Call& call : host.calls)
+    {
+        EXPECT_NE(std::find(questions.begin(), questions.end(), call.opcode), questions.end())
+            << "opcode " << call.opcode << " from inside the entry point";
+    }
+
+    if (Tarsel::TarselOS* plugin = host.adapter()->getPlugin(); plugin && host.effect->uniqueId != 0)
+    {
+        EXPECT_EQ(host.effect->initialDelay, plugin->getLatency());
+    }
+    const size_t created = host.calls.size();
+    host.dispatch(Vst2::effIdle);
+    host.dispatch(Vst2::effEditIdle);
+    EXPECT_TRUE(host.callsOf(Vst2::audioMasterUpdateDisplay, created).empty());
+    EXPECT_TRUE(host.callsOf(Vst2::audioMasterIOChanged, created).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Vst2, Creations, ::testing::ValuesIn(kCreations),
+                         [](const ::testing::TestParamInfo<Creation>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -19,6 +19,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -92,23 +94,35 @@ public:
     intptr_t dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr,
                       float opt = 0.0f)
     {
-        const int32_t outerRequest = request;
-        request = opcode;
-        const intptr_t answer = effect->dispatcher(effect, opcode, index, value, ptr, opt);
-        request = outerRequest;
-        return answer;
+        RequestScope inside(opcode);
+        return effect->dispatcher(effect, opcode, index, value, ptr, opt);
     }
 
-    // The host's own change of a parameter, as its automation or its generic editor makes it.
+    // The host's own change of a parameter, as its automation or its generic editor makes it, on
+    // the calling thread.
     void setParameter(int32_t index, float normalized)
     {
-        const int32_t outerRequest = request;
-        request = kSetParameterRequest;
+        RequestScope inside(kSetParameterRequest);
         effect->setParameter(effect, index, normalized);
-        request = outerRequest;
     }
 
     float parameter(int32_t index) { return effect->getParameter(effect, index); }
+
+    // The program's (or the bank's) state as effGetChunk gives it; empty when none.
+    std::vector<uint8_t> chunk(bool program)
+    {
+        void* data = nullptr;
+        const intptr_t size = dispatch(Vst2::effGetChunk, program ? 1 : 0, 0, &data);
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        return size > 0 && bytes ? std::vector<uint8_t>(bytes, bytes + size) : std::vector<uint8_t>();
+    }
+
+    // effSetChunk with the state; whether the plug-in took all of it.
+    bool loadChunk(std::vector<uint8_t>& state, bool program)
+    {
+        return dispatch(Vst2::effSetChunk, program ? 1 : 0, intptr_t(state.size()), state.data()) ==
+               intptr_t(state.size());
+    }
 
     // The parameter's text as effGetParamDisplay gives it.
     std::string display(int32_t index)
@@ -130,9 +144,9 @@ public:
         std::vector<float*> outputTable = {left, right};
         for (auto& channel : extraOutputs)
             outputTable.push_back(channel.data());
-        rendering = true;
+        rendering() = true;
         effect->processReplacing(effect, inputTable.data(), outputTable.data(), n);
-        rendering = false;
+        rendering() = false;
     }
 
     Vst2::Effect* effect = nullptr;
@@ -160,7 +174,13 @@ public:
                    insideRequest == Vst2::effGetParamName;
         }
     };
+    // Written under the record's lock by whichever thread the plug-in calls from; read it once
+    // those threads have finished.
     std::vector<Call> calls;
+    // What the host does inside the plug-in's audioMasterAutomate, after recording it, on the
+    // thread that called: real hosts add undo steps and automation points there, or answer with
+    // setParameter.
+    std::function<void(const Call&)> onAutomate;
 
     // The calls with the opcode, from the call numbered from on.
     std::vector<Call> callsOf(int32_t opcode, size_t from = 0) const
@@ -197,15 +217,44 @@ private:
         TimelineHost* host = effect && effect->user ? static_cast<TimelineHost*>(effect->user) : loading();
         if (!host)
             return 0;
-        host->calls.push_back({opcode, index, opt, host->rendering, host->request});
-        if (host->identity.objectOnlyAfterLoad && !(effect && effect->user) &&
-            !answerableWithoutObject(opcode))
+        Call call{opcode, index, opt, rendering(), currentRequest()};
         {
-            host->askedTooEarly.push_back(opcode);
-            return 0;
+            std::lock_guard<std::mutex> hold(host->recordLock);
+            host->calls.push_back(call);
+            if (host->identity.objectOnlyAfterLoad && !(effect && effect->user) &&
+                !answerableWithoutObject(opcode))
+            {
+                host->askedTooEarly.push_back(opcode);
+                return 0;
+            }
         }
+        if (opcode == Vst2::audioMasterAutomate && host->onAutomate)
+            host->onAutomate(call);
         return host->answer(opcode, ptr);
     }
+
+    // Whether the calling thread is inside a block the host renders.
+    static bool& rendering()
+    {
+        thread_local bool inside = false;
+        return inside;
+    }
+
+    // The host's request the calling thread is inside; each thread has its own.
+    static int32_t& currentRequest()
+    {
+        thread_local int32_t request = kNoRequest;
+        return request;
+    }
+
+    struct RequestScope
+    {
+        explicit RequestScope(int32_t request) : outer(currentRequest()) { currentRequest() = request; }
+        ~RequestScope() { currentRequest() = outer; }
+        RequestScope(const RequestScope&) = delete;
+        RequestScope& operator=(const RequestScope&) = delete;
+        const int32_t outer;
+    };
 
     intptr_t answer(int32_t opcode, void* ptr)
     {
@@ -250,8 +299,7 @@ private:
 
     Identity identity;
     Vst2::TimeInfo loadingTime{};
-    bool rendering = false;
-    int32_t request = kNoRequest;
+    std::mutex recordLock;
     double sampleRate = 44100.0;
     std::vector<std::vector<float>> inputs;
     std::vector<std::vector<float>> extraOutputs;

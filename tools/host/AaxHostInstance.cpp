@@ -199,6 +199,12 @@ AAX_Result AaxHostInstance::PostSetValueRequest(AAX_CParamID id, double normaliz
     requests.push_back({AaxAutomationRequest::SetValue, id, normalized});
     if (echoRequests)
         effect->UpdateParameterNormalizedValue(id, normalized, AAX_eUpdateSource_Parameter);
+    if (setValueHook)
+    {
+        // A copy: the hook may make the plug-in ask more of the host.
+        const AaxAutomationRequest request = requests.back();
+        setValueHook(request);
+    }
     return AAX_SUCCESS;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/aax/AAXHostServices.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -70,6 +71,11 @@ public:
     void offerAutomation(bool offer) { automationOffered = offer; }
     // A set-value request is answered at once with UpdateParameterNormalizedValue (source 1).
     void echoSetValueRequests(bool echo) { echoRequests = echo; }
+    // What the host does next while it takes a set-value request (after its echo).
+    void onSetValueRequest(std::function<void(const AaxAutomationRequest&)> hook)
+    {
+        setValueHook = std::move(hook);
+    }
 
     AAX_Result initialize();
 
@@ -126,6 +132,7 @@ private:
     bool transportOffered = true;
     bool automationOffered = true;
     bool echoRequests = true;
+    std::function<void(const AaxAutomationRequest&)> setValueHook;
     int32_t latency = 0;
     std::vector<AaxAutomationRequest> requests;
     std::vector<AaxPacket> packets;

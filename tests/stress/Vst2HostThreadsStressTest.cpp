@@ -1,0 +1,171 @@
+// A VST 2 host's threads at once through the built module's entry point, in the host double that
+// acts as Qtractor: its automation thread calls setParameter while its user-interface thread is
+// inside audioMasterAutomate hearing of a load, and the plug-in changes a value while the host's
+// setParameter runs on another thread. Each thread's change is applied and reported as the host
+// needs it, whatever the other thread is doing. Run plainly, under the address sanitizer and
+// (make test-thread) under ThreadSanitizer.
+//
+// Threads meet at latches, never by timing.
+
+#include "host/QtractorSession.h"
+#include "host/Vst2HostView.h"
+
+#include "framework/ParameterProperty.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+using namespace qtractor;
+using Call = vst2host::TimelineHost::Call;
+using vst2host::HostView;
+
+// Public indices.
+constexpr int32_t kSplitIndex = 0;
+constexpr int32_t kAttackIndex = 1;
+constexpr int32_t kHoldIndex = 4;
+constexpr int32_t kStrengthIndex = 7;
+// What setParameter's value becomes through the parameter's plain value and back.
+constexpr float kRoundTrip = 1e-5f;
+
+std::vector<Call> editsOf(const vst2host::TimelineHost& host, int32_t index, size_t from)
+{
+    std::vector<Call> found;
+    for (const Call& call : host.callsOf(Vst2::audioMasterAutomate, from))
+        if (call.index == index)
+            found.push_back(call);
+    return found;
+}
+
+// A listener that holds the thread that tells it, other than the one that made it, until it is
+// let go: a host's setParameter held open inside the plug-in.
+class Latch : public Tarsel::ParameterChangeListener
+{
+public:
+    void parameterChanged(Tarsel::ParameterProperty*) override
+    {
+        if (std::this_thread::get_id() == owner)
+            return;
+        std::unique_lock<std::mutex> hold(lock);
+        entered = true;
+        changed.notify_all();
+        changed.wait(hold, [this] { return released; });
+    }
+
+    void waitUntilEntered()
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        changed.wait(hold, [this] { return entered; });
+    }
+
+    void release()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        released = true;
+        changed.notify_all();
+    }
+
+private:
+    const std::thread::id owner = std::this_thread::get_id();
+    std::mutex lock;
+    std::condition_variable changed;
+    bool entered = false;
+    bool released = false;
+};
+
+using HostThreads = Session;
+
+TEST_F(HostThreads, AChangeTheHostMakesOnAnotherThreadWhileItHearsOfALoadIsKept)
+{
+    HostView view(host);
+    view.set(kSplitIndex, 0.8f);
+    std::vector<uint8_t> program = host.chunk(true);
+    view.set(kSplitIndex, 0.2f);
+
+    // Inside the load's first report, the host's automation thread moves the attack and reads
+    // it back; the user-interface thread waits for it, as a host's undo step may.
+    bool ran = false;
+    float readAtOnce = -1.0f;
+    size_t hookedAt = 0;
+    host.onAutomate = [&](const Call&)
+    {
+        if (ran)
+            return;
+        ran = true;
+        hookedAt = host.calls.size();
+        std::thread automation(
+            [&]
+            {
+                host.setParameter(kAttackIndex, 0.37f);
+                readAtOnce = host.parameter(kAttackIndex);
+            });
+        automation.join();
+    };
+    const size_t from = host.calls.size();
+    EXPECT_TRUE(host.loadChunk(program, true));
+    host.onAutomate = nullptr;
+
+    ASSERT_TRUE(ran) << "the load reported nothing";
+    EXPECT_NEAR(readAtOnce, 0.37f, kRoundTrip);
+    EXPECT_NEAR(host.parameter(kAttackIndex), 0.37f, kRoundTrip) << "lost after the load";
+    EXPECT_TRUE(editsOf(host, kAttackIndex, hookedAt).empty()) << "the host's own change is told back";
+    EXPECT_EQ(editsOf(host, kSplitIndex, from).size(), 1u);
+    view.setElsewhere(kAttackIndex, readAtOnce);
+    view.expectInStep();
+}
+
+TEST_F(HostThreads, AnEchoOnTheReportingThreadIsNoNews)
+{
+    HostView view(host);
+    view.set(kSplitIndex, 0.8f);
+    std::vector<uint8_t> program = host.chunk(true);
+    view.set(kSplitIndex, 0.2f);
+
+    // The host answers each report with setParameter of the value as it stores it, rounded.
+    host.onAutomate = [this](const Call& call)
+    { host.setParameter(call.index, std::round(call.opt * 1000.0f) / 1000.0f); };
+    const size_t from = host.calls.size();
+    EXPECT_TRUE(host.loadChunk(program, true));
+    host.onAutomate = nullptr;
+
+    const std::vector<Call> edits = editsOf(host, kSplitIndex, from);
+    ASSERT_EQ(edits.size(), 1u);
+    EXPECT_EQ(host.parameter(kSplitIndex), edits[0].opt) << "the echo was taken for a change";
+    view.expectInStep();
+}
+
+TEST_F(HostThreads, WhatThePluginChangesWhileTheHostsSetParameterRunsElsewhereIsReported)
+{
+    HostView view(host);
+    Tarsel::ParameterProperty* hold = effectOf(host)->getParameter(kHoldIndex);
+    Tarsel::ParameterProperty* strength = effectOf(host)->getParameter(kStrengthIndex);
+    ASSERT_NE(hold, nullptr);
+    ASSERT_NE(strength, nullptr);
+    Latch latch;
+    hold->addListener(&latch, false);
+
+    std::thread automation([this] { host.setParameter(kHoldIndex, 0.5f); });
+    latch.waitUntilEntered();
+    // The plug-in's own change on the user-interface thread, as its editor or a preset makes it.
+    const size_t from = host.calls.size();
+    strength->setNormalizedValue(0.3f);
+    const std::vector<Call> edits = editsOf(host, kStrengthIndex, from);
+    latch.release();
+    automation.join();
+    hold->removeListener(&latch);
+
+    ASSERT_EQ(edits.size(), 1u) << "taken for the host's own change";
+    EXPECT_EQ(edits[0].opt, host.parameter(kStrengthIndex));
+    EXPECT_TRUE(editsOf(host, kHoldIndex, from).empty()) << "the host's own change is told back";
+    view.setElsewhere(kHoldIndex, host.parameter(kHoldIndex));
+    view.expectInStep();
+}
+
+} // namespace
