@@ -15,10 +15,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 namespace
 {
@@ -118,6 +121,14 @@ struct Scene
     vst2host::TimelineHost& host;
     HostView& view;
     std::vector<uint8_t> program;
+    // A preset file the scene wrote; removed with the scene.
+    std::filesystem::path presetFile;
+
+    ~Scene()
+    {
+        if (!presetFile.empty())
+            std::filesystem::remove(presetFile);
+    }
 };
 
 struct RealChange
@@ -164,7 +175,7 @@ class RealChanges : public Session, public ::testing::WithParamInterface<RealCha
 TEST_P(RealChanges, ReachTheHostAsEditsTheLastOfEachWithItsFinalValue)
 {
     HostView view(host);
-    Scene scene{host, view, {}};
+    Scene scene{host, view, {}, {}};
     GetParam().prepare(scene);
     EXPECT_TRUE(view.edits().empty()) << "the host's own changes are not told back";
     std::vector<float> before;
@@ -244,6 +255,22 @@ const Load kLoads[] = {
          scene.program = Legacy::programBlob(Legacy::record(values, "Old Kick", 120.0f));
      },
      [](Scene& scene) { EXPECT_TRUE(scene.host.loadChunk(scene.program, true)); }},
+    {"APresetFileFromTheBrowser",
+     [](Scene& scene)
+     {
+         scene.view.set(kSplitIndex, 0.8f);
+         scene.view.set(kStrengthIndex, 0.3f);
+         scene.presetFile = std::filesystem::temp_directory_path() /
+                            ("yuf-host-edits-" + std::to_string(::getpid()) + ".fxp");
+         // What saving in the editor's preset browser runs.
+         effectOf(scene.host)->getPresetStore().savePresetFile(scene.presetFile.c_str());
+         ASSERT_TRUE(std::filesystem::exists(scene.presetFile));
+         scene.view.set(kSplitIndex, 0.2f);
+         scene.view.set(kStrengthIndex, 0.9f);
+     },
+     // What choosing the file in the editor's preset browser runs.
+     [](Scene& scene)
+     { EXPECT_TRUE(effectOf(scene.host)->getPresetStore().loadPresetFile(scene.presetFile.c_str())); }},
     {"InitPreset",
      [](Scene& scene)
      {
@@ -263,7 +290,7 @@ class Loads : public Session, public ::testing::WithParamInterface<Load>
 TEST_P(Loads, TellEachChangedParameterOnceWithItsFinalValue)
 {
     HostView view(host);
-    Scene scene{host, view, {}};
+    Scene scene{host, view, {}, {}};
     GetParam().prepare(scene);
     ASSERT_TRUE(view.edits().empty()) << "the host's own changes are not told back";
     const std::vector<float> before = view.shown();
