@@ -30,8 +30,8 @@
 #include "effect/TriggerPositions.h"
 #include "effect/YUF_GQO_Parameters.h"
 #include "framework/ChunkStore.h"
-#include "framework/ParameterChangeBatch.h"
 #include "framework/MidiEvent.h"
+#include "framework/ParameterChangeBatch.h"
 #include "framework/ProcessBlock.h"
 #include "framework/PropertyManager.h"
 #include "framework/StereoBuffer.h"
@@ -379,7 +379,10 @@ private:
     private:
         struct LinksAtRest
         {
-            explicit LinksAtRest(CYUF_GQO& effect) : effect(effect), were(effect.linkSuppressed.exchange(true)) {}
+            explicit LinksAtRest(CYUF_GQO& effect)
+                : effect(effect), were(effect.linkSuppressed.exchange(true))
+            {
+            }
             ~LinksAtRest() { effect.linkSuppressed.store(were); }
             LinksAtRest(const LinksAtRest&) = delete;
             LinksAtRest& operator=(const LinksAtRest&) = delete;

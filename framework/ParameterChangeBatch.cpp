@@ -36,8 +36,8 @@ bool ParameterChangeBatch::holdBack(ParameterProperty* parameter, ParameterChang
     if (!batch || !parameter)
         return false;
     auto& held = batch->heldBack;
-    const auto found =
-        std::find_if(held.begin(), held.end(), [parameter](const HeldBack& h) { return h.parameter == parameter; });
+    const auto found = std::find_if(held.begin(), held.end(),
+                                    [parameter](const HeldBack& h) { return h.parameter == parameter; });
     if (found == held.end())
         held.push_back({parameter, except});
     else if (found->except != except)

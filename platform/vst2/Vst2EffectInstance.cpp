@@ -34,8 +34,8 @@ bool reachesHost(EffectInstance::HostCalls allowed, int32_t opcode)
     case EffectInstance::HostCalls::identity:
         return isIdentityQuestion(opcode);
     case EffectInstance::HostCalls::questions:
-        return isIdentityQuestion(opcode) || opcode == audioMasterCurrentId || opcode == audioMasterGetSampleRate ||
-               opcode == audioMasterGetTime;
+        return isIdentityQuestion(opcode) || opcode == audioMasterCurrentId ||
+               opcode == audioMasterGetSampleRate || opcode == audioMasterGetTime;
     default:
         return true;
     }

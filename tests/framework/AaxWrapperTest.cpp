@@ -234,7 +234,8 @@ TEST_F(AaxWrapper, AnotherThreadsUpdateWhileThePluginsValueIsHandedToTheHostIsAp
             std::thread automation(
                 [&host]
                 {
-                    host.parameters().UpdateParameterNormalizedValue("GAIN", 0.25, AAX_eUpdateSource_Parameter);
+                    host.parameters().UpdateParameterNormalizedValue("GAIN", 0.25,
+                                                                     AAX_eUpdateSource_Parameter);
                     host.parameters().UpdateParameterNormalizedValue("MIX", 0.9, AAX_eUpdateSource_Parameter);
                 });
             automation.join();

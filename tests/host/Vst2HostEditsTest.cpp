@@ -161,10 +161,7 @@ const RealChange kRealChanges[] = {
          scene.program = scene.host.chunk(true);
          scene.view.set(kSplitIndex, 0.2f);
      },
-     [](Scene& scene)
-     {
-         EXPECT_TRUE(scene.host.loadChunk(scene.program, true));
-     },
+     [](Scene& scene) { EXPECT_TRUE(scene.host.loadChunk(scene.program, true)); },
      {kSplitIndex}},
 };
 
@@ -202,7 +199,6 @@ TEST_P(RealChanges, ReachTheHostAsEditsTheLastOfEachWithItsFinalValue)
 INSTANTIATE_TEST_SUITE_P(Qtractor, RealChanges, ::testing::ValuesIn(kRealChanges),
                          [](const ::testing::TestParamInfo<RealChange>& info)
                          { return std::string(info.param.name); });
-
 
 // A load (a state, a bank, a program, Init Preset) is told once it is complete: each parameter
 // whose final value differs from the one the host shows gets one edit with that value; no other
@@ -278,8 +274,7 @@ const Load kLoads[] = {
          scene.view.set(kStrengthIndex, 0.3f);
      },
      [](Scene& scene) { effectOf(scene.host)->resetToInitPreset(); }},
-    {"TheHostsProgramChange",
-     [](Scene& scene) { scene.view.set(kSplitIndex, 0.2f); },
+    {"TheHostsProgramChange", [](Scene& scene) { scene.view.set(kSplitIndex, 0.2f); },
      [](Scene& scene) { scene.host.dispatch(Vst2::effSetProgram, 0, 0); }},
 };
 
@@ -315,7 +310,8 @@ TEST_P(Loads, TellEachChangedParameterOnceWithItsFinalValue)
 }
 
 INSTANTIATE_TEST_SUITE_P(Qtractor, Loads, ::testing::ValuesIn(kLoads),
-                         [](const ::testing::TestParamInfo<Load>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Load>& info)
+                         { return std::string(info.param.name); });
 
 } // namespace
 
@@ -356,10 +352,11 @@ TEST_P(Creations, OnlyAskTheHostQuestions)
     identity.currentId = GetParam().currentId;
     vst2host::TimelineHost host{identity};
     ASSERT_TRUE(host.load(loaded.entry));
-    const std::vector<int32_t> questions = {Vst2::audioMasterVersion,        Vst2::audioMasterCurrentId,
-                                            Vst2::audioMasterGetVendorString, Vst2::audioMasterGetProductString,
-                                            Vst2::audioMasterGetVendorVersion, Vst2::audioMasterCanDo,
-                                            Vst2::audioMasterGetSampleRate,   Vst2::audioMasterGetTime};
+    const std::vector<int32_t> questions = {
+        Vst2::audioMasterVersion,          Vst2::audioMasterCurrentId,
+        Vst2::audioMasterGetVendorString,  Vst2::audioMasterGetProductString,
+        Vst2::audioMasterGetVendorVersion, Vst2::audioMasterCanDo,
+        Vst2::audioMasterGetSampleRate,    Vst2::audioMasterGetTime};
     ASSERT_FALSE(host.calls.empty());
     for (const Call& call : host.calls)
     {
@@ -379,6 +376,7 @@ TEST_P(Creations, OnlyAskTheHostQuestions)
 }
 
 INSTANTIATE_TEST_SUITE_P(Vst2, Creations, ::testing::ValuesIn(kCreations),
-                         [](const ::testing::TestParamInfo<Creation>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Creation>& info)
+                         { return std::string(info.param.name); });
 
 } // namespace

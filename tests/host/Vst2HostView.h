@@ -48,8 +48,8 @@ public:
             const Call& call = host.calls[seen];
             if (call.opcode != Vst2::audioMasterAutomate)
                 continue;
-            EXPECT_NE(values[size_t(call.index)], call.opt) << "an edit of the value parameter " << call.index
-                                                             << " had";
+            EXPECT_NE(values[size_t(call.index)], call.opt)
+                << "an edit of the value parameter " << call.index << " had";
             values[size_t(call.index)] = call.opt;
             told.push_back(call);
         }
