@@ -3,6 +3,7 @@
 #include "framework/ParameterProperty.h"
 
 #include <algorithm>
+#include <exception>
 
 namespace Tarsel
 {
@@ -20,14 +21,27 @@ ParameterChangeBatch::ParameterChangeBatch() : outer(current())
         current() = this;
 }
 
-ParameterChangeBatch::~ParameterChangeBatch()
+ParameterChangeBatch::~ParameterChangeBatch() noexcept(false)
 {
     if (outer)
         return;
     current() = nullptr;
     // Closed first, so that what the listeners change while told is told at once.
+    std::exception_ptr failure;
     for (const HeldBack& held : heldBack)
-        held.parameter->notifyListeners(held.except);
+    {
+        try
+        {
+            held.parameter->notifyListeners(held.except);
+        }
+        catch (...)
+        {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    if (failure && std::uncaught_exceptions() == 0)
+        std::rethrow_exception(failure);
 }
 
 bool ParameterChangeBatch::holdBack(ParameterProperty* parameter, ParameterChangeListener* except)

@@ -19,8 +19,9 @@ class ParameterChangeBatch
 public:
     // Opens a batch on the calling thread; inside another one it only joins it.
     ParameterChangeBatch();
-    // The outermost batch tells what it held back.
-    ~ParameterChangeBatch();
+    // The outermost batch tells what it held back, every parameter even when a listener throws;
+    // the first exception then goes on unless one is already on its way.
+    ~ParameterChangeBatch() noexcept(false);
     ParameterChangeBatch(const ParameterChangeBatch&) = delete;
     ParameterChangeBatch& operator=(const ParameterChangeBatch&) = delete;
 

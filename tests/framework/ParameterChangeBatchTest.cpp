@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
@@ -131,6 +132,35 @@ TEST_F(Batch, AListenerLeftOutOfEveryChangeIsLeftOutOfTheOneNotification)
     EXPECT_EQ(otherLog, (std::vector<Heard>{{"B", 2.0f}}));
     a.removeListener(&other);
     b.removeListener(&other);
+}
+
+TEST_F(Batch, AListenerThatThrowsLeavesNoOtherParameterUntoldAndItsErrorGoesOn)
+{
+    recorder.onCall = [](ParameterProperty* property)
+    {
+        if (std::string(property->getIdentifier()) == "A")
+            throw std::runtime_error("listener failed");
+    };
+    EXPECT_THROW(
+        {
+            ParameterChangeBatch batch;
+            a.setValue(1.0f);
+            b.setValue(2.0f);
+        },
+        std::runtime_error);
+    EXPECT_EQ(log, (std::vector<Heard>{{"A", 1.0f}, {"B", 2.0f}}));
+
+    // Inside a failing load the load's own error goes on.
+    log.clear();
+    EXPECT_THROW(
+        {
+            ParameterChangeBatch batch;
+            a.setValue(3.0f);
+            b.setValue(4.0f);
+            throw std::logic_error("load failed");
+        },
+        std::logic_error);
+    EXPECT_EQ(log, (std::vector<Heard>{{"A", 3.0f}, {"B", 4.0f}}));
 }
 
 TEST_F(Batch, AMutedParameterStaysSilent)
