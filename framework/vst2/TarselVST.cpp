@@ -95,11 +95,6 @@ void TarselVST::setUp(bool runsShellMember)
 {
     category = Vst2::kPlugCategUnknown;
     const int32_t parameterCount = plugin->getParameterCount();
-    for (int32_t i = 0; i < parameterCount; ++i)
-    {
-        if (Tarsel::ParameterProperty* parameter = plugin->getParameter(i))
-            parameter->addListener(this, false);
-    }
     edits.setPlugin(plugin.get());
     record.uniqueId = entry.uniqueId;
     inputPairs = entry.numInputPairs;
@@ -130,13 +125,16 @@ void TarselVST::setUp(bool runsShellMember)
     plugin->setBlockSize(blockSize);
     // The host's outputs are always written, even before it announces a block size.
     shapeChannelBuffers();
-    // What the host first reads, once the plug-in is set up.
+    // What the host first reads, once the plug-in is set up; the adapter listens from then on.
     record.initialDelay = plugin->getLatency();
     hostKnownValues = std::vector<std::atomic<float>>(size_t(std::max(parameterCount, 0)));
     for (int32_t i = 0; i < parameterCount; ++i)
     {
         if (Tarsel::ParameterProperty* parameter = plugin->getParameter(i))
+        {
             noteHostKnows(i, parameter->getNormalizedValue());
+            parameter->addListener(this, false);
+        }
     }
 }
 

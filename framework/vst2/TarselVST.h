@@ -177,27 +177,15 @@ private:
     bool hostKnows(Tarsel::ParameterProperty* property) const;
     // A latency the host has not been told yet goes into the record, with audioMasterIOChanged.
     void reportLatencyChange();
-    // What the calling thread is doing for this adapter, the innermost of the two counting: the
-    // host's own change (setParameter, or a block applying the host's queued changes), whose
-    // effects are not told back; or telling the host of a change inside audioMasterAutomate,
-    // where the host's setParameter on that thread is the echo of what it is told. Both belong
-    // to the thread that set them: another thread's change meanwhile is applied and reported as
-    // ever.
+    // What the calling thread is doing for this adapter: applying the host's own change
+    // (setParameter, or a block applying the host's queued changes), whose effects are not told
+    // back; or telling the host of a change inside audioMasterAutomate, where the host's
+    // setParameter on that thread is the echo of what it is told. Both belong to the thread that
+    // set them: another thread's change meanwhile is applied and reported as ever.
     struct HostSetTag;
     struct AutomateTag;
-    using HostSetMark = Tarsel::ThreadScopeMark<TarselVST, HostSetTag>;
-    using AutomateMark = Tarsel::ThreadScopeMark<TarselVST, AutomateTag>;
-    template <class Mark, class Other> class InnermostScope
-    {
-    public:
-        explicit InnermostScope(const TarselVST* adapter) : mark(adapter), other(nullptr) {}
-
-    private:
-        Mark mark;
-        Other other;
-    };
-    using HostSetScope = InnermostScope<HostSetMark, AutomateMark>;
-    using AutomateScope = InnermostScope<AutomateMark, HostSetMark>;
+    using HostSetScope = Tarsel::ThreadScopeMark<TarselVST, HostSetTag>;
+    using AutomateScope = Tarsel::ThreadScopeMark<TarselVST, AutomateTag>;
 
     std::unique_ptr<Tarsel::TarselOS> plugin;
     // Deleted before the plug-in, whose editor object it shows.

@@ -26,7 +26,7 @@ void TarselVST::setParameter(int32_t index, float normalized)
         return;
     // The host answering our own automation call on this thread: its change is our echo, not
     // news.
-    if (AutomateMark::isInside(this))
+    if (AutomateScope::isInside(this) && !HostSetScope::isInside(this))
         return;
     Tarsel::ParameterProperty* parameter = plugin->getParameter(index);
     if (!parameter)
@@ -61,7 +61,7 @@ void TarselVST::parameterChanged(Tarsel::ParameterProperty* property)
         displayUpdateOwed.store(true);
         return;
     }
-    if (HostSetMark::isInside(this))
+    if (HostSetScope::isInside(this) && !AutomateScope::isInside(this))
     {
         // The host caused this change on this thread (a link partner's included): it is not
         // told back.

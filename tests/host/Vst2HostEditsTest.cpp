@@ -114,8 +114,6 @@ TEST_F(HostEdits, TheStoppedEditorsOwnLookAtTheHostsTempoIsNoEdit)
     host.dispatch(Vst2::effEditClose);
 }
 
-// A value the plug-in really changes is an edit, as the host needs it: each changed parameter's
-// last edit carries its final value, and no edit repeats a value the host shows.
 struct Scene
 {
     vst2host::TimelineHost& host;
@@ -131,84 +129,16 @@ struct Scene
     }
 };
 
-struct RealChange
-{
-    const char* name;
-    void (*prepare)(Scene&);
-    void (*change)(Scene&);
-    std::vector<int32_t> changed;
-};
-
-void PrintTo(const RealChange& change, std::ostream* out)
-{
-    *out << change.name;
-}
-
-const RealChange kRealChanges[] = {
-    {"InitPresetAfterOtherValues",
-     [](Scene& scene)
-     {
-         scene.view.set(kSplitIndex, 0.8f);
-         scene.view.set(kStrengthIndex, 0.3f);
-     },
-     // What the editor's "Init Preset" runs.
-     [](Scene& scene) { effectOf(scene.host)->resetToInitPreset(); },
-     {kSplitIndex, kStrengthIndex}},
-    {"HostsStateWithAnotherSplitFrequency",
-     [](Scene& scene)
-     {
-         scene.view.set(kSplitIndex, 0.8f);
-         scene.program = scene.host.chunk(true);
-         scene.view.set(kSplitIndex, 0.2f);
-     },
-     [](Scene& scene) { EXPECT_TRUE(scene.host.loadChunk(scene.program, true)); },
-     {kSplitIndex}},
-};
-
-class RealChanges : public Session, public ::testing::WithParamInterface<RealChange>
-{
-};
-
-TEST_P(RealChanges, ReachTheHostAsEditsTheLastOfEachWithItsFinalValue)
-{
-    HostView view(host);
-    Scene scene{host, view, {}, {}};
-    GetParam().prepare(scene);
-    EXPECT_TRUE(view.edits().empty()) << "the host's own changes are not told back";
-    std::vector<float> before;
-    for (const int32_t index : GetParam().changed)
-        before.push_back(host.parameter(index));
-
-    GetParam().change(scene);
-    const std::vector<Call> edits = view.edits();
-    for (size_t i = 0; i < GetParam().changed.size(); ++i)
-    {
-        const int32_t index = GetParam().changed[i];
-        SCOPED_TRACE(index);
-        EXPECT_NE(host.parameter(index), before[i]);
-        const Call* last = nullptr;
-        for (const Call& call : edits)
-            if (call.index == index)
-                last = &call;
-        ASSERT_NE(last, nullptr) << "the change was not told";
-        EXPECT_EQ(last->opt, host.parameter(index));
-    }
-    view.expectInStep();
-}
-
-INSTANTIATE_TEST_SUITE_P(Qtractor, RealChanges, ::testing::ValuesIn(kRealChanges),
-                         [](const ::testing::TestParamInfo<RealChange>& info)
-                         { return std::string(info.param.name); });
-
 // A load (a state, a bank, a program, Init Preset) is told once it is complete: each parameter
 // whose final value differs from the one the host shows gets one edit with that value; no other
 // parameter gets one, and no edit carries a value passed on the way (defaults, the top split
-// frequency).
+// frequency). The parameters a case names must change, so that the case shows real edits.
 struct Load
 {
     const char* name;
     void (*prepare)(Scene&);
     void (*load)(Scene&);
+    std::vector<int32_t> changed = {};
 };
 
 void PrintTo(const Load& load, std::ostream* out)
@@ -231,7 +161,8 @@ const Load kLoads[] = {
          scene.program = scene.host.chunk(true);
          scene.view.set(kSplitIndex, 0.2f);
      },
-     [](Scene& scene) { EXPECT_TRUE(scene.host.loadChunk(scene.program, true)); }},
+     [](Scene& scene) { EXPECT_TRUE(scene.host.loadChunk(scene.program, true)); },
+     {kSplitIndex}},
     {"ABank",
      [](Scene& scene)
      {
@@ -241,7 +172,8 @@ const Load kLoads[] = {
          scene.view.set(kSplitIndex, 0.2f);
          scene.view.set(kStrengthIndex, 0.9f);
      },
-     [](Scene& scene) { EXPECT_TRUE(scene.host.loadChunk(scene.program, false)); }},
+     [](Scene& scene) { EXPECT_TRUE(scene.host.loadChunk(scene.program, false)); },
+     {kSplitIndex, kStrengthIndex}},
     {"ALegacyState",
      [](Scene& scene)
      {
@@ -266,14 +198,17 @@ const Load kLoads[] = {
      },
      // What choosing the file in the editor's preset browser runs.
      [](Scene& scene)
-     { EXPECT_TRUE(effectOf(scene.host)->getPresetStore().loadPresetFile(scene.presetFile.c_str())); }},
+     { EXPECT_TRUE(effectOf(scene.host)->getPresetStore().loadPresetFile(scene.presetFile.c_str())); },
+     {kSplitIndex, kStrengthIndex}},
     {"InitPreset",
      [](Scene& scene)
      {
-         scene.view.set(kSplitIndex, 0.2f);
+         scene.view.set(kSplitIndex, 0.8f);
          scene.view.set(kStrengthIndex, 0.3f);
      },
-     [](Scene& scene) { effectOf(scene.host)->resetToInitPreset(); }},
+     // What the editor's "Init Preset" runs.
+     [](Scene& scene) { effectOf(scene.host)->resetToInitPreset(); },
+     {kSplitIndex, kStrengthIndex}},
     {"TheHostsProgramChange", [](Scene& scene) { scene.view.set(kSplitIndex, 0.2f); },
      [](Scene& scene) { scene.host.dispatch(Vst2::effSetProgram, 0, 0); }},
 };
@@ -292,6 +227,8 @@ TEST_P(Loads, TellEachChangedParameterOnceWithItsFinalValue)
     const size_t from = host.calls.size();
 
     GetParam().load(scene);
+    for (const int32_t index : GetParam().changed)
+        EXPECT_NE(host.parameter(index), before[size_t(index)]) << "parameter " << index << " did not change";
     const std::vector<Call> edits = host.callsOf(Vst2::audioMasterAutomate, from);
     for (int32_t index = 0; index < host.effect->numParams; ++index)
     {
