@@ -1,5 +1,6 @@
 #include "framework/HostEditReporter.h"
 
+#include "framework/HostRounding.h"
 #include "framework/ParameterProperty.h"
 #include "framework/TarselOS.h"
 
@@ -92,7 +93,7 @@ void HostEditReporter::automate(int32_t index, float normalized)
     if (onGestureThread() && index >= 0 && size_t(index) < edits.size() && edits[size_t(index)].open)
     {
         Edit& edit = edits[size_t(index)];
-        if (edit.knownSet && edit.known == normalized)
+        if (edit.knownSet && sameToHost(edit.known, normalized))
             return;
         edit.known = normalized;
         edit.knownSet = true;
@@ -109,7 +110,7 @@ bool HostEditReporter::parameterChanged(ParameterProperty* parameter)
         return true;
     const float value = parameter->getNormalizedValue();
     Edit& edit = editAt(index);
-    if (edit.knownSet && edit.known == value)
+    if (edit.knownSet && sameToHost(edit.known, value))
         return true;
     edit.known = value;
     edit.knownSet = true;

@@ -7,7 +7,7 @@
 // the same value. A parameter that the gesture changes through a link (one parameter following
 // another) gets an edit of its own: begun at its first change, ended when the last gesture ends.
 // A value the host already knows (the one it had when the gesture began, or the last one it was
-// told) is not sent again.
+// told, within its rounding) is not sent again.
 //
 // Threads: gestures begin and end on the host's user-interface thread; that thread's changes
 // while a gesture is open belong to the gesture. Changes on any other thread (the audio thread)

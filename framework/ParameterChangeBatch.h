@@ -30,6 +30,10 @@ public:
     // left out the same one.
     // called on the audio thread too; no allocation there (no batch is open on it)
     static bool holdBack(ParameterProperty* parameter, ParameterChangeListener* except);
+    // Whether a batch is open on the calling thread: what it holds back is told only when it
+    // closes, so news that must follow the values waits too.
+    // called on the audio thread too; no allocation
+    static bool isOpen() { return current() != nullptr; }
 
 private:
     struct HeldBack
