@@ -40,6 +40,18 @@ ParameterChangeBatch::~ParameterChangeBatch() noexcept(false)
                 failure = std::current_exception();
         }
     }
+    for (BatchFollower* follower : followers)
+    {
+        try
+        {
+            follower->batchTold();
+        }
+        catch (...)
+        {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
     if (failure && std::uncaught_exceptions() == 0)
         std::rethrow_exception(failure);
 }
@@ -56,6 +68,16 @@ bool ParameterChangeBatch::holdBack(ParameterProperty* parameter, ParameterChang
         held.push_back({parameter, except});
     else if (found->except != except)
         found->except = nullptr;
+    return true;
+}
+
+bool ParameterChangeBatch::followOpenBatch(BatchFollower* follower)
+{
+    ParameterChangeBatch* batch = current();
+    if (!batch || !follower)
+        return false;
+    if (std::find(batch->followers.begin(), batch->followers.end(), follower) == batch->followers.end())
+        batch->followers.push_back(follower);
     return true;
 }
 

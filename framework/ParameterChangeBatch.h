@@ -4,7 +4,7 @@
 // it ended with, in the order the parameters first changed. A state load that passes values on
 // its way (defaults first, then what the state stores) so tells hosts and views only where it
 // ended. Changes made on other threads meanwhile are told as ever, and so is whatever the
-// listeners change while they are told.
+// listeners change while they are told. News that must follow the values waits for them.
 
 #include <vector>
 
@@ -13,6 +13,17 @@ namespace Tarsel
 
 class ParameterChangeListener;
 class ParameterProperty;
+
+// News that must reach a host after the values a batch holds back (texts to read again): told
+// once the batch has told them.
+class BatchFollower
+{
+public:
+    virtual void batchTold() = 0;
+
+protected:
+    ~BatchFollower() = default;
+};
 
 class ParameterChangeBatch
 {
@@ -34,6 +45,9 @@ public:
     // closes, so news that must follow the values waits too.
     // called on the audio thread too; no allocation
     static bool isOpen() { return current() != nullptr; }
+    // Asks to be told once the calling thread's batch has told its values; false when no batch is
+    // open (the news goes now). Asked twice, told once.
+    static bool followOpenBatch(BatchFollower* follower);
 
 private:
     struct HeldBack
@@ -46,6 +60,7 @@ private:
 
     ParameterChangeBatch* const outer;
     std::vector<HeldBack> heldBack;
+    std::vector<BatchFollower*> followers;
 };
 
 } // namespace Tarsel

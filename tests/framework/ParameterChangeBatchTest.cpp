@@ -89,6 +89,33 @@ TEST_F(Batch, ANestedBatchJoinsTheOuterOne)
     EXPECT_EQ(log, (std::vector<Heard>{{"A", 4.0f}, {"C", 6.0f}}));
 }
 
+// News that must follow the values (a host's texts to read again) waits for them.
+struct Follower : Tarsel::BatchFollower
+{
+    explicit Follower(std::vector<Heard>& log) : log(log) {}
+    void batchTold() override { log.push_back({"told", 0.0f}); }
+    std::vector<Heard>& log;
+};
+
+TEST_F(Batch, NewsThatFollowsTheValuesIsToldOnceAfterThemAndAtOnceWithoutABatch)
+{
+    Follower follower{log};
+    EXPECT_FALSE(ParameterChangeBatch::followOpenBatch(&follower)) << "no batch: the news goes now";
+    {
+        ParameterChangeBatch outer;
+        a.setValue(1.0f);
+        EXPECT_TRUE(ParameterChangeBatch::followOpenBatch(&follower));
+        {
+            ParameterChangeBatch inner;
+            EXPECT_TRUE(ParameterChangeBatch::followOpenBatch(&follower));
+        }
+        b.setValue(2.0f);
+        EXPECT_TRUE(log.empty());
+    }
+    EXPECT_EQ(log, (std::vector<Heard>{{"A", 1.0f}, {"B", 2.0f}, {"told", 0.0f}}));
+    EXPECT_FALSE(ParameterChangeBatch::isOpen());
+}
+
 TEST_F(Batch, AnotherThreadsChangesAreToldAtOnceOnThatThread)
 {
     ParameterChangeBatch batch;
