@@ -19,11 +19,36 @@ done
 
 as_root() { if [[ $(id -u) -eq 0 ]]; then "$@"; else sudo "$@"; fi; }
 
+# Another package run may hold the package manager's locks (a fresh machine runs its unattended
+# upgrades at boot): apt-get waits for it, saying so, for up to APT_LOCK_WAIT seconds before it
+# gives up with its own error.
+lock_wait=${APT_LOCK_WAIT:-600}
+apt_get() {
+  local deadline=$((SECONDS + lock_wait)) said=0 status errors
+  errors=$(mktemp)
+  while :; do
+    status=0
+    # The dpkg lock apt-get waits for itself; the package lists' lock it does not.
+    as_root apt-get -o DPkg::Lock::Timeout="$lock_wait" "$@" 2>"$errors" || status=$?
+    if ((status != 0)) && grep -q "Could not get lock" "$errors" && ((SECONDS < deadline)); then
+      if ((said == 0)); then
+        echo "setup: another package run holds the package manager's lock; waiting up to ${lock_wait}s"
+        said=1
+      fi
+      sleep 5
+      continue
+    fi
+    cat "$errors" >&2
+    rm -f "$errors"
+    return "$status"
+  done
+}
+
 if ((${#missing[@]})); then
   echo "setup: installing ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
-  as_root apt-get update -qq
-  as_root apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  apt_get update -qq
+  apt_get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
 # A comma-decimal locale: the tests prove number texts ignore the C locale.
