@@ -220,7 +220,7 @@ void CMouseWatcher::copyBands(bool lowToHigh, bool swap)
     if (!manager_ || !effect_)
         return;
     // The effect's envelope link must not copy values back while they change.
-    effect_->setLinkSuppressed(true);
+    CYUF_GQO::LinksAtRest rest(*effect_);
     float high[kBandParameterCount] = {};
     for (int32_t i = 0; i < kBandParameterCount; ++i)
     {
@@ -243,7 +243,6 @@ void CMouseWatcher::copyBands(bool lowToHigh, bool swap)
         for (int32_t i = 0; i < kBandParameterCount; ++i)
             set(kLowBandFirst + i, high[i]);
     }
-    effect_->setLinkSuppressed(false);
 }
 
 int32_t CMouseWatcher::areaUnderMouse() const

@@ -37,6 +37,7 @@
 #include "framework/StereoBuffer.h"
 #include "framework/TarselCallback.h"
 #include "framework/TarselOS.h"
+#include "framework/ThreadScopeMark.h"
 #include "gui/controls/scope/SyncFlowScopeProvider.h"
 
 #include <array>
@@ -153,8 +154,24 @@ public:
     // The delay of the output behind the input, in samples at the current rate, from the next
     // block on.
     int32_t getLookAhead() const { return lookAhead.load(std::memory_order_relaxed); }
-    // While set, envelope parameters are not copied between the bands.
-    void setLinkSuppressed(bool on) { linkSuppressed.store(on); }
+private:
+    struct LinkRestTag;
+
+public:
+    // While one lives, the envelope links rest on the calling thread: what that thread changes
+    // (a load, the editor's band copy or swap, the link step's own writes) moves no partner and
+    // copies nothing between the bands. A change made meanwhile on another thread (the host's)
+    // still moves its partners. A nested one puts back what it found.
+    class LinksAtRest
+    {
+    public:
+        explicit LinksAtRest(const CYUF_GQO& effect) : mark(&effect) {}
+
+    private:
+        Tarsel::ThreadScopeMark<CYUF_GQO, LinkRestTag> mark;
+    };
+    // Whether the links rest on the calling thread. Any thread; no allocation
+    bool linksRestHere() const;
     void propagateEnvelopeLinks(int32_t id);
     void propagateEnvelopeLinksGuarded(int32_t id);
     Tarsel::CPropertyManager& getPropertyManager() { return properties; }
@@ -377,18 +394,6 @@ private:
         explicit StateLoad(CYUF_GQO& effect) : links(effect) {}
 
     private:
-        struct LinksAtRest
-        {
-            explicit LinksAtRest(CYUF_GQO& effect)
-                : effect(effect), were(effect.linkSuppressed.exchange(true))
-            {
-            }
-            ~LinksAtRest() { effect.linkSuppressed.store(were); }
-            LinksAtRest(const LinksAtRest&) = delete;
-            LinksAtRest& operator=(const LinksAtRest&) = delete;
-            CYUF_GQO& effect;
-            const bool were;
-        };
         // Made first and undone last: the effect hears of the loaded values while its links
         // still rest.
         LinksAtRest links;
@@ -472,7 +477,6 @@ private:
     std::atomic<bool> blockHasRun{false};
     std::atomic<bool> linkEnvelopes{false};
     std::atomic<bool> linkTimes{true};
-    std::atomic<bool> linkSuppressed{false};
     // The value each envelope parameter had when parameterChanged last saw it (0 until then).
     std::array<std::atomic<float>, kParamCount> linkMemory{};
     std::atomic<bool> auxInput{false};

@@ -250,7 +250,7 @@ void CYUF_GQO::applySplitFrequency(float hz)
 void CYUF_GQO::applyEnvelopeParameter(int32_t id, float value)
 {
     recordChange(id, value);
-    if (!linkSuppressed.load())
+    if (!linksRestHere())
         propagateEnvelopeLinks(id);
     linkMemory[size_t(id)] = value;
 }
@@ -282,15 +282,21 @@ void CYUF_GQO::updateTriggerShift()
 
 // --- links
 
+bool CYUF_GQO::linksRestHere() const
+{
+    return Tarsel::ThreadScopeMark<CYUF_GQO, LinkRestTag>::isInside(this);
+}
+
 void CYUF_GQO::propagateEnvelopeLinksGuarded(int32_t id)
 {
-    if (!linkSuppressed.load())
+    if (!linksRestHere())
         propagateEnvelopeLinks(id);
 }
 
 void CYUF_GQO::propagateEnvelopeLinks(int32_t id)
 {
-    linkSuppressed.store(true);
+    // The partners written below do not propagate again.
+    LinksAtRest rest(*this);
     // Any id outside the low band's rows makes the high band the source.
     const bool lowSource = id >= kLowBandFirst && id < kLowBandFirst + 6;
     const int32_t first = lowSource ? kLowBandFirst : kHighBandFirst;
@@ -350,7 +356,6 @@ void CYUF_GQO::propagateEnvelopeLinks(int32_t id)
                 target->setValue(source->getValue());
         }
     }
-    linkSuppressed.store(false);
 }
 
 // --- tempo, time base and look-ahead

@@ -302,7 +302,7 @@ void CYUF_GQO::reconnectSlot(ChannelSlot& slot, bool audioOnly)
 void CYUF_GQO::applyParameterValues(const float* values)
 {
     properties.muteNotifications();
-    setLinkSuppressed(true);
+    LinksAtRest rest(*this);
     for (int32_t position = 0; position <= kParamLinkEnvelopes; ++position)
     {
         Tarsel::ParameterProperty* property = properties.getPropertyByIndex(position);
@@ -311,5 +311,4 @@ void CYUF_GQO::applyParameterValues(const float* values)
             property->setValue(values[position]);
     }
     properties.unmuteAndNotifyAll();
-    setLinkSuppressed(false);
 }

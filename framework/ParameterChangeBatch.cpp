@@ -15,6 +15,12 @@ ParameterChangeBatch*& ParameterChangeBatch::current()
     return batch;
 }
 
+ParameterChangeBatch*& ParameterChangeBatch::closing()
+{
+    thread_local ParameterChangeBatch* batch = nullptr;
+    return batch;
+}
+
 ParameterChangeBatch::ParameterChangeBatch() : outer(current())
 {
     if (!outer)
@@ -27,6 +33,8 @@ ParameterChangeBatch::~ParameterChangeBatch() noexcept(false)
         return;
     current() = nullptr;
     // Closed first, so that what the listeners change while told is told at once.
+    ParameterChangeBatch* const closingBefore = closing();
+    closing() = this;
     std::exception_ptr failure;
     for (const HeldBack& held : heldBack)
     {
@@ -40,7 +48,10 @@ ParameterChangeBatch::~ParameterChangeBatch() noexcept(false)
                 failure = std::current_exception();
         }
     }
-    for (BatchFollower* follower : followers)
+    closing() = closingBefore;
+    // Taken out first: news that asks to follow while it is told goes at once.
+    const std::vector<BatchFollower*> told = std::move(followers);
+    for (BatchFollower* follower : told)
     {
         try
         {
@@ -73,7 +84,7 @@ bool ParameterChangeBatch::holdBack(ParameterProperty* parameter, ParameterChang
 
 bool ParameterChangeBatch::followOpenBatch(BatchFollower* follower)
 {
-    ParameterChangeBatch* batch = current();
+    ParameterChangeBatch* batch = current() ? current() : closing();
     if (!batch || !follower)
         return false;
     if (std::find(batch->followers.begin(), batch->followers.end(), follower) == batch->followers.end())

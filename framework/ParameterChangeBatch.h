@@ -41,12 +41,12 @@ public:
     // left out the same one.
     // called on the audio thread too; no allocation there (no batch is open on it)
     static bool holdBack(ParameterProperty* parameter, ParameterChangeListener* except);
-    // Whether a batch is open on the calling thread: what it holds back is told only when it
-    // closes, so news that must follow the values waits too.
+    // Whether a batch of the calling thread holds back changes or is telling them as it closes:
+    // news that must follow the values waits until it has told them.
     // called on the audio thread too; no allocation
-    static bool isOpen() { return current() != nullptr; }
-    // Asks to be told once the calling thread's batch has told its values; false when no batch is
-    // open (the news goes now). Asked twice, told once.
+    static bool isOpen() { return current() != nullptr || closing() != nullptr; }
+    // Asks to be told once the calling thread's batch has told its values (also while it tells
+    // them); false when no batch is open (the news goes now). Asked twice, told once.
     static bool followOpenBatch(BatchFollower* follower);
 
 private:
@@ -56,7 +56,9 @@ private:
         ParameterChangeListener* except;
     };
 
+    // The batch that holds back the calling thread's changes, and the one telling them.
     static ParameterChangeBatch*& current();
+    static ParameterChangeBatch*& closing();
 
     ParameterChangeBatch* const outer;
     std::vector<HeldBack> heldBack;

@@ -34,6 +34,7 @@ TarselVST::TarselVST(Vst2::HostCallback host, const Tarsel::PluginList& list, In
     choosePlugin(factory);
     // The record holds the latency and the texts hold their values: nothing is owed.
     displayUpdateOwed.store(false);
+    ioTold = recordIo();
     limitHostCalls(HostCalls::all);
 }
 

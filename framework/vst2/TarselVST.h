@@ -9,6 +9,7 @@
 // Threads: the host calls setParameter and getParameter from any thread, effProcessEvents and
 // processReplacing from its audio thread, everything else from its user-interface thread.
 
+#include "framework/HostChangeScope.h"
 #include "framework/HostEditReporter.h"
 #include "framework/MidiEvent.h"
 #include "framework/NChannelBuffer.h"
@@ -67,13 +68,15 @@ public:
     bool getHostProductString(char* out) override;
     int32_t getHostVendorVersion() override;
     int32_t programListChanged() override;
+    // audioMasterIOChanged, only when the record's latency or channels differ from what the host
+    // read or was told last.
     int32_t ioChanged() override;
     int32_t setNumInputs(int32_t channels) override;
     int32_t setNumOutputs(int32_t channels) override;
     // The effect record's initial delay, then audioMasterIOChanged. A change made inside
     // processReplacing or setParameter (threads a host may run its audio on) waits for the next
-    // effEditIdle or effMainsChanged; one made while the adapter is being built goes into the
-    // record the host is about to get.
+    // effEditIdle or effMainsChanged, one made during a load for its end (after its values); one
+    // made while the adapter is being built goes into the record the host is about to get.
     // called on any thread, the audio thread included; no allocation
     int32_t setLatency(int32_t samples) override;
     int32_t beginEdit(int32_t index) override;
@@ -81,6 +84,8 @@ public:
     void automate(int32_t index, float normalized) override;
     float getTempo() override;
     int32_t getHostFormat() override;
+    // audioMasterUpdateDisplay and any I/O change; during a load or a text request the host's
+    // texts are read again after its values: at the load's end or the host's next idle.
     void parametersChanged(const char* text) override;
 
 protected:
@@ -171,27 +176,44 @@ private:
     // audioMasterUpdateDisplay now, answering whatever was owed until then; the host's answer.
     intptr_t tellHostTextsChanged();
     // The value the host last set or was told of a public parameter. A notification that leaves
-    // the parameter there is no edit: at most its text changed (a tempo re-announces the times).
+    // the parameter there, within the host's rounding, is no edit: at most its text changed (a
+    // tempo re-announces the times).
     // called on the audio thread too; no allocation
     void noteHostKnows(int32_t index, float normalized);
     bool hostKnows(Tarsel::ParameterProperty* property) const;
     // A latency the host has not been told yet goes into the record, with audioMasterIOChanged.
     void reportLatencyChange();
-    // What the calling thread is doing for this adapter: applying the host's own change
-    // (setParameter, or a block applying the host's queued changes), whose effects are not told
+    // What the calling thread is doing for this adapter: applying the host's own change of one
+    // parameter (setParameter, or a block applying the host's queued changes), which is not told
     // back; or telling the host of a change inside audioMasterAutomate, where the host's
-    // setParameter on that thread is the echo of what it is told. Both belong to the thread that
-    // set them: another thread's change meanwhile is applied and reported as ever.
-    struct HostSetTag;
+    // setParameter on that thread is the echo of what it is told. Whatever else the plug-in
+    // changes meanwhile (the partners a link moves) is its own change, told as every other.
+    // The marks belong to the thread that set them: another thread's change is never the host's
+    // doing through them.
+    using HostChangeScope = Tarsel::HostChangeScope<TarselVST>;
+    struct QueuedChangesTag;
+    using QueuedChangesScope = Tarsel::ThreadScopeMark<TarselVST, QueuedChangesTag>;
     struct AutomateTag;
-    using HostSetScope = Tarsel::ThreadScopeMark<TarselVST, HostSetTag>;
     using AutomateScope = Tarsel::ThreadScopeMark<TarselVST, AutomateTag>;
+    // called on the audio thread too; no allocation
+    bool isHostsOwnChange(const Tarsel::ParameterProperty* property) const;
+    // What the host read of the record's latency and channels when it got it, or was told since.
+    struct IoShape
+    {
+        int32_t initialDelay = 0;
+        int32_t numInputs = 0;
+        int32_t numOutputs = 0;
+        bool operator==(const IoShape&) const = default;
+    };
+    IoShape recordIo() const { return {record.initialDelay, record.numInputs, record.numOutputs}; }
 
     std::unique_ptr<Tarsel::TarselOS> plugin;
     // Deleted before the plug-in, whose editor object it shows.
     std::unique_ptr<CTarselVST2_Editor> editorWindow;
     std::atomic<bool> queueInUse{false};
     std::atomic<bool> displayUpdateOwed{false};
+    // User-interface thread only.
+    IoShape ioTold;
     // By public index, made in setUp with the values the host first reads.
     std::vector<std::atomic<float>> hostKnownValues;
     Tarsel::HostEditReporter edits{*this};

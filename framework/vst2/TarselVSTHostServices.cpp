@@ -2,6 +2,7 @@
 
 #include "framework/vst2/TarselVST.h"
 
+#include "framework/ParameterChangeBatch.h"
 #include "framework/TarselOS.h"
 #include "platform/vst2/Vst2Opcodes.h"
 #include "platform/vst2/Vst2Text.h"
@@ -52,6 +53,10 @@ int32_t TarselVST::programListChanged()
 
 int32_t TarselVST::ioChanged()
 {
+    const IoShape now = recordIo();
+    if (now == ioTold)
+        return 1;
+    ioTold = now;
     return int32_t(callHost(Vst2::audioMasterIOChanged));
 }
 
@@ -77,8 +82,9 @@ int32_t TarselVST::setLatency(int32_t samples)
     // latency into it.
     if (!plugin)
         return 1;
-    // The host's I/O change is no call for its audio thread.
-    if (AudioThreadScope::isInside(this))
+    // The host's I/O change is no call for its audio thread, and comes after the values a load
+    // tells.
+    if (AudioThreadScope::isInside(this) || Tarsel::ParameterChangeBatch::isOpen())
         return 1;
     record.initialDelay = samples;
     return ioChanged();
@@ -148,7 +154,7 @@ int32_t TarselVST::getHostFormat()
 
 void TarselVST::parametersChanged(const char*)
 {
-    if (TextRequestScope::isInside(this))
+    if (TextRequestScope::isInside(this) || Tarsel::ParameterChangeBatch::isOpen())
     {
         displayUpdateOwed.store(true);
         return;

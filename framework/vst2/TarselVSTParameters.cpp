@@ -3,6 +3,7 @@
 
 #include "framework/vst2/TarselVST.h"
 
+#include "framework/HostRounding.h"
 #include "framework/ParameterValueText.h"
 #include "framework/TarselOS.h"
 #include "platform/vst2/Vst2Opcodes.h"
@@ -24,14 +25,13 @@ void TarselVST::setParameter(int32_t index, float normalized)
     AudioThreadScope audioThread(this);
     if (!plugin || index > plugin->getPropertyCount())
         return;
-    // The host answering our own automation call on this thread: its change is our echo, not
-    // news.
-    if (AutomateScope::isInside(this) && !HostSetScope::isInside(this))
+    // The host answering our own report on this thread: its value is our echo, not news.
+    if (AutomateScope::isInside(this))
         return;
     Tarsel::ParameterProperty* parameter = plugin->getParameter(index);
     if (!parameter)
         return;
-    HostSetScope hostSet(this);
+    HostChangeScope hostsOwn(this, parameter);
     bool waitsForGrid = false;
     {
         QueueHold queue(queueInUse);
@@ -52,6 +52,13 @@ float TarselVST::getParameter(int32_t index)
     return parameter ? parameter->getNormalizedValue() : 0.0f;
 }
 
+bool TarselVST::isHostsOwnChange(const Tarsel::ParameterProperty* property) const
+{
+    if (HostChangeScope::isHostsOwn(this, property))
+        return true;
+    return QueuedChangesScope::isInside(this) && plugin && plugin->parameterQueue().applying() == property;
+}
+
 void TarselVST::parameterChanged(Tarsel::ParameterProperty* property)
 {
     if (!property)
@@ -61,24 +68,23 @@ void TarselVST::parameterChanged(Tarsel::ParameterProperty* property)
         displayUpdateOwed.store(true);
         return;
     }
-    if (HostSetScope::isInside(this) && !AutomateScope::isInside(this))
-    {
-        // The host caused this change on this thread (a link partner's included): it is not
-        // told back.
+    const bool hostsOwn = isHostsOwnChange(property);
+    if (hostsOwn)
         edits.hostChanged(property);
-        noteHostKnows(property->getIndex(), property->getNormalizedValue());
-        return;
-    }
     if (hostKnows(property))
     {
-        displayUpdateOwed.store(true);
+        // The host's own value is no news at all; any other at most changed its text.
+        if (!hostsOwn)
+            displayUpdateOwed.store(true);
         return;
     }
     // A change the editor's gesture made has reached the host through its edits already.
-    if (edits.parameterChanged(property))
+    if (!hostsOwn && edits.parameterChanged(property))
         return;
     if (!property->isAutomatable() || property->getIndex() < 0)
         return;
+    // The plug-in's change, also one it made with the host's (a link's partners), or the host's
+    // own parameter moved on by the plug-in: the host hears the value it now has.
     hostPerformEdit(property->getIndex(), property->getNormalizedValue());
 }
 
@@ -92,7 +98,8 @@ bool TarselVST::hostKnows(Tarsel::ParameterProperty* property) const
 {
     const int32_t index = property->getIndex();
     return index >= 0 && size_t(index) < hostKnownValues.size() &&
-           hostKnownValues[size_t(index)].load(std::memory_order_relaxed) == property->getNormalizedValue();
+           Tarsel::sameToHost(hostKnownValues[size_t(index)].load(std::memory_order_relaxed),
+                              property->getNormalizedValue());
 }
 
 TarselVST::QueueHold::QueueHold(std::atomic<bool>& inUse) : inUse(inUse)
@@ -221,6 +228,8 @@ intptr_t TarselVST::setChunk(bool isPreset, intptr_t size, const void* data)
     }
     if (!taken)
         return 0;
+    // After the values the load told: the texts, then a latency it changed.
     tellHostTextsChanged();
+    reportLatencyChange();
     return size;
 }

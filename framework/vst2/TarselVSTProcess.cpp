@@ -232,9 +232,9 @@ void TarselVST::processReplacing(float** inputs, float** outputs, int32_t sample
     // otherwise setParameter has set them already.
     const bool applyQueued = ownsQueue && plugin->getParameterQuantize() != -1;
     {
-        std::optional<HostSetScope> hostSet;
+        std::optional<QueuedChangesScope> hostsQueue;
         if (applyQueued)
-            hostSet.emplace(this);
+            hostsQueue.emplace(this);
         Tarsel::processSubBlocks(*plugin, block, plugin->getMaxSubBlockSize(), applyQueued, sampleRate);
     }
     if (ownsQueue)

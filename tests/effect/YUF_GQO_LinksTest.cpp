@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace
 {
 
@@ -80,20 +82,34 @@ TEST(YUF_GQO_Links, LinkedEnvelopesCopyTheChangedBandToTheOther)
     EXPECT_EQ(value(fx, kParamReleaseTime), value(fx, kParamReleaseTimeHi));
 }
 
-TEST(YUF_GQO_Links, SuppressedLinksChangeOnlyTheRowItself)
+TEST(YUF_GQO_Links, LinksAtRestChangeOnlyTheRowItself)
 {
     CYUF_GQO fx(nullptr);
     set(fx, kParamLinkEnvelopes, 1.0f);
-    fx.setLinkSuppressed(true);
-    set(fx, kParamAttackTime, 30.0f);
-    EXPECT_EQ(value(fx, kParamHoldTime), 20.0f);
-    EXPECT_EQ(value(fx, kParamReleaseTime), 450.0f);
-    EXPECT_EQ(value(fx, kParamAttackTimeHi), 0.0f);
-    // Link memory follows even while suppressed: the next linked change counts from 30.
-    fx.setLinkSuppressed(false);
+    {
+        CYUF_GQO::LinksAtRest rest(fx);
+        set(fx, kParamAttackTime, 30.0f);
+        EXPECT_EQ(value(fx, kParamHoldTime), 20.0f);
+        EXPECT_EQ(value(fx, kParamReleaseTime), 450.0f);
+        EXPECT_EQ(value(fx, kParamAttackTimeHi), 0.0f);
+    }
+    // Link memory follows even at rest: the next linked change counts from 30.
     set(fx, kParamAttackTime, 35.0f);
     EXPECT_EQ(value(fx, kParamHoldTime), 15.0f);
     EXPECT_EQ(value(fx, kParamAttackTimeHi), 35.0f);
+}
+
+TEST(YUF_GQO_Links, LinksRestOnlyOnTheThreadThatRestsThem)
+{
+    CYUF_GQO fx(nullptr);
+    CYUF_GQO::LinksAtRest rest(fx);
+    // Another thread's change (a host's automation while a load rests the links here).
+    std::thread host([&fx] { set(fx, kParamAttackTime, 30.0f); });
+    host.join();
+    EXPECT_EQ(value(fx, kParamHoldTime), 1.0f);
+    EXPECT_EQ(value(fx, kParamReleaseTime), 431.0f);
+    set(fx, kParamAttackTime, 0.0f);
+    EXPECT_EQ(value(fx, kParamHoldTime), 1.0f) << "resting here";
 }
 
 TEST(YUF_GQO_Links, TempoAndTimeBaseReannounceTheTimeRows)

@@ -111,6 +111,12 @@ TEST_F(Batch, NewsThatFollowsTheValuesIsToldOnceAfterThemAndAtOnceWithoutABatch)
         }
         b.setValue(2.0f);
         EXPECT_TRUE(log.empty());
+        // A listener that owes the news while the values are told still waits for the rest.
+        recorder.onCall = [&follower](ParameterProperty*)
+        {
+            EXPECT_TRUE(ParameterChangeBatch::isOpen());
+            EXPECT_TRUE(ParameterChangeBatch::followOpenBatch(&follower));
+        };
     }
     EXPECT_EQ(log, (std::vector<Heard>{{"A", 1.0f}, {"B", 2.0f}, {"told", 0.0f}}));
     EXPECT_FALSE(ParameterChangeBatch::isOpen());

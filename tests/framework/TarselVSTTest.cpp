@@ -383,8 +383,16 @@ TEST(TarselVST, HostServicesForThePlugin)
     services->programListChanged();
     services->idle();
     EXPECT_EQ(fixture.host.count(Vst2::audioMasterUpdateDisplay), 2);
-    EXPECT_EQ(fixture.host.count(Vst2::audioMasterIOChanged), 1);
+    EXPECT_EQ(fixture.host.count(Vst2::audioMasterIOChanged), 0) << "latency and channels stayed";
     EXPECT_EQ(fixture.host.count(Vst2::audioMasterIdle), 1);
+
+    // An I/O change only where the host's view of latency or channels is out of date.
+    fixture.host.calls.clear();
+    fixture.plugin()->setLatency(128);
+    EXPECT_EQ(services->setNumInputs(1000), 1);
+    EXPECT_EQ(fixture.host.count(Vst2::audioMasterIOChanged), 0);
+    fixture.plugin()->setLatency(64);
+    EXPECT_EQ(fixture.host.count(Vst2::audioMasterIOChanged), 1);
 }
 
 TEST(TarselVST, CloseDeletesThePluginAndNoFailureLeavesTheDispatcher)

@@ -181,6 +181,9 @@ public:
     // thread that called: real hosts add undo steps and automation points there, or answer with
     // setParameter.
     std::function<void(const Call&)> onAutomate;
+    // What the host does inside the plug-in's audioMasterUpdateDisplay, the same way: hosts read
+    // values and texts again there.
+    std::function<void(const Call&)> onUpdateDisplay;
 
     // The calls with the opcode, from the call numbered from on.
     std::vector<Call> callsOf(int32_t opcode, size_t from = 0) const
@@ -230,6 +233,8 @@ private:
         }
         if (opcode == Vst2::audioMasterAutomate && host->onAutomate)
             host->onAutomate(call);
+        if (opcode == Vst2::audioMasterUpdateDisplay && host->onUpdateDisplay)
+            host->onUpdateDisplay(call);
         return host->answer(opcode, ptr);
     }
 

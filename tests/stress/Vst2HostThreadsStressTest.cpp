@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -29,7 +30,9 @@ using vst2host::HostView;
 
 // Public indices.
 constexpr int32_t kSplitIndex = 0;
-constexpr int32_t kAttackIndex = 1;
+constexpr int32_t kSenseIndex = 1;
+constexpr int32_t kLowAttackIndex = 2;
+constexpr int32_t kLowReleaseIndex = 3;
 constexpr int32_t kHoldIndex = 4;
 constexpr int32_t kStrengthIndex = 7;
 // What setParameter's value becomes through the parameter's plain value and back.
@@ -42,6 +45,29 @@ std::vector<Call> editsOf(const vst2host::TimelineHost& host, int32_t index, siz
         if (call.index == index)
             found.push_back(call);
     return found;
+}
+
+// Loads the program; inside the load's first report, on the user-interface thread, the host's
+// work runs on another thread, and this thread waits for it, as a host's undo step may. Answers
+// where the host's record of calls stood when the work began.
+size_t loadWithAnotherThreadInsideItsFirstReport(vst2host::TimelineHost& host, std::vector<uint8_t>& program,
+                                                 const std::function<void()>& work)
+{
+    bool ran = false;
+    size_t hookedAt = 0;
+    host.onAutomate = [&](const Call&)
+    {
+        if (ran)
+            return;
+        ran = true;
+        hookedAt = host.calls.size();
+        std::thread other(work);
+        other.join();
+    };
+    EXPECT_TRUE(host.loadChunk(program, true));
+    host.onAutomate = nullptr;
+    EXPECT_TRUE(ran) << "the load reported nothing";
+    return hookedAt;
 }
 
 // A listener that holds the thread that tells it, other than the one that made it, until it is
@@ -89,35 +115,22 @@ TEST_F(HostThreads, AChangeTheHostMakesOnAnotherThreadWhileItHearsOfALoadIsKept)
     std::vector<uint8_t> program = host.chunk(true);
     view.set(kSplitIndex, 0.2f);
 
-    // Inside the load's first report, the host's automation thread moves the attack and reads
-    // it back; the user-interface thread waits for it, as a host's undo step may.
-    bool ran = false;
-    float readAtOnce = -1.0f;
-    size_t hookedAt = 0;
-    host.onAutomate = [&](const Call&)
-    {
-        if (ran)
-            return;
-        ran = true;
-        hookedAt = host.calls.size();
-        std::thread automation(
-            [&]
-            {
-                host.setParameter(kAttackIndex, 0.37f);
-                readAtOnce = host.parameter(kAttackIndex);
-            });
-        automation.join();
-    };
+    // Inside the load's first report, the host's automation thread moves the trigger sense and
+    // reads it back.
     const size_t from = host.calls.size();
-    EXPECT_TRUE(host.loadChunk(program, true));
-    host.onAutomate = nullptr;
-
-    ASSERT_TRUE(ran) << "the load reported nothing";
+    float readAtOnce = -1.0f;
+    const size_t hookedAt =
+        loadWithAnotherThreadInsideItsFirstReport(host, program,
+                                                  [&]
+                                                  {
+                                                      host.setParameter(kSenseIndex, 0.37f);
+                                                      readAtOnce = host.parameter(kSenseIndex);
+                                                  });
     EXPECT_NEAR(readAtOnce, 0.37f, kRoundTrip);
-    EXPECT_NEAR(host.parameter(kAttackIndex), 0.37f, kRoundTrip) << "lost after the load";
-    EXPECT_TRUE(editsOf(host, kAttackIndex, hookedAt).empty()) << "the host's own change is told back";
+    EXPECT_NEAR(host.parameter(kSenseIndex), 0.37f, kRoundTrip) << "lost after the load";
+    EXPECT_TRUE(editsOf(host, kSenseIndex, hookedAt).empty()) << "the host's own change is told back";
     EXPECT_EQ(editsOf(host, kSplitIndex, from).size(), 1u);
-    view.setElsewhere(kAttackIndex, readAtOnce);
+    view.setElsewhere(kSenseIndex, readAtOnce);
     view.expectInStep();
 }
 
@@ -165,6 +178,36 @@ TEST_F(HostThreads, WhatThePluginChangesWhileTheHostsSetParameterRunsElsewhereIs
     EXPECT_EQ(edits[0].opt, host.parameter(kStrengthIndex));
     EXPECT_TRUE(editsOf(host, kHoldIndex, from).empty()) << "the host's own change is told back";
     view.setElsewhere(kHoldIndex, host.parameter(kHoldIndex));
+    view.expectInStep();
+}
+
+TEST_F(HostThreads, WhileAnotherThreadLoadsAStateTheHostsChangeOfAnAttackMovesItsPartners)
+{
+    HostView view(host);
+    // A state whose low band holds 100 ms and releases in 300 ms, its attack the one held.
+    Tarsel::ParameterProperty* attack = effectOf(host)->getParameter(kLowAttackIndex);
+    Tarsel::ParameterProperty* release = effectOf(host)->getParameter(kLowReleaseIndex);
+    Tarsel::ParameterProperty* hold = effectOf(host)->getParameter(kHoldIndex);
+    // The hold first: with the times linked, it takes its time from the release.
+    view.set(kHoldIndex, float(hold->toNormalized(100.0)));
+    view.set(kLowReleaseIndex, float(release->toNormalized(300.0)));
+    view.set(kSplitIndex, 0.8f);
+    std::vector<uint8_t> program = host.chunk(true);
+    view.set(kSplitIndex, 0.2f);
+    view.set(kHoldIndex, float(hold->toNormalized(150.0)));
+    const float attack30ms = float(attack->toNormalized(30.0));
+
+    // Inside the load's first report the links rest on the user-interface thread; there the
+    // host's automation thread lengthens the low attack by 30 ms.
+    const size_t hookedAt = loadWithAnotherThreadInsideItsFirstReport(
+        host, program, [&] { host.setParameter(kLowAttackIndex, attack30ms); });
+
+    EXPECT_NEAR(attack->getValue(), 30.0f, 1e-3f);
+    // The hold gave the 30 ms the attack took; the release kept its time.
+    EXPECT_NEAR(hold->getValue(), 70.0f, 1e-3f);
+    EXPECT_NEAR(release->getValue(), 300.0f, 1e-3f);
+    EXPECT_TRUE(editsOf(host, kLowAttackIndex, hookedAt).empty()) << "the host's own change is told back";
+    view.setElsewhere(kLowAttackIndex, attack30ms);
     view.expectInStep();
 }
 
