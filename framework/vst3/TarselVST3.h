@@ -120,8 +120,9 @@ public:
     void parametersChanged(const char* text) override;
 
     // Tarsel::ParameterChangeListener: a change the editor's gesture made reaches the host as
-    // its edits; one the plug-in makes inside processing goes to the block's output parameter
-    // changes, never to the component handler. Others are only stored by the parameter objects.
+    // its edits; one the plug-in makes inside processing goes to the output parameter changes
+    // of that process call, once per parameter with its final value, never to the component
+    // handler. Others are only stored by the parameter objects.
     // called on the audio thread too; no allocation
     void parameterChanged(Tarsel::ParameterProperty* property) override;
 
@@ -204,10 +205,20 @@ private:
     bool hostBeginEdit(int32_t index) override;
     void hostPerformEdit(int32_t index, float normalized) override;
     bool hostEndEdit(int32_t index) override;
-    // A change the plug-in made inside processing, as a point of the block's output parameter
-    // changes at the sub-block it falls in; the host's own incoming change is not sent back.
+    // What the host holds as a process call begins to change parameters: the controller's
+    // values, its own incoming changes among them.
+    // called on the audio thread; no allocation
+    void holdHostValues();
+    // A change the plug-in made inside processing is marked with the offset of the sub-block it
+    // falls in; the host's own incoming change is not marked.
     // called on the audio thread; no allocation
     void reportProcessChange(Tarsel::ParameterProperty* property);
+    // When the process call ends: one point per marked parameter, at its last change's offset
+    // with its final value, in the order the parameters first changed; the marks are cleared.
+    // A value the host holds is left out, unless it was told outside the host's own changes
+    // (a tempo re-announcing texts, which a host reads again only for a point).
+    // called on the audio thread; no allocation
+    void sendProcessChanges();
     // Marks the calling thread as the one inside process for one scope.
     class ProcessScope
     {
@@ -276,6 +287,18 @@ private:
     // changes, and the block's transport with the position of its first sample.
     std::atomic<std::thread::id> processingThread{};
     Vst3::IParameterChanges* outputChanges = nullptr;
+    // The plug-in's changes of the process call under way (that thread only), by identifier,
+    // and the identifiers in the order they first changed. Sized when the parameters are
+    // registered.
+    struct ProcessChange
+    {
+        static constexpr int32_t kNone = -1;
+        int32_t offset = kNone;  // of the last change
+        float held = 0.0f;       // what the host held as the call began
+        bool unprompted = false; // told outside the host's own changes
+    };
+    std::vector<ProcessChange> processChanges;
+    std::vector<Vst3::ParamID> processChangeOrder;
     const Tarsel::TransportState* processTransport = nullptr;
     double processStart = 0.0;
     int32_t processSamples = 0;

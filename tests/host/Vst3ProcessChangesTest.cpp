@@ -1,11 +1,15 @@
 // What the effect changes itself while the built bundle processes (the time parameters, whose
 // texts follow a new tempo; the times a link moves after the host moved one of them) reaches the
-// host as the block's output parameter changes, and never as a component-handler call.
+// host as the output parameter changes of that process call, once per parameter with its final
+// value, and never as a component-handler call.
 
 #include "Vst3Bundle.h"
 
+#include "framework/ByteOrder.h"
+
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <set>
 #include <string>
@@ -51,6 +55,55 @@ std::map<Vst3::ParamID, double> pointsOf(Vst3::ParameterChanges& output)
             points[queue->getParameterId()] = value;
     }
     return points;
+}
+
+struct Point
+{
+    int32_t offset;
+    double value;
+};
+
+// Every point of each parameter the output changes hold.
+std::map<Vst3::ParamID, std::vector<Point>> everyPointOf(Vst3::ParameterChanges& output)
+{
+    std::map<Vst3::ParamID, std::vector<Point>> points;
+    for (int32_t i = 0; i < output.getParameterCount(); ++i)
+    {
+        Vst3::IParamValueQueue* queue = output.getParameterData(i);
+        for (int32_t p = 0; p < queue->getPointCount(); ++p)
+        {
+            Point point{};
+            if (queue->getPoint(p, point.offset, point.value) == Vst3::kResultOk)
+                points[queue->getParameterId()].push_back(point);
+        }
+    }
+    return points;
+}
+
+std::map<Vst3::ParamID, double> controllerValues(Vst3::IEditController* controller)
+{
+    std::map<Vst3::ParamID, double> values;
+    for (const Vst3::ParamID id : vst3bundle::automatableParameters(controller))
+        values[id] = controller->getParamNormalized(id);
+    return values;
+}
+
+constexpr int32_t kEffectCode = 0x4F4B444C; // 'OKDL'
+
+// The effect's state as a VST 3 host stores it, saved by the module's in-house entry with the two
+// bands' envelopes linked (a setting no host parameter reaches).
+std::vector<uint8_t> stateWithLinkedEnvelopes(vst3bundle::Module& module)
+{
+    vst3bundle::InHousePlugin source(module, kEffectCode);
+    source.plugin->getPropertyByName("LINKENVELOPES")->setValue(1.0f);
+    void* data = nullptr;
+    const int32_t size = source.plugin->getChunk(&data);
+    EXPECT_GT(size, 0);
+    std::vector<uint8_t> stream(8 + size_t(size));
+    Tarsel::writeLE32(stream.data(), uint32_t(size));
+    Tarsel::writeLE32(stream.data() + 4, 0u);
+    std::memcpy(stream.data() + 8, data, size_t(size));
+    return stream;
 }
 
 std::set<Vst3::ParamID> idsOf(const std::map<Vst3::ParamID, double>& points)
@@ -113,4 +166,99 @@ TEST(Vst3ProcessChanges, TheEffectsOwnChangesInProcessingReachTheHostAsOutputCha
 
     EXPECT_EQ(handler.calls, 0) << "processing never calls the component handler";
     controller->setComponentHandler(nullptr);
+}
+
+struct HostChange
+{
+    const char16_t* title;
+    int32_t offset;
+    double value;
+};
+
+struct LinkCase
+{
+    const char* what;
+    bool linkedEnvelopes;
+    bool flush;
+    std::vector<HostChange> changes;
+    // What the host must hear of: the parameters the effect moved.
+    std::vector<const char16_t*> told;
+};
+
+TEST(Vst3ProcessChanges, TheHostsChangesTellThePartnersTheyMoveOncePerCallWithTheirFinalValues)
+{
+    const std::vector<LinkCase> cases = {
+        {"the low attack in a block",
+         false,
+         false,
+         {{u"Low Band Attack Time", 0, 0.1}},
+         {u"Low Band Hold Time", u"Low Band Release Time"}},
+        {"the low attack in a flush",
+         false,
+         true,
+         {{u"Low Band Attack Time", 0, 0.1}},
+         {u"Low Band Hold Time", u"Low Band Release Time"}},
+        {"the low attack with the envelopes linked",
+         true,
+         false,
+         {{u"Low Band Attack Time", 0, 0.1}},
+         {u"Low Band Hold Time", u"Low Band Release Time", u"Highband Attack Time", u"Highband Release Time",
+          u"Highband Hold Time", u"Highband Attack Curve", u"Highband Release Curve"}},
+        // Both move the release; the hold the attack moved ends with the host's own value, and
+        // the attack the hold's link sets again keeps it: the host holds both.
+        {"the low attack, then the low hold",
+         false,
+         false,
+         {{u"Low Band Attack Time", 0, 0.1}, {u"Low Band Hold Time", 100, 0.5}},
+         {u"Low Band Release Time"}},
+    };
+    vst3bundle::Module module;
+    const std::vector<uint8_t> linked = stateWithLinkedEnvelopes(module);
+    const std::vector<float> tones = vst3bundle::tones(256);
+    std::vector<float> left(256), right(256);
+    for (const LinkCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        vst3bundle::Plugin plugin(module, "OKDL");
+        Vst3::IEditController* controller = plugin.controller.get();
+        ASSERT_TRUE(!c.linkedEnvelopes || plugin.loadState(linked));
+        Vst3::ParameterChanges output;
+        plugin.outputChanges = &output;
+        // The first block brings the tempo, which re-announces the times.
+        plugin.process(tones.data(), tones.data(), left.data(), right.data(), 256);
+        output.clear();
+        const std::map<Vst3::ParamID, double> before = controllerValues(controller);
+
+        std::set<Vst3::ParamID> hostsOwn;
+        for (const HostChange& change : c.changes)
+        {
+            plugin.changes.add(idOf(controller, change.title), change.offset, change.value);
+            hostsOwn.insert(idOf(controller, change.title));
+        }
+        if (c.flush)
+            plugin.flush();
+        else
+            plugin.process(tones.data(), tones.data(), left.data(), right.data(), 256);
+
+        std::set<Vst3::ParamID> told;
+        for (const char16_t* title : c.told)
+            told.insert(idOf(controller, title));
+        const std::map<Vst3::ParamID, std::vector<Point>> points = everyPointOf(output);
+        std::set<Vst3::ParamID> pointed;
+        for (const auto& [id, list] : points)
+        {
+            pointed.insert(id);
+            ASSERT_EQ(list.size(), 1u) << "parameter " << id << ": one point, not every step";
+            EXPECT_DOUBLE_EQ(list.front().value, controller->getParamNormalized(id)) << id;
+        }
+        EXPECT_EQ(pointed, told);
+        // Whatever else changed is the host's own; the rest stayed.
+        for (const auto& [id, value] : before)
+        {
+            if (!told.contains(id) && !hostsOwn.contains(id))
+            {
+                EXPECT_DOUBLE_EQ(controller->getParamNormalized(id), value) << "parameter " << id;
+            }
+        }
+    }
 }
