@@ -9,6 +9,7 @@
 
 #include "framework/HostEditReporter.h"
 #include "framework/MidiEvent.h"
+#include "framework/ParameterChangeBatch.h"
 #include "framework/ParameterProperty.h"
 #include "framework/PluginList.h"
 #include "framework/ProcessBlock.h"
@@ -39,7 +40,8 @@ class Tarsel_VST3 : public Vst3::SingleComponentEffect,
                     public Vst3::IUnitInfo,
                     public Vst3::IProgramListData,
                     public Vst3::IMidiMapping,
-                    private Tarsel::HostEditRoad
+                    private Tarsel::HostEditRoad,
+                    private Tarsel::BatchFollower
 {
 public:
     // Creates the plug-in of a list entry for the given host services (createTarselInstance).
@@ -105,6 +107,8 @@ public:
 
     // Tarsel::TarselCallback
     int32_t programListChanged() override;
+    // The buses stay as registered: restartComponent with I/O and latency changed only for a
+    // latency the host has not read or been told of.
     int32_t ioChanged() override;
     // Answered by getLatencySamples at once; restartComponent with kLatencyChanged follows on the
     // user-interface thread: now, or for a change made inside process at the next setupProcessing,
@@ -117,6 +121,8 @@ public:
     // The last valid tempo of a process context, else 120 BPM. Any thread.
     float getTempo() override;
     int32_t getHostFormat() override;
+    // restartComponent with values and titles changed; inside a load (a batch open on this
+    // thread) once the load has told its values, so that the host reads the final ones.
     void parametersChanged(const char* text) override;
 
     // Tarsel::ParameterChangeListener: a change the editor's gesture made reaches the host as
@@ -219,6 +225,9 @@ private:
     // (a tempo re-announcing texts, which a host reads again only for a point).
     // called on the audio thread; no allocation
     void sendProcessChanges();
+    // Tarsel::BatchFollower: the restart parametersChanged held back, once the load has told
+    // its values.
+    void batchTold() override;
     // Marks the calling thread as the one inside process for one scope.
     class ProcessScope
     {
@@ -242,10 +251,10 @@ private:
     void takeRestoredBypass(bool on);
     // Every plug-in parameter's controller value becomes its framework parameter's.
     void takeControllerValuesFromPlugin();
-    // restartComponent(kLatencyChanged) when the latency is not the one the host last read or
-    // heard of; nothing on the thread inside process, whose changes wait for the next
+    // restartComponent(flags) when the latency is not the one the host last read or heard of;
+    // nothing on the thread inside process, whose changes wait for the next
     // user-interface-thread call. Without a handler the host reads the latency itself.
-    void reportLatencyChange();
+    void reportLatencyChange(int32_t flags = Vst3::kLatencyChanged);
 
     std::vector<Tarsel_VST3_EditorView*> editorViews;
     Tarsel::TarselOS* plugin = nullptr;

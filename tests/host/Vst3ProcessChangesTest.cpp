@@ -1,7 +1,8 @@
 // What the effect changes itself while the built bundle processes (the time parameters, whose
 // texts follow a new tempo; the times a link moves after the host moved one of them) reaches the
 // host as the output parameter changes of that process call, once per parameter with its final
-// value, and never as a component-handler call.
+// value, and never as a component-handler call. A state load restarts the host's reading of the
+// values only once they are final, and its latency only when it changed.
 
 #include "Vst3Bundle.h"
 
@@ -260,5 +261,75 @@ TEST(Vst3ProcessChanges, TheHostsChangesTellThePartnersTheyMoveOncePerCallWithTh
                 EXPECT_DOUBLE_EQ(controller->getParamNormalized(id), value) << "parameter " << id;
             }
         }
+    }
+}
+
+// A component handler that counts latency and I/O restarts and, when asked to read the values
+// again, reads them there and then, as a host does.
+class ReadingHandler final : public Vst3::HostObject<Vst3::IComponentHandler>
+{
+public:
+    explicit ReadingHandler(Vst3::IEditController* controller) : controller(controller) {}
+    Vst3::tresult beginEdit(Vst3::ParamID) override { return Vst3::kResultOk; }
+    Vst3::tresult performEdit(Vst3::ParamID, Vst3::ParamValue) override { return Vst3::kResultOk; }
+    Vst3::tresult endEdit(Vst3::ParamID) override { return Vst3::kResultOk; }
+    Vst3::tresult restartComponent(int32_t flags) override
+    {
+        latencyRestarts += (flags & (Vst3::kLatencyChanged | Vst3::kIoChanged)) != 0 ? 1 : 0;
+        if ((flags & Vst3::kParamValuesChanged) != 0)
+            readings.push_back(controllerValues(controller));
+        return Vst3::kResultOk;
+    }
+
+    Vst3::IEditController* controller;
+    int latencyRestarts = 0;
+    std::vector<std::map<Vst3::ParamID, double>> readings;
+};
+
+TEST(Vst3ProcessChanges, AStateLoadRestartsTheLatencyOnlyWhenItChangedAndTheValuesOnceFinal)
+{
+    vst3bundle::Module module;
+    const auto clickFilter = Vst3::ParamID(30);
+    const auto hold = Vst3::ParamID(4);
+    auto stateWith = [&module](std::vector<std::pair<Vst3::ParamID, double>> values)
+    {
+        vst3bundle::Plugin source(module, "OKDL");
+        for (const auto& [id, value] : values)
+            source.changes.add(id, 0, value);
+        source.flush();
+        return source.saveState();
+    };
+    struct StateCase
+    {
+        const char* what;
+        std::vector<uint8_t> state; // empty: the one the plug-in holds
+        int latencyRestarts;
+    };
+    const std::vector<StateCase> cases = {
+        {"the state it holds", {}, 0},
+        {"another hold, the same CLICKFILTER", stateWith({{hold, 0.6}, {clickFilter, 0.25}}), 0},
+        {"another hold and CLICKFILTER", stateWith({{hold, 0.6}, {clickFilter, 0.9}}), 1},
+    };
+    for (const StateCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        vst3bundle::Plugin plugin(module, "OKDL");
+        Vst3::IEditController* controller = plugin.controller.get();
+        ReadingHandler handler(controller);
+        ASSERT_EQ(controller->setComponentHandler(&handler), Vst3::kResultOk);
+        const uint32_t latencyBefore = plugin.processor->getLatencySamples();
+        ASSERT_TRUE(plugin.loadState(c.state.empty() ? plugin.saveState() : c.state));
+        EXPECT_EQ(handler.latencyRestarts, c.latencyRestarts);
+        EXPECT_EQ(plugin.processor->getLatencySamples() != latencyBefore, c.latencyRestarts > 0);
+        // The host read the values again when they were the loaded ones.
+        const std::map<Vst3::ParamID, double> loaded = controllerValues(controller);
+        ASSERT_FALSE(handler.readings.empty());
+        for (const std::map<Vst3::ParamID, double>& reading : handler.readings)
+            EXPECT_EQ(reading, loaded);
+        if (!c.state.empty())
+        {
+            EXPECT_NEAR(loaded.at(hold), 0.6, 1e-6);
+        }
+        controller->setComponentHandler(nullptr);
     }
 }
