@@ -65,6 +65,8 @@ void Tarsel_VST3::reportProcessChange(Tarsel::ParameterProperty* property)
 
 void Tarsel_VST3::holdHostValues()
 {
+    if (!outputChanges)
+        return; // without a place for them, no change is marked
     for (size_t id = 0; id < processChanges.size(); ++id)
         if (const TarselVST3Parameter* parameter = pluginParameters[id])
             processChanges[id].held = float(parameter->getNormalized());
