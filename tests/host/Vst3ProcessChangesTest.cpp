@@ -251,6 +251,8 @@ TEST(Vst3ProcessChanges, TheHostsChangesTellThePartnersTheyMoveOncePerCallWithTh
             pointed.insert(id);
             ASSERT_EQ(list.size(), 1u) << "parameter " << id << ": one point, not every step";
             EXPECT_DOUBLE_EQ(list.front().value, controller->getParamNormalized(id)) << id;
+            // Where the last of the host's changes moved it.
+            EXPECT_EQ(list.front().offset, c.changes.back().offset) << id;
         }
         EXPECT_EQ(pointed, told);
         // Whatever else changed is the host's own; the rest stayed.
