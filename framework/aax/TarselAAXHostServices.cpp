@@ -20,7 +20,8 @@ bool Tarsel_AAX_Wrapper::getHostProductString(char* out)
 
 int32_t Tarsel_AAX_Wrapper::setLatency(int32_t samples)
 {
-    if (Controller())
+    // A host may take any latency call as a reason to stop and realign its tracks.
+    if (Controller() && latencyTold.exchange(samples) != samples)
         Controller()->SetSignalLatency(samples);
     return 1;
 }

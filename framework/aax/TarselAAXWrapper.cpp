@@ -3,6 +3,7 @@
 
 #include "framework/aax/TarselAAXWrapper.h"
 
+#include "framework/HostRounding.h"
 #include "framework/ParameterProperty.h"
 #include "framework/TarselOS.h"
 #include "framework/aax/TarselAAXContext.h"
@@ -48,6 +49,7 @@ AAX_Result Tarsel_AAX_Wrapper::EffectInit()
         return AAX_ERROR_NULL_OBJECT;
     const int32_t count = plugin->getParameterCount();
     parameterIds.assign(size_t(count > 0 ? count : 0), std::string());
+    hostHolds = std::vector<std::atomic<float>>(parameterIds.size());
     bypassId = kMasterBypassID;
     for (int32_t i = 0; i < count; ++i)
         publishParameter(plugin->getParameter(i), i);
@@ -76,6 +78,7 @@ void Tarsel_AAX_Wrapper::publishParameter(Tarsel::ParameterProperty* parameter, 
         bypassId = id;
     }
     parameterIds[size_t(index)] = id;
+    hostHolds[size_t(index)].store(parameter->getNormalizedValue(), std::memory_order_relaxed);
     parameter->addListener(this, false);
     // The state chunk carries the value; the controls chunk must not restore it a second time.
     FilterParameterIDOnSave(id);
@@ -117,27 +120,55 @@ AAX_Result Tarsel_AAX_Wrapper::GetParameterValueString(AAX_CParamID id, AAX_IStr
 AAX_Result Tarsel_AAX_Wrapper::UpdateParameterNormalizedValue(AAX_CParamID id, double normalized,
                                                               AAX_EUpdateSource source)
 {
-    // The state chunk restores the framework parameters; an echo of the plug-in's own automation
-    // on this thread is already in them.
-    if (source == AAX_eUpdateSource_Chunk || ForwardingScope::isInside(this))
+    // The state chunk restores the framework parameters.
+    if (source == AAX_eUpdateSource_Chunk)
         return AAX_SUCCESS;
-    if (plugin && id)
+    // An echo of the plug-in's own value on this thread is already in the framework parameter;
+    // only the AAX parameter settles on it.
+    if (plugin && id && !ForwardingScope::isInside(this))
     {
-        HostUpdateScope fromHost(this);
         if (Tarsel::ParameterProperty* parameter = plugin->getPropertyByName(id))
+        {
+            HostChangeScope fromHost(this, parameter);
             parameter->setNormalizedValue(float(normalized));
+        }
         else if (!bypassParameter && std::strcmp(id, kMasterBypassID) == 0)
+        {
             plugin->setBypass(normalized != 0.0);
+        }
     }
-    return AAX_CEffectParameters::UpdateParameterNormalizedValue(id, normalized, source);
+    const AAX_Result result = AAX_CEffectParameters::UpdateParameterNormalizedValue(id, normalized, source);
+    noteHostHolds(id);
+    return result;
+}
+
+void Tarsel_AAX_Wrapper::noteHostHolds(AAX_CParamID id)
+{
+    const Tarsel::ParameterProperty* parameter = plugin && id ? plugin->getPropertyByName(id) : nullptr;
+    const AAX_IParameter* published = parameter ? ParameterManager().GetParameterByID(id) : nullptr;
+    const int32_t index = parameter ? parameter->getIndex() : -1;
+    if (published && index >= 0 && size_t(index) < hostHolds.size())
+        hostHolds[size_t(index)].store(float(published->GetNormalizedValue()), std::memory_order_relaxed);
 }
 
 void Tarsel_AAX_Wrapper::parameterChanged(Tarsel::ParameterProperty* property)
 {
-    if (HostUpdateScope::isInside(this))
+    if (HostChangeScope::isHostsOwn(this, property))
         edits.hostChanged(property);
-    else
-        edits.parameterChanged(property);
+    else if (!edits.parameterChanged(property))
+        tellHostOfPluginChange(property);
+}
+
+void Tarsel_AAX_Wrapper::tellHostOfPluginChange(Tarsel::ParameterProperty* property)
+{
+    const int32_t index = property ? property->getIndex() : -1;
+    if (!parameterIdAt(index) || size_t(index) >= hostHolds.size())
+        return;
+    // A value within the host's rounding of its own (a tempo re-announcing the times) is none.
+    const float value = property->getNormalizedValue();
+    if (Tarsel::sameToHost(hostHolds[size_t(index)].load(std::memory_order_relaxed), value))
+        return;
+    hostPerformEdit(index, value);
 }
 
 AAX_Result Tarsel_AAX_Wrapper::ResetFieldData(AAX_CFieldIndex field, void* data, uint32_t size) const

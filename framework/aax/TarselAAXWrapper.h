@@ -5,12 +5,15 @@
 // updates into the framework parameters, keeps the plug-in's state as the chunk 'zNOR', answers
 // the plug-in's host requests and hands its own address to the process procedures through the
 // instance context. The editor's gestures reach the host as touches, values and releases, and a
-// parameter that a gesture changes through a link gets a touch and release of its own.
+// parameter that a gesture changes through a link gets a touch and release of its own. Every
+// other change the plug-in makes (a partner a link moves after the host's update, a load's final
+// values) is asked of the host as a value, unless the host already holds it.
 //
 // Threads: the host calls everything here outside the process procedures; the procedures reach
 // the plug-in through the context on the host's real-time thread. No lock is taken: any
 // serialisation with processing is the plug-in's own.
 
+#include "framework/HostChangeScope.h"
 #include "framework/HostEditReporter.h"
 #include "framework/MidiEvent.h"
 #include "framework/ParameterProperty.h"
@@ -21,6 +24,8 @@
 #include "platform/aax/AAXChunkData.h"
 #include "platform/aax/AAXEffectParameters.h"
 
+#include <atomic>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -54,6 +59,9 @@ public:
     AAX_Result GetMasterBypassParameter(AAX_IString* id) const override;
     // The plug-in brings texts that follow the host's state up to date first.
     AAX_Result GetParameterValueString(AAX_CParamID id, AAX_IString* text) const override;
+    // The host settles a parameter: the framework parameter takes the value as the host's own
+    // change, unless the update restores the state chunk (which restores the plug-in itself) or
+    // echoes a value the plug-in handed the host on this thread (which the plug-in has).
     AAX_Result UpdateParameterNormalizedValue(AAX_CParamID id, double normalized,
                                               AAX_EUpdateSource source) override;
     AAX_Result ResetFieldData(AAX_CFieldIndex field, void* data, uint32_t size) const override;
@@ -66,6 +74,8 @@ public:
 
     // Tarsel::TarselCallback
     bool getHostProductString(char* out) override;
+    // SetSignalLatency for a latency other than the one last told; the first is always told.
+    // called on any thread; no allocation
     int32_t setLatency(int32_t samples) override;
     int32_t beginEdit(int32_t index) override;
     int32_t endEdit(int32_t index) override;
@@ -74,8 +84,10 @@ public:
     float getTempo() override;
     int32_t getHostFormat() override;
 
-    // Tarsel::ParameterChangeListener: the changes an editor's gesture makes reach the host.
-    // called on the audio thread too; no allocation
+    // Tarsel::ParameterChangeListener: the host's own change is noted, the changes an editor's
+    // gesture makes reach the host as its edits, and any other as a value the host is asked to
+    // take, on whichever thread it came, when the host holds another.
+    // called on the audio thread too; no allocation (nothing is asked there for a value held)
     void parameterChanged(Tarsel::ParameterProperty* property) override;
 
     // What the process procedures read.
@@ -98,14 +110,20 @@ private:
     bool hostBeginEdit(int32_t index) override;
     void hostPerformEdit(int32_t index, float normalized) override;
     bool hostEndEdit(int32_t index) override;
-    // Marks of the calling thread: applying the host's update, whose effects its parameters'
-    // listeners hear as the host's own doing; or handing the host a value of ours, which the
-    // host may answer at once with an update of the same value. Another thread's update
-    // meanwhile is the host's news and is applied.
-    struct HostUpdateTag;
+    // A change that is neither the host's nor a gesture's: the host is asked to take the value
+    // when what it holds is another.
+    // called on the audio thread too; no allocation (nothing is asked there for a value held)
+    void tellHostOfPluginChange(Tarsel::ParameterProperty* property);
+    // Takes what the AAX parameter of the identifier now holds as what the host holds.
+    void noteHostHolds(AAX_CParamID id);
+    // Marks of the calling thread: applying the host's update of one parameter, the only change
+    // that is the host's own; or handing the host a value of ours, which the host may answer at
+    // once with an update of the same value. Another thread's update meanwhile is the host's
+    // news and is applied.
     struct ForwardingTag;
-    using HostUpdateScope = Tarsel::ThreadScopeMark<Tarsel_AAX_Wrapper, HostUpdateTag>;
+    using HostChangeScope = Tarsel::HostChangeScope<Tarsel_AAX_Wrapper>;
     using ForwardingScope = Tarsel::ThreadScopeMark<Tarsel_AAX_Wrapper, ForwardingTag>;
+    static constexpr int32_t kNoLatencyTold = INT32_MIN;
 
     Tarsel::TarselOS* plugin = nullptr;
     PluginListEntry entry;
@@ -121,4 +139,8 @@ private:
     std::vector<Tarsel::MidiEvent> midiEvents;
     Tarsel::TransportTracker transportTracker;
     Tarsel::HostEditReporter edits{*this};
+    // What the host holds of each published parameter, by public index, as its AAX parameter
+    // last settled: read on any thread, the audio thread's text news included.
+    std::vector<std::atomic<float>> hostHolds;
+    std::atomic<int32_t> latencyTold{kNoLatencyTold};
 };

@@ -141,6 +141,10 @@ void Tarsel_VST3::registerPluginParameters()
         pluginParameters[size_t(j)] = added;
         property->addListener(this, false);
     }
+    // Process marks its changes here without allocating.
+    processChanges.assign(pluginParameters.size(), ProcessChange());
+    processChangeOrder.clear();
+    processChangeOrder.reserve(pluginParameters.size());
     ownBypass = !bypassFound;
     if (ownBypass)
     {
@@ -207,6 +211,8 @@ void Tarsel_VST3::unregisterAll()
     programChange.removeListener(this);
     // Parameter objects leave their framework parameters while those still exist.
     pluginParameters.clear();
+    processChanges.clear();
+    processChangeOrder.clear();
     programChangeParameter = nullptr;
     parameters.removeAll();
 }

@@ -9,6 +9,7 @@
 
 #include "framework/HostEditReporter.h"
 #include "framework/MidiEvent.h"
+#include "framework/ParameterChangeBatch.h"
 #include "framework/ParameterProperty.h"
 #include "framework/PluginList.h"
 #include "framework/ProcessBlock.h"
@@ -39,7 +40,8 @@ class Tarsel_VST3 : public Vst3::SingleComponentEffect,
                     public Vst3::IUnitInfo,
                     public Vst3::IProgramListData,
                     public Vst3::IMidiMapping,
-                    private Tarsel::HostEditRoad
+                    private Tarsel::HostEditRoad,
+                    private Tarsel::BatchFollower
 {
 public:
     // Creates the plug-in of a list entry for the given host services (createTarselInstance).
@@ -105,6 +107,8 @@ public:
 
     // Tarsel::TarselCallback
     int32_t programListChanged() override;
+    // The buses stay as registered: restartComponent with I/O and latency changed only for a
+    // latency the host has not read or been told of.
     int32_t ioChanged() override;
     // Answered by getLatencySamples at once; restartComponent with kLatencyChanged follows on the
     // user-interface thread: now, or for a change made inside process at the next setupProcessing,
@@ -117,11 +121,14 @@ public:
     // The last valid tempo of a process context, else 120 BPM. Any thread.
     float getTempo() override;
     int32_t getHostFormat() override;
+    // restartComponent with values and titles changed; inside a load (a batch open on this
+    // thread) once the load has told its values, so that the host reads the final ones.
     void parametersChanged(const char* text) override;
 
     // Tarsel::ParameterChangeListener: a change the editor's gesture made reaches the host as
-    // its edits; one the plug-in makes inside processing goes to the block's output parameter
-    // changes, never to the component handler. Others are only stored by the parameter objects.
+    // its edits; one the plug-in makes inside processing goes to the output parameter changes
+    // of that process call, once per parameter with its final value, never to the component
+    // handler. Others are only stored by the parameter objects.
     // called on the audio thread too; no allocation
     void parameterChanged(Tarsel::ParameterProperty* property) override;
 
@@ -204,10 +211,23 @@ private:
     bool hostBeginEdit(int32_t index) override;
     void hostPerformEdit(int32_t index, float normalized) override;
     bool hostEndEdit(int32_t index) override;
-    // A change the plug-in made inside processing, as a point of the block's output parameter
-    // changes at the sub-block it falls in; the host's own incoming change is not sent back.
+    // What the host holds as a process call begins to change parameters: the controller's
+    // values, its own incoming changes among them.
+    // called on the audio thread; no allocation
+    void holdHostValues();
+    // A change the plug-in made inside processing is marked with the offset of the sub-block it
+    // falls in; the host's own incoming change is not marked.
     // called on the audio thread; no allocation
     void reportProcessChange(Tarsel::ParameterProperty* property);
+    // When the process call ends: one point per marked parameter, at its last change's offset
+    // with its final value, in the order the parameters first changed; the marks are cleared.
+    // A value the host holds is left out, unless it was told outside the host's own changes
+    // (a tempo re-announcing texts, which a host reads again only for a point).
+    // called on the audio thread; no allocation
+    void sendProcessChanges();
+    // Tarsel::BatchFollower: the restart parametersChanged held back, once the load has told
+    // its values.
+    void batchTold() override;
     // Marks the calling thread as the one inside process for one scope.
     class ProcessScope
     {
@@ -231,10 +251,10 @@ private:
     void takeRestoredBypass(bool on);
     // Every plug-in parameter's controller value becomes its framework parameter's.
     void takeControllerValuesFromPlugin();
-    // restartComponent(kLatencyChanged) when the latency is not the one the host last read or
-    // heard of; nothing on the thread inside process, whose changes wait for the next
+    // restartComponent(flags) when the latency is not the one the host last read or heard of;
+    // nothing on the thread inside process, whose changes wait for the next
     // user-interface-thread call. Without a handler the host reads the latency itself.
-    void reportLatencyChange();
+    void reportLatencyChange(int32_t flags = Vst3::kLatencyChanged);
 
     std::vector<Tarsel_VST3_EditorView*> editorViews;
     Tarsel::TarselOS* plugin = nullptr;
@@ -276,6 +296,18 @@ private:
     // changes, and the block's transport with the position of its first sample.
     std::atomic<std::thread::id> processingThread{};
     Vst3::IParameterChanges* outputChanges = nullptr;
+    // The plug-in's changes of the process call under way (that thread only), by identifier,
+    // and the identifiers in the order they first changed. Sized when the parameters are
+    // registered.
+    struct ProcessChange
+    {
+        static constexpr int32_t kNone = -1;
+        int32_t offset = kNone;  // of the last change
+        float held = 0.0f;       // what the host held as the call began
+        bool unprompted = false; // told outside the host's own changes
+    };
+    std::vector<ProcessChange> processChanges;
+    std::vector<Vst3::ParamID> processChangeOrder;
     const Tarsel::TransportState* processTransport = nullptr;
     double processStart = 0.0;
     int32_t processSamples = 0;

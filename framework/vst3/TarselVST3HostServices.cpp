@@ -20,8 +20,9 @@ int32_t Tarsel_VST3::programListChanged()
 
 int32_t Tarsel_VST3::ioChanged()
 {
-    if (Vst3::IComponentHandler* handler = getComponentHandler())
-        handler->restartComponent(Vst3::kIoChanged | Vst3::kLatencyChanged | Vst3::kParamTitlesChanged);
+    // The buses never change once registered; a restart that changes nothing only has the
+    // host stop and reconnect the plug-in.
+    reportLatencyChange(Vst3::kIoChanged | Vst3::kLatencyChanged);
     return 1;
 }
 
@@ -32,7 +33,7 @@ int32_t Tarsel_VST3::setLatency(int32_t samples)
     return 1;
 }
 
-void Tarsel_VST3::reportLatencyChange()
+void Tarsel_VST3::reportLatencyChange(int32_t flags)
 {
     // restartComponent belongs to the user-interface thread, never to process.
     if (processingThread.load(std::memory_order_relaxed) == std::this_thread::get_id())
@@ -41,7 +42,7 @@ void Tarsel_VST3::reportLatencyChange()
     if (latencyKnown.exchange(now) == now)
         return;
     if (Vst3::IComponentHandler* handler = getComponentHandler())
-        handler->restartComponent(Vst3::kLatencyChanged);
+        handler->restartComponent(flags);
 }
 
 int32_t Tarsel_VST3::beginEdit(int32_t index)
@@ -109,6 +110,13 @@ int32_t Tarsel_VST3::getHostFormat()
 }
 
 void Tarsel_VST3::parametersChanged(const char*)
+{
+    // A host that read the values while a load holds them back would keep the old ones.
+    if (!Tarsel::ParameterChangeBatch::followOpenBatch(this))
+        batchTold();
+}
+
+void Tarsel_VST3::batchTold()
 {
     if (Vst3::IComponentHandler* handler = getComponentHandler())
         handler->restartComponent(Vst3::kParamValuesChanged | Vst3::kParamTitlesChanged);

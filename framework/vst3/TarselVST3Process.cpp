@@ -250,6 +250,7 @@ Vst3::tresult Tarsel_VST3::process(Vst3::ProcessData& data)
             takeRestoredBypass(restored != 0);
     }
     readParameterChanges(data.inputParameterChanges);
+    holdHostValues();
 
     const int32_t numInputs =
         data.inputs ? std::min({data.numInputs, audioInputs.count(), int32_t(inputScratch.size()), kMaxPairs})

@@ -1,7 +1,9 @@
 // What the plug-in changes itself inside processing (parameters that follow one the host moved,
-// texts that follow the tempo) reaches the host as the block's output parameter changes: the
-// component handler is for the user-interface thread only.
+// texts that follow the tempo) reaches the host as the output parameter changes of that process
+// call, once per parameter with the value it ended with: the component handler is for the
+// user-interface thread only, and a host that took every step would hold one that was passed.
 
+#include "framework/HostRounding.h"
 #include "framework/ParameterProperty.h"
 #include "framework/ProcessBlock.h"
 #include "framework/TarselOS.h"
@@ -9,6 +11,7 @@
 #include "framework/vst3/TarselVST3Parameter.h"
 
 #include <algorithm>
+#include <utility>
 
 Tarsel_VST3::ProcessScope::ProcessScope(Tarsel_VST3& component, Vst3::IParameterChanges* output)
     : component(component)
@@ -22,6 +25,8 @@ Tarsel_VST3::ProcessScope::ProcessScope(Tarsel_VST3& component, Vst3::IParameter
 
 Tarsel_VST3::ProcessScope::~ProcessScope()
 {
+    // Every road through process ends here, a flush and a refused block alike.
+    component.sendProcessChanges();
     component.processingThread.store(std::thread::id(), std::memory_order_relaxed);
     component.outputChanges = nullptr;
     component.processTransport = nullptr;
@@ -48,10 +53,44 @@ void Tarsel_VST3::reportProcessChange(Tarsel::ParameterProperty* property)
     int32_t offset = 0;
     if (processTransport && processSamples > 0)
         offset = std::clamp(int32_t(processTransport->samplePosition - processStart), 0, processSamples - 1);
-    int32_t queueIndex = 0;
-    Vst3::IParamValueQueue* queue = outputChanges->addParameterData(Vst3::ParamID(index), queueIndex);
-    if (!queue)
+    if (size_t(index) >= processChanges.size())
         return;
-    int32_t pointIndex = 0;
-    queue->addPoint(offset, double(property->getNormalizedValue()), pointIndex);
+    ProcessChange& change = processChanges[size_t(index)];
+    if (change.offset == ProcessChange::kNone)
+        processChangeOrder.push_back(Vst3::ParamID(index)); // within the room reserved for all
+    change.offset = offset;
+    // A link answering the host's change sets values it does not change too.
+    change.unprompted = change.unprompted || plugin->parameterQueue().applying() == nullptr;
+}
+
+void Tarsel_VST3::holdHostValues()
+{
+    if (!outputChanges)
+        return; // without a place for them, no change is marked
+    for (size_t id = 0; id < processChanges.size(); ++id)
+        if (const TarselVST3Parameter* parameter = pluginParameters[id])
+            processChanges[id].held = float(parameter->getNormalized());
+}
+
+void Tarsel_VST3::sendProcessChanges()
+{
+    for (const Vst3::ParamID id : processChangeOrder)
+    {
+        const ProcessChange change = std::exchange(processChanges[id], ProcessChange());
+        TarselVST3Parameter* parameter = pluginParameter(id);
+        if (!parameter)
+            continue;
+        const float value = parameter->getProperty()->getNormalizedValue();
+        if (!change.unprompted && Tarsel::sameToHost(change.held, value))
+            continue;
+        int32_t queueIndex = 0;
+        Vst3::IParamValueQueue* queue =
+            outputChanges ? outputChanges->addParameterData(id, queueIndex) : nullptr;
+        if (!queue)
+            continue;
+        // The controller's value followed every change, so it holds this one too.
+        int32_t pointIndex = 0;
+        queue->addPoint(change.offset, double(value), pointIndex);
+    }
+    processChangeOrder.clear();
 }

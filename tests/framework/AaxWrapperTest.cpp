@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -20,6 +21,21 @@ namespace
 
 constexpr AAX_CTypeID kState = AAX_TypeID("zNOR");
 constexpr AAX_CTypeID kControls = AAX_TypeID("elck");
+
+// What the host was asked, in order: "touch ID", "release ID", "set ID percent".
+std::vector<std::string> requestTexts(const AaxHostInstance& host)
+{
+    std::vector<std::string> texts;
+    for (const AaxAutomationRequest& request : host.getRequests())
+    {
+        const char* kinds[] = {"touch", "release", "set"};
+        std::string text = std::string(kinds[request.kind]) + " " + request.id;
+        if (request.kind == AaxAutomationRequest::SetValue)
+            text += " " + std::to_string(int(request.value * 100.0 + 0.5));
+        texts.push_back(text);
+    }
+    return texts;
+}
 
 class AaxWrapper : public ::testing::Test
 {
@@ -215,8 +231,9 @@ TEST_F(AaxWrapper, PluginEditsAndAutomationReachTheHost)
     EXPECT_EQ(requests[1].kind, AaxAutomationRequest::SetValue);
     EXPECT_NEAR(requests[1].value, 0.7, 1e-6);
     EXPECT_EQ(requests[2].kind, AaxAutomationRequest::Release);
-    // The host's immediate echo of the plug-in's own value is not applied a second time.
-    EXPECT_NEAR(normalized("MIX"), 0.3, 1e-6);
+    // The host's immediate echo of the plug-in's own value settles the AAX parameter on it and
+    // is not applied to the plug-in a second time.
+    EXPECT_NEAR(normalized("MIX"), 0.7, 1e-6);
     EXPECT_FLOAT_EQ(mix->getValue(), 7.0f);
 }
 
@@ -261,21 +278,76 @@ TEST_F(AaxWrapper, AGestureReachesTheHostOncePerChangeAndALinkedParameterGetsIts
         mix->setValue(value);
         aaxtest::lastPlugin->automate(mix);
     }
-    // The host's own update within the gesture, and the link's answer to it, are no news to it.
+    // The host's own update within the gesture is no news to it; the link's answer to it is.
     host.parameters().UpdateParameterNormalizedValue("MIX", 0.9, AAX_eUpdateSource_Unspecified);
     aaxtest::lastPlugin->endEdit(mix);
-    std::vector<std::string> requests;
-    for (const AaxAutomationRequest& request : host.getRequests())
-    {
-        const char* kinds[] = {"touch", "release", "set"};
-        std::string text = std::string(kinds[request.kind]) + " " + request.id;
-        if (request.kind == AaxAutomationRequest::SetValue)
-            text += " " + std::to_string(int(request.value * 100.0 + 0.5));
-        requests.push_back(text);
-    }
-    EXPECT_EQ(requests, (std::vector<std::string>{"touch MIX", "touch GAIN", "set GAIN 70", "set MIX 70",
-                                                  "set GAIN 50", "set MIX 50", "release MIX", "release GAIN"}));
+    EXPECT_EQ(requestTexts(host),
+              (std::vector<std::string>{"touch MIX", "touch GAIN", "set GAIN 70", "set MIX 70", "set GAIN 50",
+                                        "set MIX 50", "set GAIN 90", "release MIX", "release GAIN"}));
     EXPECT_FLOAT_EQ(frameworkParameter("GAIN")->getNormalizedValue(), 0.9f);
+}
+
+// What the host hears of a change the plug-in makes outside its editor's gestures: the value it is
+// asked to take, on the thread of the change, unless it holds that value already.
+TEST_F(AaxWrapper, APluginChangeOutsideAGestureIsAskedOfTheHostUnlessItHoldsTheValue)
+{
+    struct Case
+    {
+        const char* what;
+        bool hostEchoes;
+        std::function<void(AaxHostInstance& host, Tarsel::ParameterProperty& mix,
+                           Tarsel::ParameterProperty& gain)>
+            act;
+        std::vector<std::string> requests;
+    };
+    const std::vector<Case> cases = {
+        {"the partner a link moves after the host's update",
+         true,
+         [](AaxHostInstance& host, Tarsel::ParameterProperty& mix, Tarsel::ParameterProperty& gain)
+         {
+             ParameterLink link(mix, gain);
+             host.parameters().UpdateParameterNormalizedValue("MIX", 0.9, AAX_eUpdateSource_Parameter);
+         },
+         {"set GAIN 90"}},
+        {"an editor's change without a gesture",
+         true,
+         [](AaxHostInstance&, Tarsel::ParameterProperty& mix, Tarsel::ParameterProperty&)
+         { mix.setNormalizedValue(0.4f); },
+         {"set MIX 40"}},
+        {"a change on another thread",
+         true,
+         [](AaxHostInstance&, Tarsel::ParameterProperty& mix, Tarsel::ParameterProperty&)
+         { std::thread([&mix] { mix.setNormalizedValue(0.4f); }).join(); },
+         {"set MIX 40"}},
+        {"a value within the host's rounding of the one it holds",
+         true,
+         [](AaxHostInstance&, Tarsel::ParameterProperty&, Tarsel::ParameterProperty& gain)
+         { gain.setNormalizedValue(0.5f + 2e-6f); },
+         {}},
+        // A host that settles later: the value it was asked to take is not yet what it holds.
+        {"a host that does not settle at once, asked twice",
+         false,
+         [](AaxHostInstance&, Tarsel::ParameterProperty& mix, Tarsel::ParameterProperty&)
+         {
+             mix.setNormalizedValue(0.4f);
+             mix.setNormalizedValue(0.6f);
+         },
+         {"set MIX 40", "set MIX 60"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        AaxHostInstance& host = start();
+        host.echoSetValueRequests(c.hostEchoes);
+        Tarsel::ParameterProperty& mix = *frameworkParameter("MIX");
+        Tarsel::ParameterProperty& gain = *frameworkParameter("GAIN");
+        c.act(host, mix, gain);
+        EXPECT_EQ(requestTexts(host), c.requests);
+        if (!c.hostEchoes)
+            continue;
+        for (const char* id : {"MIX", "GAIN"})
+            EXPECT_NEAR(normalized(id), frameworkParameter(id)->getNormalizedValue(), 5e-6) << id;
+    }
 }
 
 TEST_F(AaxWrapper, ChunkIdentifiersByIndex)
@@ -433,6 +505,12 @@ TEST_F(AaxWrapper, HostServicesForThePlugin)
     EXPECT_EQ(name[Tarsel::kHostStringSize], 'x');
     EXPECT_EQ(services->setLatency(256), 1);
     EXPECT_EQ(host.getLatency(), 256);
+    // A latency the host was told is not told again.
+    EXPECT_EQ(services->setLatency(256), 1);
+    EXPECT_EQ(host.getLatencyCalls(), 1);
+    services->setLatency(128);
+    EXPECT_EQ(host.getLatencyCalls(), 2);
+    EXPECT_EQ(host.getLatency(), 128);
     EXPECT_EQ(services->getTempo(), 97.5f);
     host.transport().tempo.reset();
     EXPECT_EQ(services->getTempo(), 120.0f); // none processed yet

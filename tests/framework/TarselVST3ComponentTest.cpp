@@ -277,12 +277,13 @@ TEST(TarselVST3Component, HostServices)
     component->automate(1, 0.25f);
     EXPECT_EQ(component->endEdit(1), 1);
     EXPECT_EQ(component->beginEdit(3), 0) << "the program list is not the plug-in's";
+    // The buses stay and the host knows the latency: an I/O change has nothing to restart.
     component->ioChanged();
     component->parametersChanged("");
     component->programListChanged();
-    EXPECT_EQ(handler.calls, (std::vector<std::string>{
-                                 "begin 1", "perform 1 0.250", "end 1", "restart 26", "restart 20", "unit 0",
-                                 "programs " + std::to_string(Tarsel_VST3::kProgramListId) + " -1"}));
+    EXPECT_EQ(handler.calls,
+              (std::vector<std::string>{"begin 1", "perform 1 0.250", "end 1", "restart 20", "unit 0",
+                                        "programs " + std::to_string(Tarsel_VST3::kProgramListId) + " -1"}));
 
     // The unit handler is optional.
     handler.calls.clear();
@@ -290,7 +291,10 @@ TEST(TarselVST3Component, HostServices)
     EXPECT_EQ(component->programListChanged(), 1);
     EXPECT_TRUE(handler.calls.empty());
 
+    handler.calls.clear();
     EXPECT_EQ(plugin.setLatency(256), 1);
+    component->ioChanged();
+    EXPECT_EQ(handler.calls, std::vector<std::string>{"restart 8"}) << "a new latency is told once";
     EXPECT_EQ(component->getLatencySamples(), 256u);
 
     component->terminate();

@@ -25,7 +25,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -474,6 +476,121 @@ TEST_F(AaxModule, ATempoAsksTheHostForNoAutomation)
     auto slot = static_cast<Tarsel_AAX_Wrapper* const*>(instance.context()[kTarselAAXFieldWrapper]);
     EXPECT_EQ((*slot)->getPlugin()->getPropertyByName("TEMPO")->getValue(), 75.0f);
     EXPECT_TRUE(instance.getRequests().empty());
+}
+
+// What the host holds of the effect's parameters: every value the effect changes that is not the
+// host's own update reaches the host as a set-value request (no touch, no release), once, with its
+// final value, and none for a value the host already holds.
+struct HeldCase
+{
+    const char* what;
+    std::function<void(AaxHostInstance& instance, const std::vector<uint8_t>& other)> act;
+    std::set<std::string> requested;
+};
+
+TEST_F(AaxModule, TheHostIsAskedToTakeEveryValueTheEffectChangesOnceWithItsFinalValue)
+{
+    const AaxEffect& effect = registerEffects()[0];
+    // Another instance's state: a longer low hold, whose link shortens the release, and a longer
+    // look-ahead.
+    std::vector<uint8_t> other;
+    {
+        AaxHostInstance source(effect);
+        ASSERT_EQ(source.initialize(), AAX_SUCCESS);
+        source.parameters().UpdateParameterNormalizedValue("HOLDTIME", 0.6, AAX_eUpdateSource_Parameter);
+        source.parameters().UpdateParameterNormalizedValue("CLICKFILTER", 0.9, AAX_eUpdateSource_Parameter);
+        other = source.getChunk(kState);
+        ASSERT_FALSE(other.empty());
+    }
+    const std::vector<HeldCase> cases = {
+        {"the host updates the low attack",
+         [](AaxHostInstance& instance, const std::vector<uint8_t>&) {
+             instance.parameters().UpdateParameterNormalizedValue("ATTACKTIME", 0.1,
+                                                                  AAX_eUpdateSource_Parameter);
+         },
+         {"HOLDTIME", "RELEASTIME"}},
+        {"another instance's state is loaded",
+         [](AaxHostInstance& instance, const std::vector<uint8_t>& state)
+         { ASSERT_EQ(instance.setChunk(kState, state), AAX_SUCCESS); },
+         {"HOLDTIME", "RELEASTIME", "CLICKFILTER"}},
+        {"the state it holds is loaded",
+         [](AaxHostInstance& instance, const std::vector<uint8_t>&)
+         { ASSERT_EQ(instance.setChunk(kState, instance.getChunk(kState)), AAX_SUCCESS); },
+         {}},
+    };
+    for (const HeldCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        AaxHostInstance instance(effect);
+        instance.setSampleRate(kRate);
+        ASSERT_EQ(instance.initialize(), AAX_SUCCESS);
+        ASSERT_TRUE(instance.configure(kStereo, kStereo));
+        Tarsel::TarselOS* plugin =
+            (*static_cast<Tarsel_AAX_Wrapper* const*>(instance.context()[kTarselAAXFieldWrapper]))
+                ->getPlugin();
+        c.act(instance, other);
+
+        std::set<std::string> requested;
+        for (const host::AaxAutomationRequest& request : instance.getRequests())
+        {
+            EXPECT_EQ(request.kind, host::AaxAutomationRequest::SetValue) << request.id;
+            EXPECT_TRUE(requested.insert(request.id).second) << request.id << " asked twice";
+            const Tarsel::ParameterProperty* parameter = plugin->getPropertyByName(request.id.c_str());
+            ASSERT_NE(parameter, nullptr) << request.id;
+            EXPECT_NEAR(request.value, parameter->getNormalizedValue(), 1e-6) << request.id;
+        }
+        EXPECT_EQ(requested, c.requested);
+        // The host holds what the effect holds.
+        for (int32_t i = 0; i < plugin->getParameterCount(); ++i)
+        {
+            const Tarsel::ParameterProperty* parameter = plugin->getParameter(i);
+            double held = -1.0;
+            ASSERT_EQ(instance.parameters().GetParameterNormalizedValue(parameter->getIdentifier(), &held),
+                      AAX_SUCCESS);
+            EXPECT_NEAR(held, parameter->getNormalizedValue(), 1e-6) << parameter->getIdentifier();
+        }
+    }
+}
+
+// SetSignalLatency only for a latency the host has not been told.
+TEST_F(AaxModule, AStateLoadTellsTheHostTheLatencyOnlyWhenItChanged)
+{
+    const AaxEffect& effect = registerEffects()[0];
+    auto stateWith = [&effect](double hold, double clickFilter)
+    {
+        AaxHostInstance source(effect);
+        source.setSampleRate(kRate);
+        EXPECT_EQ(source.initialize(), AAX_SUCCESS);
+        source.parameters().UpdateParameterNormalizedValue("HOLDTIME", hold, AAX_eUpdateSource_Parameter);
+        source.parameters().UpdateParameterNormalizedValue("CLICKFILTER", clickFilter,
+                                                           AAX_eUpdateSource_Parameter);
+        return source.getChunk(kState);
+    };
+    struct LatencyCase
+    {
+        const char* what;
+        std::vector<uint8_t> state; // empty: the one the effect holds
+        int32_t calls;
+    };
+    const std::vector<LatencyCase> cases = {
+        {"the state it holds", {}, 0},
+        {"another hold, the same CLICKFILTER", stateWith(0.6, 0.25), 0},
+        {"another hold and CLICKFILTER", stateWith(0.6, 0.9), 1},
+    };
+    for (const LatencyCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        AaxHostInstance instance(effect);
+        instance.setSampleRate(kRate);
+        ASSERT_EQ(instance.initialize(), AAX_SUCCESS);
+        ASSERT_GE(instance.getLatencyCalls(), 1) << "the first latency is always told";
+        const int32_t before = instance.getLatencyCalls();
+        const int32_t latency = instance.getLatency();
+        ASSERT_EQ(instance.setChunk(kState, c.state.empty() ? instance.getChunk(kState) : c.state),
+                  AAX_SUCCESS);
+        EXPECT_EQ(instance.getLatencyCalls() - before, c.calls);
+        EXPECT_EQ(instance.getLatency() != latency, c.calls > 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryProcedureAndTrigger, AaxAudio,

@@ -166,6 +166,7 @@ public:
         data.numOutputs = 1;
         data.inputs = ins;
         data.outputs = outs;
+        data.outputParameterChanges = outputChanges;
         EXPECT_EQ(processor->process(data), Vst3::kResultOk);
         changes.clear();
     }

@@ -172,6 +172,7 @@ AAX_Result AaxHostInstance::GetHostName(AAX_IString* name) const
 AAX_Result AaxHostInstance::SetSignalLatency(int32_t samples)
 {
     latency = samples;
+    ++latencyCalls;
     return AAX_SUCCESS;
 }
 

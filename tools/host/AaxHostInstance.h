@@ -101,6 +101,8 @@ public:
     AAX_Result setChunk(AAX_CTypeID id, const std::vector<uint8_t>& data);
 
     int32_t getLatency() const { return latency; }
+    // How often the effect called SetSignalLatency.
+    int32_t getLatencyCalls() const { return latencyCalls; }
     const std::vector<AaxAutomationRequest>& getRequests() const { return requests; }
     const std::vector<AaxPacket>& getPackets() const { return packets; }
 
@@ -134,6 +136,7 @@ private:
     bool echoRequests = true;
     std::function<void(const AaxAutomationRequest&)> setValueHook;
     int32_t latency = 0;
+    int32_t latencyCalls = 0;
     std::vector<AaxAutomationRequest> requests;
     std::vector<AaxPacket> packets;
     AaxTransportState transportState;
