@@ -195,8 +195,6 @@ private:
     using QueuedChangesScope = Tarsel::ThreadScopeMark<TarselVST, QueuedChangesTag>;
     struct AutomateTag;
     using AutomateScope = Tarsel::ThreadScopeMark<TarselVST, AutomateTag>;
-    // called on the audio thread too; no allocation
-    bool isHostsOwnChange(const Tarsel::ParameterProperty* property) const;
     // What the host read of the record's latency and channels when it got it, or was told since.
     struct IoShape
     {

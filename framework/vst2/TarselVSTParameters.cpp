@@ -52,13 +52,6 @@ float TarselVST::getParameter(int32_t index)
     return parameter ? parameter->getNormalizedValue() : 0.0f;
 }
 
-bool TarselVST::isHostsOwnChange(const Tarsel::ParameterProperty* property) const
-{
-    if (HostChangeScope::isHostsOwn(this, property))
-        return true;
-    return QueuedChangesScope::isInside(this) && plugin && plugin->parameterQueue().applying() == property;
-}
-
 void TarselVST::parameterChanged(Tarsel::ParameterProperty* property)
 {
     if (!property)
@@ -68,7 +61,12 @@ void TarselVST::parameterChanged(Tarsel::ParameterProperty* property)
         displayUpdateOwed.store(true);
         return;
     }
-    const bool hostsOwn = isHostsOwnChange(property);
+    // The host's queued change reaching its grid line in a block: its value is the one the host
+    // set.
+    const bool hostsQueued = QueuedChangesScope::isInside(this) && plugin->parameterQueue().applying() == property;
+    if (hostsQueued)
+        noteHostKnows(property->getIndex(), property->getNormalizedValue());
+    const bool hostsOwn = hostsQueued || HostChangeScope::isHostsOwn(this, property);
     if (hostsOwn)
         edits.hostChanged(property);
     if (hostKnows(property))

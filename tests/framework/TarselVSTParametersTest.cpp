@@ -4,6 +4,8 @@
 #include "ParameterLink.h"
 #include "Vst2Fixtures.h"
 
+#include "framework/ParameterQueue.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -145,6 +147,41 @@ TEST(TarselVSTParameters, AHostAnsweringAutomationWithSetParameterIsIgnored)
     fixture.host.onAutomate = nullptr;
     effect->setParameter(effect, 2, 0.2f);
     EXPECT_FLOAT_EQ(fixture.parameter(2).getNormalizedValue(), 0.2f);
+}
+
+TEST(TarselVSTParameters, TheHostsOwnChangeIsNotToldBackButWhatItSetsOffIsOnceWithItsFinalValue)
+{
+    // Gain (0) follows Frequency (2); the host sets Frequency at once, or queued for the grid and
+    // applied by the next block.
+    struct Case
+    {
+        const char* name;
+        int32_t grid;
+    };
+    const Case cases[] = {{"at once", -1}, {"at its grid line", 1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        OpenEffect fixture;
+        Vst2::Effect* effect = fixture.effect;
+        ParameterLink link(fixture.parameter(2), fixture.parameter(0));
+        fixture.dispatch(Vst2::effSetBlockSize, 0, 64);
+        Tarsel::setParameterQuantizeGrid(c.grid);
+        effect->setParameter(effect, 2, 0.8f);
+        EXPECT_EQ(fixture.parameter(2).getNormalizedValue() == 0.8f, c.grid < 0) << "waits for the grid";
+        std::vector<float> in(64, 0.0f), out(64, 0.0f);
+        float* inputs[] = {in.data(), in.data(), in.data(), in.data()};
+        float* outputs[] = {out.data(), out.data()};
+        effect->processReplacing(effect, inputs, outputs, 64);
+        Tarsel::setParameterQuantizeGrid(-1);
+
+        EXPECT_FLOAT_EQ(fixture.parameter(2).getNormalizedValue(), 0.8f);
+        const std::vector<HostCall> automation = fixture.host.callsOf(Vst2::audioMasterAutomate);
+        ASSERT_EQ(automation.size(), 1u);
+        EXPECT_EQ(automation[0].index, 0);
+        EXPECT_EQ(automation[0].opt, fixture.parameter(0).getNormalizedValue());
+        EXPECT_FLOAT_EQ(automation[0].opt, 0.8f);
+    }
 }
 
 TEST(TarselVSTParameters, AnEditorGestureReachesTheHostOncePerChangeAndALinkedParameterGetsItsOwnEdit)
