@@ -63,7 +63,8 @@ void TarselVST::parameterChanged(Tarsel::ParameterProperty* property)
     }
     // The host's queued change reaching its grid line in a block: its value is the one the host
     // set.
-    const bool hostsQueued = QueuedChangesScope::isInside(this) && plugin->parameterQueue().applying() == property;
+    const bool hostsQueued =
+        QueuedChangesScope::isInside(this) && plugin->parameterQueue().applying() == property;
     if (hostsQueued)
         noteHostKnows(property->getIndex(), property->getNormalizedValue());
     const bool hostsOwn = hostsQueued || HostChangeScope::isHostsOwn(this, property);
