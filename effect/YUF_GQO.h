@@ -154,6 +154,7 @@ public:
     // The delay of the output behind the input, in samples at the current rate, from the next
     // block on.
     int32_t getLookAhead() const { return lookAhead.load(std::memory_order_relaxed); }
+
 private:
     struct LinkRestTag;
 
