@@ -3,7 +3,6 @@
 
 #include "framework/aax/TarselAAXWrapper.h"
 
-#include "framework/HostRounding.h"
 #include "framework/ParameterProperty.h"
 #include "framework/TarselOS.h"
 #include "framework/aax/TarselAAXContext.h"
@@ -49,7 +48,7 @@ AAX_Result Tarsel_AAX_Wrapper::EffectInit()
         return AAX_ERROR_NULL_OBJECT;
     const int32_t count = plugin->getParameterCount();
     parameterIds.assign(size_t(count > 0 ? count : 0), std::string());
-    hostHolds = std::vector<std::atomic<float>>(parameterIds.size());
+    hostHolds.resize(int32_t(parameterIds.size()));
     bypassId = kMasterBypassID;
     for (int32_t i = 0; i < count; ++i)
         publishParameter(plugin->getParameter(i), i);
@@ -78,7 +77,7 @@ void Tarsel_AAX_Wrapper::publishParameter(Tarsel::ParameterProperty* parameter, 
         bypassId = id;
     }
     parameterIds[size_t(index)] = id;
-    hostHolds[size_t(index)].store(parameter->getNormalizedValue(), std::memory_order_relaxed);
+    hostHolds.note(index, parameter->getNormalizedValue());
     parameter->addListener(this, false);
     // The state chunk carries the value; the controls chunk must not restore it a second time.
     FilterParameterIDOnSave(id);
@@ -146,9 +145,8 @@ void Tarsel_AAX_Wrapper::noteHostHolds(AAX_CParamID id)
 {
     const Tarsel::ParameterProperty* parameter = plugin && id ? plugin->getPropertyByName(id) : nullptr;
     const AAX_IParameter* published = parameter ? ParameterManager().GetParameterByID(id) : nullptr;
-    const int32_t index = parameter ? parameter->getIndex() : -1;
-    if (published && index >= 0 && size_t(index) < hostHolds.size())
-        hostHolds[size_t(index)].store(float(published->GetNormalizedValue()), std::memory_order_relaxed);
+    if (published)
+        hostHolds.note(parameter->getIndex(), float(published->GetNormalizedValue()));
 }
 
 void Tarsel_AAX_Wrapper::parameterChanged(Tarsel::ParameterProperty* property)
@@ -161,14 +159,10 @@ void Tarsel_AAX_Wrapper::parameterChanged(Tarsel::ParameterProperty* property)
 
 void Tarsel_AAX_Wrapper::tellHostOfPluginChange(Tarsel::ParameterProperty* property)
 {
-    const int32_t index = property ? property->getIndex() : -1;
-    if (!parameterIdAt(index) || size_t(index) >= hostHolds.size())
-        return;
     // A value within the host's rounding of its own (a tempo re-announcing the times) is none.
-    const float value = property->getNormalizedValue();
-    if (Tarsel::sameToHost(hostHolds[size_t(index)].load(std::memory_order_relaxed), value))
+    if (!property || !parameterIdAt(property->getIndex()) || hostHolds.holds(*property))
         return;
-    hostPerformEdit(index, value);
+    hostPerformEdit(property->getIndex(), property->getNormalizedValue());
 }
 
 AAX_Result Tarsel_AAX_Wrapper::ResetFieldData(AAX_CFieldIndex field, void* data, uint32_t size) const

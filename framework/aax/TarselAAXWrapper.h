@@ -15,6 +15,7 @@
 
 #include "framework/HostChangeScope.h"
 #include "framework/HostEditReporter.h"
+#include "framework/HostHeldValues.h"
 #include "framework/MidiEvent.h"
 #include "framework/ParameterProperty.h"
 #include "framework/PluginList.h"
@@ -141,6 +142,6 @@ private:
     Tarsel::HostEditReporter edits{*this};
     // What the host holds of each published parameter, by public index, as its AAX parameter
     // last settled: read on any thread, the audio thread's text news included.
-    std::vector<std::atomic<float>> hostHolds;
+    Tarsel::HostHeldValues hostHolds;
     std::atomic<int32_t> latencyTold{kNoLatencyTold};
 };

@@ -128,12 +128,12 @@ void TarselVST::setUp(bool runsShellMember)
     shapeChannelBuffers();
     // What the host first reads, once the plug-in is set up; the adapter listens from then on.
     record.initialDelay = plugin->getLatency();
-    hostKnownValues = std::vector<std::atomic<float>>(size_t(std::max(parameterCount, 0)));
+    hostHolds.resize(parameterCount);
     for (int32_t i = 0; i < parameterCount; ++i)
     {
         if (Tarsel::ParameterProperty* parameter = plugin->getParameter(i))
         {
-            noteHostKnows(i, parameter->getNormalizedValue());
+            hostHolds.note(i, parameter->getNormalizedValue());
             parameter->addListener(this, false);
         }
     }

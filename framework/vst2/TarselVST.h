@@ -11,6 +11,7 @@
 
 #include "framework/HostChangeScope.h"
 #include "framework/HostEditReporter.h"
+#include "framework/HostHeldValues.h"
 #include "framework/MidiEvent.h"
 #include "framework/NChannelBuffer.h"
 #include "framework/ParameterProperty.h"
@@ -175,12 +176,6 @@ private:
     void reportOwedDisplayUpdate();
     // audioMasterUpdateDisplay now, answering whatever was owed until then; the host's answer.
     intptr_t tellHostTextsChanged();
-    // The value the host last set or was told of a public parameter. A notification that leaves
-    // the parameter there, within the host's rounding, is no edit: at most its text changed (a
-    // tempo re-announces the times).
-    // called on the audio thread too; no allocation
-    void noteHostKnows(int32_t index, float normalized);
-    bool hostKnows(Tarsel::ParameterProperty* property) const;
     // A latency the host has not been told yet goes into the record, with audioMasterIOChanged.
     void reportLatencyChange();
     // What the calling thread is doing for this adapter: applying the host's own change of one
@@ -212,8 +207,9 @@ private:
     std::atomic<bool> displayUpdateOwed{false};
     // User-interface thread only.
     IoShape ioTold;
-    // By public index, made in setUp with the values the host first reads.
-    std::vector<std::atomic<float>> hostKnownValues;
+    // Made in setUp with the values the host first reads; a notification that leaves a value
+    // there is no edit: at most its text changed (a tempo re-announces the times).
+    Tarsel::HostHeldValues hostHolds;
     Tarsel::HostEditReporter edits{*this};
     // What the host leaves out of its time info (audio thread; the tempo is read anywhere).
     Tarsel::TransportTracker transportTracker;

@@ -130,7 +130,7 @@ void TarselVST::hostPerformEdit(int32_t index, float normalized)
 {
     if (!getHostCallback() || index < 0)
         return;
-    noteHostKnows(index, normalized);
+    hostHolds.note(index, normalized);
     AutomateScope automating(this);
     callHost(Vst2::audioMasterAutomate, index, 0, nullptr, normalized);
 }

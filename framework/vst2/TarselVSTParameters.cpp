@@ -3,7 +3,6 @@
 
 #include "framework/vst2/TarselVST.h"
 
-#include "framework/HostRounding.h"
 #include "framework/ParameterValueText.h"
 #include "framework/TarselOS.h"
 #include "platform/vst2/Vst2Opcodes.h"
@@ -42,7 +41,7 @@ void TarselVST::setParameter(int32_t index, float normalized)
         return;
     // Known before anyone hears of it: a link step of the plug-in's on another thread that sets
     // the parameter again meanwhile is no news to the host.
-    noteHostKnows(index, parameter->normalizedValueAfterSetting(normalized));
+    hostHolds.note(index, parameter->normalizedValueAfterSetting(normalized));
     parameter->setNormalizedValue(normalized);
 }
 
@@ -66,11 +65,11 @@ void TarselVST::parameterChanged(Tarsel::ParameterProperty* property)
     const bool hostsQueued =
         QueuedChangesScope::isInside(this) && plugin->parameterQueue().applying() == property;
     if (hostsQueued)
-        noteHostKnows(property->getIndex(), property->getNormalizedValue());
+        hostHolds.note(property->getIndex(), property->getNormalizedValue());
     const bool hostsOwn = hostsQueued || HostChangeScope::isHostsOwn(this, property);
     if (hostsOwn)
         edits.hostChanged(property);
-    if (hostKnows(property))
+    if (hostHolds.holds(*property))
     {
         // The host's own value is no news at all; any other at most changed its text.
         if (!hostsOwn)
@@ -85,20 +84,6 @@ void TarselVST::parameterChanged(Tarsel::ParameterProperty* property)
     // The plug-in's change, also one it made with the host's (a link's partners), or the host's
     // own parameter moved on by the plug-in: the host hears the value it now has.
     hostPerformEdit(property->getIndex(), property->getNormalizedValue());
-}
-
-void TarselVST::noteHostKnows(int32_t index, float normalized)
-{
-    if (index >= 0 && size_t(index) < hostKnownValues.size())
-        hostKnownValues[size_t(index)].store(normalized, std::memory_order_relaxed);
-}
-
-bool TarselVST::hostKnows(Tarsel::ParameterProperty* property) const
-{
-    const int32_t index = property->getIndex();
-    return index >= 0 && size_t(index) < hostKnownValues.size() &&
-           Tarsel::sameToHost(hostKnownValues[size_t(index)].load(std::memory_order_relaxed),
-                              property->getNormalizedValue());
 }
 
 TarselVST::QueueHold::QueueHold(std::atomic<bool>& inUse) : inUse(inUse)
