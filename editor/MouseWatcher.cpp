@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -219,30 +220,50 @@ void CMouseWatcher::copyBands(bool lowToHigh, bool swap)
 {
     if (!manager_ || !effect_)
         return;
-    // The effect's envelope link must not copy values back while they change.
-    CYUF_GQO::LinksAtRest rest(*effect_);
-    float high[kBandParameterCount] = {};
+    // One edit of the user's: every row it moves is in its gesture, so that the host hears each
+    // inside its own begin and end.
+    std::vector<Tarsel::ParameterProperty*> moved;
     for (int32_t i = 0; i < kBandParameterCount; ++i)
     {
-        Tarsel::ParameterProperty* p = manager_->getPropertyById(kHighBandFirst + i);
-        high[i] = p ? p->getValue() : 0.0f;
+        for (const int32_t id : {kLowBandFirst + i, kHighBandFirst + i})
+        {
+            const bool target = swap || (id >= kHighBandFirst) == lowToHigh;
+            if (Tarsel::ParameterProperty* p = manager_->getPropertyById(id); p && target)
+                moved.push_back(p);
+        }
     }
-    for (int32_t i = 0; i < kBandParameterCount; ++i)
+    for (Tarsel::ParameterProperty* p : moved)
+        beginEditParameter(p);
     {
-        Tarsel::ParameterProperty* low = manager_->getPropertyById(kLowBandFirst + i);
-        Tarsel::ParameterProperty* hi = manager_->getPropertyById(kHighBandFirst + i);
-        if (!low || !hi)
-            continue;
-        if (lowToHigh)
-            hi->setValue(low->getValue());
-        else
-            low->setValue(hi->getValue());
-    }
-    if (swap)
-    {
+        // The effect's envelope link must not copy values back while they change.
+        CYUF_GQO::LinksAtRest rest(*effect_);
+        float high[kBandParameterCount] = {};
         for (int32_t i = 0; i < kBandParameterCount; ++i)
-            set(kLowBandFirst + i, high[i]);
+        {
+            Tarsel::ParameterProperty* p = manager_->getPropertyById(kHighBandFirst + i);
+            high[i] = p ? p->getValue() : 0.0f;
+        }
+        for (int32_t i = 0; i < kBandParameterCount; ++i)
+        {
+            Tarsel::ParameterProperty* low = manager_->getPropertyById(kLowBandFirst + i);
+            Tarsel::ParameterProperty* hi = manager_->getPropertyById(kHighBandFirst + i);
+            if (!low || !hi)
+                continue;
+            if (lowToHigh)
+                hi->setValue(low->getValue());
+            else
+                low->setValue(hi->getValue());
+        }
+        if (swap)
+        {
+            for (int32_t i = 0; i < kBandParameterCount; ++i)
+                set(kLowBandFirst + i, high[i]);
+        }
     }
+    for (Tarsel::ParameterProperty* p : moved)
+        performEditParameter(p);
+    for (Tarsel::ParameterProperty* p : moved)
+        endEditParameter(p);
 }
 
 int32_t CMouseWatcher::areaUnderMouse() const

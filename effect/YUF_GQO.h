@@ -78,6 +78,10 @@ public:
 
     // --- framework operations
     void parameterChanged(Tarsel::ParameterProperty* property) override;
+    // The editor's gestures: as the first one on a band's envelope rows begins, the band's
+    // attack, hold and release are taken as where the links count from until the last ends.
+    void beginEdit(Tarsel::ParameterProperty* parameter) override;
+    void endEdit(Tarsel::ParameterProperty* parameter) override;
     Tarsel::ParameterProperty* getPropertyByName(const char* identifier) override;
     // By public index (the hosts' numbering); null outside 0..30.
     Tarsel::ParameterProperty* getPropertyByIndex(int32_t index) override;
@@ -159,10 +163,11 @@ private:
     struct LinkRestTag;
 
 public:
-    // While one lives, the envelope links rest on the calling thread: what that thread changes
-    // (a load, the editor's band copy or swap, the link step's own writes) moves no partner and
-    // copies nothing between the bands. A change made meanwhile on another thread (the host's)
-    // still moves its partners. A nested one puts back what it found.
+    // The envelope links act on the editor's edits alone (Tarsel::TarselOS::isEditorsEdit): a
+    // host's automation, undo and loads set each parameter by itself. While one of these lives,
+    // they rest on the calling thread even there: what that thread changes (a load, the editor's
+    // band copy or swap, the link step's own writes) moves no partner and copies nothing between
+    // the bands. Another thread's edits are not held back. A nested one puts back what it found.
     class LinksAtRest
     {
     public:
@@ -375,7 +380,20 @@ private:
     void applyRecordedChange(int32_t change, float value);
     // What reset does to the road, on the thread that holds it.
     void resetAudioRoad();
-    void applyEnvelopeParameter(int32_t id, float value);
+    // Where a band's times stood as the editor's first open gesture on the band began: within
+    // its gestures the links count from there, so that a drag that comes back leaves the
+    // partners where they were and a host's change meanwhile shifts nothing. Written on the
+    // gesture thread, read on the thread that links.
+    struct GestureAnchor
+    {
+        std::atomic<int32_t> gestures{0};
+        std::atomic<float> attack{0.0f};
+        std::atomic<float> release{0.0f};
+        std::atomic<float> hold{0.0f};
+    };
+    void applyEnvelopeParameter(Tarsel::ParameterProperty* property, float value);
+    // The anchor of the band the envelope row belongs to.
+    GestureAnchor& gestureAnchorOf(int32_t id);
     void setTriggerMode(int32_t mode);
     void setNoteHoldFromFlags();
     void updateTriggerShift();
@@ -480,6 +498,7 @@ private:
     std::atomic<bool> linkTimes{true};
     // The value each envelope parameter had when parameterChanged last saw it (0 until then).
     std::array<std::atomic<float>, kParamCount> linkMemory{};
+    std::array<GestureAnchor, 2> gestureAnchors; // low band, high band
     std::atomic<bool> auxInput{false};
 
     float bypassPeaks[4] = {}; // input left, input right, output left, output right

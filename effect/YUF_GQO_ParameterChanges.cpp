@@ -48,7 +48,7 @@ void CYUF_GQO::parameterChanged(Tarsel::ParameterProperty* property)
     const bool b = v >= 0.5f;
     if (isEnvelopeParameter(id))
     {
-        applyEnvelopeParameter(id, v);
+        applyEnvelopeParameter(property, v);
         return;
     }
     switch (id)
@@ -247,10 +247,13 @@ void CYUF_GQO::applySplitFrequency(float hz)
     crossover.setCutoff(std::clamp(hz, 20.0f, 22049.0f));
 }
 
-void CYUF_GQO::applyEnvelopeParameter(int32_t id, float value)
+void CYUF_GQO::applyEnvelopeParameter(Tarsel::ParameterProperty* property, float value)
 {
+    const int32_t id = property->getId();
     recordChange(id, value);
-    if (!linksRestHere())
+    // What a host sets (automation played back, its undo, its controls) it holds as it set it:
+    // a partner that moved with it would fight its own lane or undo step.
+    if (!linksRestHere() && isEditorsEdit(property))
         propagateEnvelopeLinks(id);
     linkMemory[size_t(id)] = value;
 }
@@ -281,6 +284,42 @@ void CYUF_GQO::updateTriggerShift()
 }
 
 // --- links
+
+CYUF_GQO::GestureAnchor& CYUF_GQO::gestureAnchorOf(int32_t id)
+{
+    return gestureAnchors[id >= kLowBandFirst && id < kLowBandFirst + 6 ? 0 : 1];
+}
+
+void CYUF_GQO::beginEdit(Tarsel::ParameterProperty* parameter)
+{
+    if (parameter != nullptr && isEnvelopeParameter(parameter->getId()) &&
+        properties.getPropertyById(parameter->getId()) == parameter)
+    {
+        const int32_t first = parameter->getId() < kHighBandFirst ? kLowBandFirst : kHighBandFirst;
+        GestureAnchor& anchor = gestureAnchorOf(first);
+        if (anchor.gestures.load() == 0)
+        {
+            anchor.attack.store(linkMemory[size_t(first + kAttack)].load());
+            anchor.release.store(linkMemory[size_t(first + kRelease)].load());
+            anchor.hold.store(linkMemory[size_t(first + kHold)].load());
+        }
+        anchor.gestures.fetch_add(1);
+    }
+    TarselOS::beginEdit(parameter);
+}
+
+void CYUF_GQO::endEdit(Tarsel::ParameterProperty* parameter)
+{
+    // An end without its begin leaves the anchors alone.
+    if (parameter != nullptr && isEnvelopeParameter(parameter->getId()) &&
+        properties.getPropertyById(parameter->getId()) == parameter && parameter->isEditorTouching())
+    {
+        GestureAnchor& anchor = gestureAnchorOf(parameter->getId());
+        if (anchor.gestures.load() > 0)
+            anchor.gestures.fetch_sub(1);
+    }
+    TarselOS::endEdit(parameter);
+}
 
 bool CYUF_GQO::linksRestHere() const
 {
@@ -313,33 +352,41 @@ void CYUF_GQO::propagateEnvelopeLinks(int32_t id)
         const float h = hold->getValue();
         const float releaseMin = release->getMin();
         const float releaseMax = release->getMax();
+        // Within the editor's gestures on the band the times count from where they began;
+        // otherwise from the attack and hold last seen, with the times as they stand.
+        const GestureAnchor& anchor = gestureAnchorOf(first);
+        const bool anchored = anchor.gestures.load() > 0;
+        const float startRelease = anchored ? anchor.release.load() : r;
         float newRelease = r;
         float newHold = h;
         if (id == first + kAttack)
         {
             // A longer attack takes its time from the hold, and what the hold cannot give from
             // the release.
-            const float wanted = h - (a - linkMemory[size_t(first + kAttack)]);
+            const float startAttack = anchored ? anchor.attack.load() : linkMemory[size_t(first + kAttack)].load();
+            const float startHold = anchored ? anchor.hold.load() : h;
+            const float wanted = startHold - (a - startAttack);
             float overflow = 0.0f;
             if (wanted < hold->getMin())
             {
                 newHold = hold->getMin();
-                overflow = h - newHold;
+                overflow = startHold - newHold;
             }
             else if (wanted > hold->getMax())
             {
                 newHold = hold->getMax();
-                overflow = h - newHold;
+                overflow = startHold - newHold;
             }
             else
             {
                 newHold = wanted;
             }
-            newRelease = std::clamp(r - overflow, releaseMin, releaseMax);
+            newRelease = std::clamp(startRelease - overflow, releaseMin, releaseMax);
         }
         else if (id == first + kHold)
         {
-            newRelease = std::clamp(r - (h - linkMemory[size_t(first + kHold)]), releaseMin, releaseMax);
+            const float startHold = anchored ? anchor.hold.load() : linkMemory[size_t(first + kHold)].load();
+            newRelease = std::clamp(startRelease - (h - startHold), releaseMin, releaseMax);
         }
         attack->setValue(a);
         release->setValue(newRelease);

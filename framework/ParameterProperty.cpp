@@ -320,6 +320,14 @@ void ParameterProperty::removeListener(ParameterChangeListener* listener)
         listeners.remove(listener);
 }
 
+void ParameterProperty::editorGestureEnds()
+{
+    int32_t open = editorGestures.load(std::memory_order_acquire);
+    while (open > 0 && !editorGestures.compare_exchange_weak(open, open - 1, std::memory_order_acq_rel))
+    {
+    }
+}
+
 int32_t ParameterProperty::getListenerCount() const
 {
     std::lock_guard<std::recursive_mutex> hold(ParameterViewRelay::viewLock());

@@ -213,6 +213,12 @@ public:
 
     bool getNotify() const { return notify.load(std::memory_order_relaxed); }
     void setNotify(bool on) { notify.store(on, std::memory_order_relaxed); }
+    // The gestures of the plug-in's editor open on the parameter (a drag, a typed value): begun
+    // and ended on the user-interface thread, asked on any. An end without a begin is ignored.
+    // called on any thread; no allocation
+    void editorGestureBegins() { editorGestures.fetch_add(1, std::memory_order_acq_rel); }
+    void editorGestureEnds();
+    bool isEditorTouching() const { return editorGestures.load(std::memory_order_acquire) > 0; }
     // Listeners of both kinds.
     int32_t getListenerCount() const;
     // Tells every listener but except (null: all), last added first, when notify is set; views of
@@ -267,6 +273,7 @@ private:
     bool automatable = true;
     bool carriesUnit = false;
     std::atomic<bool> notify{true};
+    std::atomic<int32_t> editorGestures{0};
     // The size setTextBuffer gave, valid while userData still points at that buffer.
     void* sizedTextBuffer = nullptr;
     int32_t textCapacity = 0;

@@ -1,5 +1,6 @@
 #include "framework/ParameterQueue.h"
 
+#include "framework/HostChangeScope.h"
 #include "framework/ParameterProperty.h"
 
 #include <algorithm>
@@ -104,10 +105,12 @@ void ParameterQueue::applyDue(int32_t* subBlockLength, ApplyHook hook, void* con
     {
         if (!it->parameter || it->sampleOffset > 0)
             continue;
-        applying_ = it->parameter;
-        if (!hook || !hook(context, it->parameter->getIndex(), it->normalizedValue, it->parameter))
-            it->parameter->setValue(it->value);
-        applying_ = nullptr;
+        {
+            // The host's own change: it moves this parameter alone, and is not told back.
+            HostChangeScope hostsValue(it->parameter);
+            if (!hook || !hook(context, it->parameter->getIndex(), it->normalizedValue, it->parameter))
+                it->parameter->setValue(it->value);
+        }
         it->parameter = nullptr;
     }
     for (QueuedParameterChange& entry : entries_)

@@ -61,8 +61,8 @@ public:
     void beginBlock(int32_t numSamples, bool gridOn, int32_t gridOffset);
 
     // At the start of every sub-block: shortens *subBlockLength to the first change inside it
-    // (never below 1), applies the changes that are due, and moves every offset on by the final
-    // length.
+    // (never below 1), applies the changes that are due, each as the host's own change of its
+    // parameter (HostChangeScope), and moves every offset on by the final length.
     // called on the audio thread; no allocation
     void applyDue(int32_t* subBlockLength, ApplyHook hook, void* context);
 
@@ -73,14 +73,9 @@ public:
     void removeAt(size_t position);
 
     const std::vector<QueuedParameterChange>& entries() const { return entries_; }
-    // The parameter whose queued change applyDue is setting right now (its listeners run inside
-    // that); null otherwise. Meaningful on the thread that applies the queue only.
-    // called on the audio thread; no allocation
-    const ParameterProperty* applying() const { return applying_; }
 
 private:
     std::vector<QueuedParameterChange> entries_;
-    const ParameterProperty* applying_ = nullptr;
 };
 
 } // namespace Tarsel

@@ -1,5 +1,6 @@
 #include "framework/TarselOS.h"
 
+#include "framework/HostChangeScope.h"
 #include "framework/PluginEditor.h"
 #include "framework/ProcessBlock.h"
 
@@ -166,7 +167,12 @@ void TarselOS::reset()
 
 void TarselOS::beginEdit(ParameterProperty* parameter)
 {
-    if (parameter && parameter->isAutomatable() && host)
+    if (!parameter)
+        return;
+    if (openGestures.fetch_add(1, std::memory_order_acq_rel) == 0)
+        gestureThread.store(std::this_thread::get_id(), std::memory_order_release);
+    parameter->editorGestureBegins();
+    if (parameter->isAutomatable() && host)
         host->beginEdit(parameter->getIndex());
 }
 
@@ -178,7 +184,15 @@ void TarselOS::beginEditByIndex(int32_t index)
 
 void TarselOS::endEdit(ParameterProperty* parameter)
 {
-    if (parameter && parameter->isAutomatable() && host)
+    if (!parameter)
+        return;
+    // An end without its begin leaves the count alone.
+    if (parameter->isEditorTouching())
+    {
+        parameter->editorGestureEnds();
+        openGestures.fetch_sub(1, std::memory_order_acq_rel);
+    }
+    if (parameter->isAutomatable() && host)
         host->endEdit(parameter->getIndex());
 }
 
@@ -186,6 +200,16 @@ void TarselOS::endEditByIndex(int32_t index)
 {
     if (host)
         host->endEdit(index);
+}
+
+bool TarselOS::isEditorsEdit(const ParameterProperty* parameter) const
+{
+    if (!parameter)
+        return false;
+    if (HostChangeScope::isApplying())
+        return HostChangeScope::isEditorsEdit(parameter);
+    return parameter->isEditorTouching() && openGestures.load(std::memory_order_acquire) > 0 &&
+           gestureThread.load(std::memory_order_acquire) == std::this_thread::get_id();
 }
 
 void TarselOS::automate(ParameterProperty* parameter)

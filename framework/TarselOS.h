@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 namespace Tarsel
@@ -87,13 +88,21 @@ public:
     // suspend, then resume.
     virtual void reset();
 
-    // Edit gestures and automation reach the host only for automatable parameters.
+    // The editor's edit gestures: each is counted on its parameter, on the thread it began on,
+    // then reaches the host (only for automatable parameters), as does its automation.
     virtual void beginEdit(ParameterProperty* parameter);
     virtual void beginEditByIndex(int32_t index);
     virtual void endEdit(ParameterProperty* parameter);
     virtual void endEditByIndex(int32_t index);
     virtual void automate(ParameterProperty* parameter);
     virtual void automateByIndex(int32_t index, float normalized);
+    // Whether the calling thread's change of the parameter is an edit of the plug-in's editor,
+    // one that may move others with it: made inside a gesture of that parameter on the thread
+    // of the editor's gestures while no host's value is applied there, or the host handing back
+    // the editor's edit (HostChangeScope). A host's automation, undo, controls and loads, and
+    // whatever the plug-in changes itself, set their parameter alone.
+    // called on any thread; no allocation
+    bool isEditorsEdit(const ParameterProperty* parameter) const;
 
     // A bypassed plug-in is a suspended one.
     virtual void setBypass(bool on);
@@ -155,6 +164,10 @@ protected:
 
 private:
     ParameterQueue parameterQueue_;
+    // The editor's open gestures, and the thread they began on (the host's user-interface
+    // thread).
+    std::atomic<int32_t> openGestures{0};
+    std::atomic<std::thread::id> gestureThread{};
 };
 
 } // namespace Tarsel

@@ -128,7 +128,10 @@ AAX_Result Tarsel_AAX_Wrapper::UpdateParameterNormalizedValue(AAX_CParamID id, d
     {
         if (Tarsel::ParameterProperty* parameter = plugin->getPropertyByName(id))
         {
-            HostChangeScope fromHost(this, parameter);
+            // The host hands back what the editor is editing, as its own way of taking edits.
+            const auto origin = parameter->isEditorTouching() ? Tarsel::HostChangeScope::Origin::Editor
+                                                              : Tarsel::HostChangeScope::Origin::Host;
+            Tarsel::HostChangeScope fromHost(parameter, origin);
             parameter->setNormalizedValue(float(normalized));
         }
         else if (!bypassParameter && std::strcmp(id, kMasterBypassID) == 0)
@@ -151,7 +154,7 @@ void Tarsel_AAX_Wrapper::noteHostHolds(AAX_CParamID id)
 
 void Tarsel_AAX_Wrapper::parameterChanged(Tarsel::ParameterProperty* property)
 {
-    if (HostChangeScope::isHostsOwn(this, property))
+    if (Tarsel::HostChangeScope::isHostsValue(property))
         edits.hostChanged(property);
     else if (!edits.parameterChanged(property))
         tellHostOfPluginChange(property);

@@ -61,8 +61,9 @@ public:
     // The plug-in brings texts that follow the host's state up to date first.
     AAX_Result GetParameterValueString(AAX_CParamID id, AAX_IString* text) const override;
     // The host settles a parameter: the framework parameter takes the value as the host's own
-    // change, unless the update restores the state chunk (which restores the plug-in itself) or
-    // echoes a value the plug-in handed the host on this thread (which the plug-in has).
+    // change (which moves no other), or as the editor's edit where the editor touches the
+    // parameter; unless the update restores the state chunk (which restores the plug-in itself)
+    // or echoes a value the plug-in handed the host on this thread (which the plug-in has).
     AAX_Result UpdateParameterNormalizedValue(AAX_CParamID id, double normalized,
                                               AAX_EUpdateSource source) override;
     AAX_Result ResetFieldData(AAX_CFieldIndex field, void* data, uint32_t size) const override;
@@ -117,12 +118,10 @@ private:
     void tellHostOfPluginChange(Tarsel::ParameterProperty* property);
     // Takes what the AAX parameter of the identifier now holds as what the host holds.
     void noteHostHolds(AAX_CParamID id);
-    // Marks of the calling thread: applying the host's update of one parameter, the only change
-    // that is the host's own; or handing the host a value of ours, which the host may answer at
+    // Marks the calling thread as handing the host a value of ours, which the host may answer at
     // once with an update of the same value. Another thread's update meanwhile is the host's
-    // news and is applied.
+    // news and is applied, under Tarsel::HostChangeScope.
     struct ForwardingTag;
-    using HostChangeScope = Tarsel::HostChangeScope<Tarsel_AAX_Wrapper>;
     using ForwardingScope = Tarsel::ThreadScopeMark<Tarsel_AAX_Wrapper, ForwardingTag>;
     static constexpr int32_t kNoLatencyTold = INT32_MIN;
 

@@ -59,7 +59,7 @@ public:
     CTarselVST2_Editor* getEditorWindow() const { return editorWindow.get(); }
 
     // Tarsel::ParameterChangeListener: the echo of a parameter change to the host; within the
-    // editor's gestures the edits report it.
+    // editor's gestures the edits report it; a value the host's own load brought is only noted.
     // called on the audio thread too; no allocation
     void parameterChanged(Tarsel::ParameterProperty* property) override;
 
@@ -178,18 +178,18 @@ private:
     intptr_t tellHostTextsChanged();
     // A latency the host has not been told yet goes into the record, with audioMasterIOChanged.
     void reportLatencyChange();
-    // What the calling thread is doing for this adapter: applying the host's own change of one
-    // parameter (setParameter, or a block applying the host's queued changes), which is not told
-    // back; or telling the host of a change inside audioMasterAutomate, where the host's
-    // setParameter on that thread is the echo of what it is told. Whatever else the plug-in
-    // changes meanwhile (the partners a link moves) is its own change, told as every other.
-    // The marks belong to the thread that set them: another thread's change is never the host's
-    // doing through them.
-    using HostChangeScope = Tarsel::HostChangeScope<TarselVST>;
-    struct QueuedChangesTag;
-    using QueuedChangesScope = Tarsel::ThreadScopeMark<TarselVST, QueuedChangesTag>;
+    // What the calling thread is doing for this adapter: telling the host of a change inside
+    // audioMasterAutomate, where the host's setParameter on that thread is the echo of what it
+    // is told; or loading the host's state or program (effSetChunk, effSetProgram), which is no
+    // edit: the host reads the values it brings after one audioMasterUpdateDisplay at its end.
+    // The host's own change of a parameter (setParameter, a block applying its queued changes)
+    // is marked by Tarsel::HostChangeScope and not told back; whatever else the plug-in changes
+    // meanwhile (what a listener sets) is its own, told as every other. The marks belong to the
+    // thread that set them: another thread's change is never the host's doing through them.
     struct AutomateTag;
     using AutomateScope = Tarsel::ThreadScopeMark<TarselVST, AutomateTag>;
+    struct HostLoadTag;
+    using HostLoadScope = Tarsel::ThreadScopeMark<TarselVST, HostLoadTag>;
     // What the host read of the record's latency and channels when it got it, or was told since.
     struct IoShape
     {

@@ -30,7 +30,7 @@ void TarselVST::setParameter(int32_t index, float normalized)
     Tarsel::ParameterProperty* parameter = plugin->getParameter(index);
     if (!parameter)
         return;
-    HostChangeScope hostsOwn(this, parameter);
+    Tarsel::HostChangeScope hostsOwn(parameter);
     bool waitsForGrid = false;
     {
         QueueHold queue(queueInUse);
@@ -55,20 +55,26 @@ void TarselVST::parameterChanged(Tarsel::ParameterProperty* property)
 {
     if (!property)
         return;
+    // A value the host's own load brought: it reads them all once the load is complete.
+    if (HostLoadScope::isInside(this))
+    {
+        hostHolds.note(property->getIndex(), property->getNormalizedValue());
+        displayUpdateOwed.store(true);
+        return;
+    }
     if (TextRequestScope::isInside(this))
     {
         displayUpdateOwed.store(true);
         return;
     }
-    // The host's queued change reaching its grid line in a block: its value is the one the host
-    // set.
-    const bool hostsQueued =
-        QueuedChangesScope::isInside(this) && plugin->parameterQueue().applying() == property;
-    if (hostsQueued)
-        hostHolds.note(property->getIndex(), property->getNormalizedValue());
-    const bool hostsOwn = hostsQueued || HostChangeScope::isHostsOwn(this, property);
+    // The host's own change, set at once or queued to its grid line: the value is the one the
+    // host set.
+    const bool hostsOwn = Tarsel::HostChangeScope::isHostsValue(property);
     if (hostsOwn)
+    {
+        hostHolds.note(property->getIndex(), property->getNormalizedValue());
         edits.hostChanged(property);
+    }
     if (hostHolds.holds(*property))
     {
         // The host's own value is no news at all; any other at most changed its text.
@@ -81,8 +87,8 @@ void TarselVST::parameterChanged(Tarsel::ParameterProperty* property)
         return;
     if (!property->isAutomatable() || property->getIndex() < 0)
         return;
-    // The plug-in's change, also one it made with the host's (a link's partners), or the host's
-    // own parameter moved on by the plug-in: the host hears the value it now has.
+    // The plug-in's change (a load made in its editor, what a listener sets), or the host's own
+    // parameter moved on by the plug-in: the host hears the value it now has.
     hostPerformEdit(property->getIndex(), property->getNormalizedValue());
 }
 
@@ -149,9 +155,15 @@ intptr_t TarselVST::getParameterProperties(int32_t index, Vst2::ParameterPropert
 
 intptr_t TarselVST::setProgram(intptr_t program)
 {
-    if (plugin && program >= std::numeric_limits<int32_t>::min() &&
-        program <= std::numeric_limits<int32_t>::max())
+    if (!plugin || program < std::numeric_limits<int32_t>::min() || program > std::numeric_limits<int32_t>::max())
+        return 0;
+    {
+        HostLoadScope hostsLoad(this);
         plugin->setProgram(int32_t(program));
+    }
+    // The values the program brought are read after them.
+    reportOwedDisplayUpdate();
+    reportLatencyChange();
     return 0;
 }
 
@@ -205,6 +217,7 @@ intptr_t TarselVST::setChunk(bool isPreset, intptr_t size, const void* data)
     // its block. A refused chunk leaves the queue as it was.
     bool taken = false;
     {
+        HostLoadScope hostsLoad(this);
         QueueHold queue(queueInUse);
         taken = isPreset ? plugin->setChunk(data, int32_t(size)) : plugin->setBankChunk(data, int32_t(size));
         if (taken && queue.held())

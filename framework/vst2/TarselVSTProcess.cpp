@@ -15,7 +15,6 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <optional>
 
 namespace
 {
@@ -231,12 +230,7 @@ void TarselVST::processReplacing(float** inputs, float** outputs, int32_t sample
     // Queued changes are applied between sub-blocks only while the quantise grid is on;
     // otherwise setParameter has set them already.
     const bool applyQueued = ownsQueue && plugin->getParameterQuantize() != -1;
-    {
-        std::optional<QueuedChangesScope> hostsQueue;
-        if (applyQueued)
-            hostsQueue.emplace(this);
-        Tarsel::processSubBlocks(*plugin, block, plugin->getMaxSubBlockSize(), applyQueued, sampleRate);
-    }
+    Tarsel::processSubBlocks(*plugin, block, plugin->getMaxSubBlockSize(), applyQueued, sampleRate);
     if (ownsQueue)
         plugin->clearParameterQueue();
 

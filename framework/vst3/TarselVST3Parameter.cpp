@@ -1,5 +1,6 @@
 #include "framework/vst3/TarselVST3Parameter.h"
 
+#include "framework/HostChangeScope.h"
 #include "framework/ParameterValueText.h"
 #include "framework/vst3/Vst3TextConversion.h"
 #include "platform/vst3/Vst3Text.h"
@@ -48,6 +49,8 @@ bool TarselVST3Parameter::fromString(const char16_t* text, double& normalized)
     if (!Vst3::parseNumber16(text, plain))
         return false;
     normalized = property->toNormalized(plain);
+    // A value typed in the host's own controls: the host's change of this parameter alone.
+    Tarsel::HostChangeScope hostsOwn(property);
     property->setValue(float(plain));
     return true;
 }

@@ -1,8 +1,10 @@
-// What the plug-in changes itself inside processing (parameters that follow one the host moved,
+// What the plug-in changes itself inside processing (whatever a listener of the host's change sets,
 // texts that follow the tempo) reaches the host as the output parameter changes of that process
 // call, once per parameter with the value it ended with: the component handler is for the
 // user-interface thread only, and a host that took every step would hold one that was passed.
+// The host's own changes move no other parameter (the envelope links act on editor edits only).
 
+#include "framework/HostChangeScope.h"
 #include "framework/HostRounding.h"
 #include "framework/ParameterProperty.h"
 #include "framework/ProcessBlock.h"
@@ -44,7 +46,7 @@ void Tarsel_VST3::reportProcessChange(Tarsel::ParameterProperty* property)
     if (!outputChanges || !plugin || !property->isAutomatable())
         return;
     // The host's own change being applied is no news to it.
-    if (plugin->parameterQueue().applying() == property)
+    if (Tarsel::HostChangeScope::isHostsValue(property))
         return;
     const int32_t index = property->getIndex();
     TarselVST3Parameter* parameter = index >= 0 ? pluginParameter(Vst3::ParamID(index)) : nullptr;
@@ -59,8 +61,8 @@ void Tarsel_VST3::reportProcessChange(Tarsel::ParameterProperty* property)
     if (change.offset == ProcessChange::kNone)
         processChangeOrder.push_back(Vst3::ParamID(index)); // within the room reserved for all
     change.offset = offset;
-    // A link answering the host's change sets values it does not change too.
-    change.unprompted = change.unprompted || plugin->parameterQueue().applying() == nullptr;
+    // A listener answering the host's change may set values again that it does not change.
+    change.unprompted = change.unprompted || !Tarsel::HostChangeScope::isApplying();
 }
 
 void Tarsel_VST3::holdHostValues()

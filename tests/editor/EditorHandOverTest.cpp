@@ -1,5 +1,5 @@
-// What reaches the effect's open editor from other threads: host automation and the effect's own
-// changes on the audio thread, tempo changes, restored time bases and detection modes. The
+// What reaches the effect's open editor from other threads: host automation, the links an edit
+// handed back there moves, tempo changes, restored time bases and detection modes. The
 // views are never called on those threads; the next idle shows every change.
 
 #include "EffectEditorRig.h"
@@ -8,6 +8,7 @@
 #include "editor/EnvTimeOptionMenu.h"
 #include "editor/TimeBase.h"
 #include "effect/YUF_GQO_Parameters.h"
+#include "framework/HostChangeScope.h"
 #include "framework/ParameterViewRelay.h"
 #include "gui/controls/VeskAnimKnob.h"
 
@@ -41,7 +42,7 @@ TEST(EditorHandOver, HostAutomationOnAnotherThreadMovesTheKnobAtTheNextIdle)
     EXPECT_FLOAT_EQ(knob->getValue(), attack->getNormalizedValue());
 }
 
-TEST(EditorHandOver, TheEffectsOwnLinkMovesOnTheAudioThreadShowAtTheNextIdle)
+TEST(EditorHandOver, ALinkMovedOnAnotherThreadShowsAtTheNextIdle)
 {
     EffectEditorRig rig;
     ASSERT_TRUE(rig.open());
@@ -51,8 +52,17 @@ TEST(EditorHandOver, TheEffectsOwnLinkMovesOnTheAudioThreadShowAtTheNextIdle)
     ASSERT_NE(highAttack, nullptr);
     const float before = highAttack->getValue();
 
+    // While the editor touches the low attack, a host hands its edit back on another thread (as
+    // an AAX host does): the edit links there.
     Tarsel::ParameterProperty* lowAttack = rig.parameter(kParamAttackTime);
-    onAnotherThread([&] { lowAttack->setNormalizedValue(before < 0.5f ? 0.9f : 0.1f); });
+    rig.frame()->beginEdit(lowAttack);
+    onAnotherThread(
+        [&]
+        {
+            Tarsel::HostChangeScope handBack(lowAttack, Tarsel::HostChangeScope::Origin::Editor);
+            lowAttack->setNormalizedValue(before < 0.5f ? 0.9f : 0.1f);
+        });
+    rig.frame()->endEdit(lowAttack);
     EXPECT_EQ(highAttack->getValue(), before);
     rig.editor->idle();
     EXPECT_FLOAT_EQ(highAttack->getValue(), rig.parameter(kParamAttackTimeHi)->getNormalizedValue());

@@ -1,6 +1,6 @@
 #pragma once
 // Short ways into the ducking effect for tests: its chunk out and in, a parameter's plain value
-// by id.
+// by id, set plainly or as the editor edits it.
 
 #include "effect/YUF_GQO.h"
 
@@ -26,7 +26,18 @@ inline float value(CYUF_GQO& effect, int32_t id)
     return effect.getPropertyById(id)->getValue();
 }
 
+// A change as the plug-in itself or a host makes it: that parameter alone.
 inline void set(CYUF_GQO& effect, int32_t id, float v)
 {
     effect.getPropertyById(id)->setValue(v);
+}
+
+// A change as the editor's controls make it, one gesture around it: the envelope links act on it.
+inline void edit(CYUF_GQO& effect, int32_t id, float v)
+{
+    Tarsel::ParameterProperty* parameter = effect.getPropertyById(id);
+    effect.beginEdit(parameter);
+    parameter->setValue(v);
+    effect.automate(parameter);
+    effect.endEdit(parameter);
 }

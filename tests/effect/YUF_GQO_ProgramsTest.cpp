@@ -1,3 +1,4 @@
+#include "effect/EffectAccess.h"
 #include "effect/YUF_GQO.h"
 
 #include "core/ScopedEnvironment.h"
@@ -172,9 +173,9 @@ TEST(EffectPrograms, ResetToInitPreset)
     EXPECT_FLOAT_EQ(effect.getPropertyById(kParamEnvHold)->getValue(), envHold);
     EXPECT_FLOAT_EQ(effect.getPropertyById(kParamClickFilter)->getValue(), clickFilter);
 
-    // The link-suppressed flag is clear again: linked envelopes copy once more.
+    // The links rest no more: linked envelopes copy the editor's edits once more.
     effect.getPropertyById(kParamLinkEnvelopes)->setValue(1.0f);
-    effect.getPropertyById(kParamStrength)->setValue(0.5f);
+    edit(effect, kParamStrength, 0.5f);
     EXPECT_FLOAT_EQ(effect.getPropertyById(kParamStrengthHi)->getValue(), 0.5f);
 }
 

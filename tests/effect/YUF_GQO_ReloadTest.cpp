@@ -260,7 +260,7 @@ TEST(YUF_GQO_Reload, LinkedBandsComeBackAsSavedAndKeepLinkingAlike)
     CYUF_GQO original(nullptr);
     set(original, kParamStrengthHi, 0.5f);
     set(original, kParamHoldTimeHi, 80.0f);
-    set(original, kParamAttackTime, 10.0f); // LINKTIMES: the hold gives the attack its 10 ms
+    edit(original, kParamAttackTime, 10.0f); // LINKTIMES: the hold gives the attack its 10 ms
     set(original, kParamLinkEnvelopes, 1.0f);
     const Bytes state = chunkOf(original);
 
@@ -272,7 +272,7 @@ TEST(YUF_GQO_Reload, LinkedBandsComeBackAsSavedAndKeepLinkingAlike)
     // The link memory holds the restored values: the next attack change trades the same hold
     // and is copied to the other band the same way.
     for (CYUF_GQO* effect : {&original, &restored})
-        set(*effect, kParamAttackTime, 25.0f);
+        edit(*effect, kParamAttackTime, 25.0f);
     for (int32_t id = 0; id < kParamCount; ++id)
         EXPECT_EQ(value(restored, id), value(original, id)) << "parameter " << id;
     EXPECT_EQ(value(restored, kParamHoldTime), value(restored, kParamHoldTimeHi));
