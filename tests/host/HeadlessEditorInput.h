@@ -40,17 +40,19 @@ public:
             moveTo(dy);
         release();
     }
-    void press(Vesk::CView* view, int buttons = kMouseLeft)
+    void press(Vesk::CView* view, int buttons = kMouseLeft) { pressAt(centreOf(view), buttons); }
+    // The button goes down at a point of the window (window pixels).
+    void pressAt(CPoint2D at, int buttons = kMouseLeft)
     {
-        start = centreOf(view);
+        start = at;
         held = buttons;
         last = start;
         window->mouseDown(start.x, start.y, held);
     }
-    // The held pointer, up by dy from where it went down.
-    void moveTo(double dy)
+    // The held pointer, up by dy (and right by dx) from where it went down.
+    void moveTo(double dy, double dx = 0.0)
     {
-        last = CPoint2D{start.x, start.y - dy};
+        last = CPoint2D{start.x + dx, start.y - dy};
         window->mouseMoved(last.x, last.y, held);
     }
     void release() { window->mouseUp(last.x, last.y, held); }
@@ -58,6 +60,29 @@ public:
     {
         press(view, buttons);
         release();
+    }
+    // A click at a point of the window (window pixels).
+    void clickAt(double x, double y, int buttons = kMouseLeft)
+    {
+        window->mouseDown(x, y, buttons);
+        window->mouseUp(x, y, buttons & ~kMouseDoubleClick);
+    }
+    // A double click on a text field opens it for typing.
+    void doubleClick(Vesk::CView* view)
+    {
+        const CPoint2D at = centreOf(view);
+        clickAt(at.x, at.y, kMouseLeft | kMouseDoubleClick);
+    }
+    // Types the text into the open text field (its whole text selected at first), then Return;
+    // false when no field took the keys.
+    bool type(const char* text)
+    {
+        for (const char* c = text; *c; ++c)
+        {
+            if (!window->keyDown(KeyStroke{*c, 0, 0}))
+                return false;
+        }
+        return window->keyDown(KeyStroke{0, 4, 0});
     }
     Vesk::CHeadlessFrame* headless() const { return window; }
 

@@ -1,7 +1,9 @@
 #pragma once
 // What Qtractor keeps of a VST 2 plug-in, kept as Qtractor keeps it: a view of its own of every
-// parameter (read when it creates the plug-in), an undo step for every audioMasterAutomate (from
-// the value its view held to the one it is told), every value read again on
+// parameter (read when it creates the plug-in), an undo step for every change its user makes in
+// that view and for every audioMasterAutomate (from the value its view held to the one it is
+// told, also one that arrives while an undo is being applied: it is filed as a new step, so an
+// undo that sets off a report never gets past it), every value read again on
 // audioMasterUpdateDisplay, and sessions that store the plug-in's state beside each value in six
 // significant digits, which it sets again after the state when it opens one.
 
@@ -61,7 +63,8 @@ public:
     QtractorView(const QtractorView&) = delete;
     QtractorView& operator=(const QtractorView&) = delete;
 
-    // The host's own change (its parameter view, its automation), on the calling thread.
+    // The host's own change that makes no undo step (its automation playing back, a session it
+    // opens, an undo), on the calling thread.
     void set(int32_t index, float value)
     {
         {
@@ -70,6 +73,15 @@ public:
             setByHost.insert(index);
         }
         host.setParameter(index, value);
+    }
+    // The user's change in the host's own parameter view, on the calling thread: an undo step.
+    void edit(int32_t index, float value)
+    {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            steps.push_back({index, values[size_t(index)], value});
+        }
+        set(index, value);
     }
 
     float shows(int32_t index) const
@@ -99,21 +111,25 @@ public:
         setByHost.clear();
     }
 
-    // Undoes the steps from the one numbered from on, the newest first: each sets the value its
-    // step began with. What the plug-in tells meanwhile makes no step of its own.
-    void undoBackTo(size_t from)
+    size_t stepCount() const
     {
-        std::vector<UndoStep> walk;
+        std::lock_guard<std::mutex> hold(lock);
+        return steps.size();
+    }
+    // Edit > Undo: the newest step goes and its parameter is set to the value the step began
+    // with. What the plug-in tells meanwhile is filed as a new step. False when there is none.
+    bool undo()
+    {
+        UndoStep step{};
         {
             std::lock_guard<std::mutex> hold(lock);
-            walk.assign(steps.begin() + long(from), steps.end());
-            steps.resize(from);
-            undoing = true;
+            if (steps.empty())
+                return false;
+            step = steps.back();
+            steps.pop_back();
         }
-        for (auto step = walk.rbegin(); step != walk.rend(); ++step)
-            set(step->index, step->before);
-        std::lock_guard<std::mutex> hold(lock);
-        undoing = false;
+        set(step.index, step.before);
+        return true;
     }
 
     SavedSession save()
@@ -143,8 +159,7 @@ private:
     void told(const Call& call)
     {
         std::lock_guard<std::mutex> hold(lock);
-        if (!undoing)
-            steps.push_back({call.index, values[size_t(call.index)], call.opt});
+        steps.push_back({call.index, values[size_t(call.index)], call.opt});
         values[size_t(call.index)] = call.opt;
     }
 
@@ -163,7 +178,6 @@ private:
     std::vector<float> values;
     std::vector<UndoStep> steps;
     std::set<int32_t> setByHost;
-    bool undoing = false;
 };
 
 } // namespace qtractor

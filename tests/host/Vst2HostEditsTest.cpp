@@ -129,16 +129,19 @@ struct Scene
     }
 };
 
-// A load (a state, a bank, a program, Init Preset) is told once it is complete: each parameter
-// whose final value differs from the one the host shows gets one edit with that value; no other
-// parameter gets one, and no edit carries a value passed on the way (defaults, the top split
-// frequency). The parameters a case names must change, so that the case shows real edits.
+// A load the user makes in the editor (a preset file, Init Preset) is told once it is complete:
+// each parameter whose final value differs from the one the host shows gets one edit with that
+// value; no other parameter gets one, and no edit carries a value passed on the way (defaults,
+// the top split frequency). A load of the host's own (a state, a bank, a program) is no edit at
+// all: the host reads its values after one audioMasterUpdateDisplay at the end of the call. The
+// parameters a case names must change, so that the case shows real changes.
 struct Load
 {
     const char* name;
     void (*prepare)(Scene&);
     void (*load)(Scene&);
     std::vector<int32_t> changed = {};
+    bool byHost = true;
 };
 
 void PrintTo(const Load& load, std::ostream* out)
@@ -199,7 +202,8 @@ const Load kLoads[] = {
      // What choosing the file in the editor's preset browser runs.
      [](Scene& scene)
      { EXPECT_TRUE(effectOf(scene.host)->getPresetStore().loadPresetFile(scene.presetFile.c_str())); },
-     {kSplitIndex, kStrengthIndex}},
+     {kSplitIndex, kStrengthIndex},
+     false},
     {"InitPreset",
      [](Scene& scene)
      {
@@ -208,7 +212,8 @@ const Load kLoads[] = {
      },
      // What the editor's "Init Preset" runs.
      [](Scene& scene) { effectOf(scene.host)->resetToInitPreset(); },
-     {kSplitIndex, kStrengthIndex}},
+     {kSplitIndex, kStrengthIndex},
+     false},
     {"TheHostsProgramChange", [](Scene& scene) { scene.view.set(kSplitIndex, 0.2f); },
      [](Scene& scene) { scene.host.dispatch(Vst2::effSetProgram, 0, 0); }},
 };
@@ -217,7 +222,7 @@ class Loads : public Session, public ::testing::WithParamInterface<Load>
 {
 };
 
-TEST_P(Loads, TellEachChangedParameterOnceWithItsFinalValue)
+TEST_P(Loads, TellWhatTheHostDoesNotHoldOnceItIsComplete)
 {
     HostView view(host);
     Scene scene{host, view, {}, {}};
@@ -238,10 +243,21 @@ TEST_P(Loads, TellEachChangedParameterOnceWithItsFinalValue)
         for (const Call& call : edits)
             if (call.index == index)
                 told.push_back(call.opt);
-        if (final == before[size_t(index)])
-            EXPECT_TRUE(told.empty()) << "a value the host shows, or one passed on the way";
+        if (final == before[size_t(index)] || GetParam().byHost)
+            EXPECT_TRUE(told.empty()) << "a value the host shows, one passed on the way, or its own load's";
         else
             EXPECT_EQ(told, std::vector<float>{final});
+    }
+    if (GetParam().byHost)
+    {
+        // The values are read again as the host's load ends, after them: once, where any changed.
+        const std::vector<Call> updates = host.callsOf(Vst2::audioMasterUpdateDisplay, from);
+        EXPECT_LE(updates.size(), 1u);
+        if (!GetParam().changed.empty())
+        {
+            ASSERT_EQ(updates.size(), 1u);
+            EXPECT_EQ(updates[0].insideRequest, Vst2::effSetChunk);
+        }
     }
     view.expectInStep();
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The values a VST 2 host shows of its plug-in, kept as a host keeps them: what it read when it
 // loaded the plug-in, then what it set and what it was told since, through the host double's
-// record of the plug-in's calls.
+// record of the plug-in's calls, and every value read again where it was asked to
+// (audioMasterUpdateDisplay).
 
 #include "Vst2TimelineHost.h"
 
@@ -46,6 +47,9 @@ public:
         for (; seen < host.calls.size(); ++seen)
         {
             const Call& call = host.calls[seen];
+            if (call.opcode == Vst2::audioMasterUpdateDisplay)
+                for (int32_t i = 0; i < int32_t(values.size()); ++i)
+                    values[size_t(i)] = host.parameter(i);
             if (call.opcode != Vst2::audioMasterAutomate)
                 continue;
             EXPECT_NE(values[size_t(call.index)], call.opt)
