@@ -20,26 +20,38 @@ done
 as_root() { if [[ $(id -u) -eq 0 ]]; then "$@"; else sudo "$@"; fi; }
 
 # Another package run may hold the package manager's locks (a fresh machine runs its unattended
-# upgrades at boot): apt-get waits for it, saying so, for up to APT_LOCK_WAIT seconds before it
-# gives up with its own error.
+# upgrades at boot): apt-get waits for it for up to APT_LOCK_WAIT seconds before it gives up with
+# its own error, and setup says so once, as the wait begins.
 lock_wait=${APT_LOCK_WAIT:-600}
+lock_notice="setup: another package run holds the package manager's lock; waiting up to ${lock_wait}s"
+# apt-get's output line by line, its repeated waiting notices turned into one line of ours.
+announce_lock_wait() {
+  local said_mark=$1 line
+  while IFS= read -r line || [[ -n $line ]]; do
+    if [[ $line == *"Could not get lock"* ]]; then
+      [[ -e $said_mark ]] || { echo "$lock_notice"; : >"$said_mark"; }
+    else
+      printf '%s\n' "$line"
+    fi
+  done
+}
 apt_get() {
-  local deadline=$((SECONDS + lock_wait)) said=0 status errors
+  local deadline=$((SECONDS + lock_wait)) status errors said_mark
   errors=$(mktemp)
+  said_mark=$(mktemp -u)
   while :; do
     status=0
-    # The dpkg lock apt-get waits for itself; the package lists' lock it does not.
-    as_root apt-get -o DPkg::Lock::Timeout="$lock_wait" "$@" 2>"$errors" || status=$?
+    # The dpkg lock apt-get waits for itself, saying so on its output (not with -qq); the package
+    # lists' lock it does not wait for: its error, kept for a failure, has the call tried again.
+    as_root apt-get -q -o DPkg::Lock::Timeout="$lock_wait" "$@" 2>"$errors" | announce_lock_wait "$said_mark" ||
+      status=$?
     if ((status != 0)) && grep -q "Could not get lock" "$errors" && ((SECONDS < deadline)); then
-      if ((said == 0)); then
-        echo "setup: another package run holds the package manager's lock; waiting up to ${lock_wait}s"
-        said=1
-      fi
+      [[ -e $said_mark ]] || { echo "$lock_notice"; : >"$said_mark"; }
       sleep 5
       continue
     fi
     cat "$errors" >&2
-    rm -f "$errors"
+    rm -f "$errors" "$said_mark"
     return "$status"
   done
 }
@@ -47,8 +59,8 @@ apt_get() {
 if ((${#missing[@]})); then
   echo "setup: installing ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
-  apt_get update -qq
-  apt_get install -y -qq --no-install-recommends "${missing[@]}"
+  apt_get update
+  apt_get install -y --no-install-recommends "${missing[@]}"
 fi
 
 # A comma-decimal locale: the tests prove number texts ignore the C locale.
