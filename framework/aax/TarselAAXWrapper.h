@@ -4,10 +4,11 @@
 // bypass when the plug-in has no "kBypass" or "Bypass" of its own); it carries host parameter
 // updates into the framework parameters, keeps the plug-in's state as the chunk 'zNOR', answers
 // the plug-in's host requests and hands its own address to the process procedures through the
-// instance context. The editor's gestures reach the host as touches, values and releases, and a
-// parameter that a gesture changes through a link gets a touch and release of its own. Every
-// other change the plug-in makes (a partner a link moves after the host's update, a load's final
-// values) is asked of the host as a value, unless the host already holds it.
+// instance context. The host's update of a parameter moves that parameter alone, unless it hands
+// back what the editor is touching, which is the editor's edit. The editor's gestures reach the
+// host as touches, values and releases, and a parameter that a gesture changes through a link
+// gets a touch and release of its own. Every other change the plug-in makes (a load's final
+// values, what a listener sets) is asked of the host as a value, unless the host already holds it.
 //
 // Threads: the host calls everything here outside the process procedures; the procedures reach
 // the plug-in through the context on the host's real-time thread. No lock is taken: any
