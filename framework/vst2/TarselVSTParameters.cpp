@@ -31,18 +31,18 @@ void TarselVST::setParameter(int32_t index, float normalized)
     if (!parameter)
         return;
     Tarsel::HostChangeScope hostsOwn(parameter);
+    // The host holds what it set, also while the change waits for its grid line. Known before
+    // anyone hears of it: a link step of the plug-in's on another thread that sets the parameter
+    // again meanwhile is no news to the host.
+    hostHolds.note(index, parameter->normalizedValueAfterSetting(normalized));
     bool waitsForGrid = false;
     {
         QueueHold queue(queueInUse);
         if (queue.held())
             waitsForGrid = plugin->queueParameterChange(parameter, normalized, 0);
     }
-    if (waitsForGrid)
-        return;
-    // Known before anyone hears of it: a link step of the plug-in's on another thread that sets
-    // the parameter again meanwhile is no news to the host.
-    hostHolds.note(index, parameter->normalizedValueAfterSetting(normalized));
-    parameter->setNormalizedValue(normalized);
+    if (!waitsForGrid)
+        parameter->setNormalizedValue(normalized);
 }
 
 float TarselVST::getParameter(int32_t index)
@@ -67,14 +67,11 @@ void TarselVST::parameterChanged(Tarsel::ParameterProperty* property)
         displayUpdateOwed.store(true);
         return;
     }
-    // The host's own change, set at once or queued to its grid line: the value is the one the
-    // host set.
+    // The host's own change, set at once or queued to its grid line: setParameter noted the
+    // value the host set.
     const bool hostsOwn = Tarsel::HostChangeScope::isHostsValue(property);
     if (hostsOwn)
-    {
-        hostHolds.note(property->getIndex(), property->getNormalizedValue());
         edits.hostChanged(property);
-    }
     if (hostHolds.holds(*property))
     {
         // The host's own value is no news at all; any other at most changed its text.

@@ -1,7 +1,8 @@
 #pragma once
-// A link as the effect's two bands have one: while it lives, the follower takes the leader's
-// normalised value whenever the leader changes. And an editor's drag, for the gestures that move
-// a linked parameter.
+// A listener that moves one parameter after another, whoever changed it (the effect's band link
+// does so for its editor's edits): while it lives, the follower takes the leader's normalised
+// value whenever the leader changes. And an editor's drag, for the gestures that move a linked
+// parameter.
 
 #include "framework/ParameterProperty.h"
 #include "framework/TarselOS.h"

@@ -184,6 +184,30 @@ TEST(TarselVSTParameters, TheHostsOwnChangeIsNotToldBackButWhatItSetsOffIsOnceWi
     }
 }
 
+TEST(TarselVSTParameters, TheHostsOwnParameterMovedOnByAListenerIsToldTheValueItEndsWith)
+{
+    // A listener holds Frequency (2) at most at the middle, on whatever thread sets it.
+    struct AtMostHalf : Tarsel::ParameterChangeListener
+    {
+        void parameterChanged(Tarsel::ParameterProperty* changed) override
+        {
+            if (changed->getNormalizedValue() > 0.5f)
+                changed->setNormalizedValue(0.5f);
+        }
+    } atMostHalf;
+    OpenEffect fixture;
+    Vst2::Effect* effect = fixture.effect;
+    fixture.parameter(2).addListener(&atMostHalf, false);
+    effect->setParameter(effect, 2, 0.8f);
+    effect->setParameter(effect, 2, 0.3f);
+    fixture.parameter(2).removeListener(&atMostHalf);
+
+    const std::vector<HostCall> automation = fixture.host.callsOf(Vst2::audioMasterAutomate);
+    ASSERT_EQ(automation.size(), 1u) << "the host's own value is told back";
+    EXPECT_EQ(automation[0].index, 2);
+    EXPECT_FLOAT_EQ(automation[0].opt, 0.5f);
+}
+
 TEST(TarselVSTParameters, AnEditorGestureReachesTheHostOncePerChangeAndALinkedParameterGetsItsOwnEdit)
 {
     // The editor's drag of Frequency (2) in two steps: each step writes the value, then reports it.
