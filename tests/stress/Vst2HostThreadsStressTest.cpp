@@ -1,23 +1,28 @@
 // A VST 2 host's threads at once through the built module's entry point, in the host double that
 // acts as Qtractor: its automation thread calls setParameter while its user-interface thread is
-// inside audioMasterAutomate hearing of a load the user made in the editor, or inside the host's
-// own load of a state; and the plug-in changes a value while the host's setParameter runs on
-// another thread. Each thread's change is applied and reported as the host needs it, whatever the
-// other thread is doing: the host's own change moves that parameter alone and is not told back.
-// Run plainly, under the address sanitizer and (make test-thread) under ThreadSanitizer.
+// inside audioMasterAutomate hearing of a load the user made in the editor, inside the host's own
+// load of a state, or between two steps of the user's drag of a knob; and the plug-in changes a
+// value while the host's setParameter runs on another thread. Each thread's change is applied and
+// reported as the host needs it, whatever the other thread is doing: the host's own change moves
+// that parameter alone and is not told back. Run plainly, under the address sanitizer and
+// (make test-thread) under ThreadSanitizer.
 //
 // Threads meet at latches, never by timing.
 
 #include "OtherThreadAtFirstChange.h"
 
+#include "HiddenDisplay.h"
 #include "core/TempFolder.h"
+#include "host/HeadlessEditorInput.h"
 #include "host/QtractorSession.h"
 #include "host/Vst2HostView.h"
 
 #include "framework/ParameterProperty.h"
+#include "gui/controls/VeskAnimKnob.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <condition_variable>
 #include <functional>
@@ -244,6 +249,97 @@ TEST_F(HostThreads, WhileTheHostLoadsAStateItsChangeOfAnAttackOnAnotherThreadMov
     EXPECT_EQ(host.callsOf(Vst2::audioMasterUpdateDisplay, from).size(), 1u);
     EXPECT_EQ(host.callsOf(Vst2::audioMasterUpdateDisplay, hookedAt).size(), 1u);
     view.expectInStep();
+}
+
+// From attack 0, hold 20 and release 450, the user drags the low attack in the editor while the
+// host's automation thread sets it between two steps.
+TEST_F(HostThreads, TheHostsChangeOfAnAttackTheUserDragsMovesItAloneAndTheDragLinksFromWhereItBegan)
+{
+    host::HiddenDisplay hidden;
+    ASSERT_EQ(host.dispatch(Vst2::effEditOpen, 0, 0, host::kHeadlessParent), 1);
+    HostView view(host);
+    Tarsel::ParameterProperty* attack = effectOf(host)->getParameter(kLowAttackIndex);
+    Tarsel::ParameterProperty* release = effectOf(host)->getParameter(kLowReleaseIndex);
+    Tarsel::ParameterProperty* hold = effectOf(host)->getParameter(kHoldIndex);
+    ASSERT_EQ(attack->getValue(), 0.0f);
+    ASSERT_EQ(hold->getValue(), 20.0f);
+    ASSERT_EQ(release->getValue(), 450.0f);
+    // The link rule counted from where the gesture began: the hold gives the attack its time down
+    // to its 1 ms, the release the rest.
+    const auto expectLinkedTo = [&](const char* when)
+    {
+        SCOPED_TRACE(when);
+        const float a = attack->getValue();
+        EXPECT_FLOAT_EQ(hold->getValue(), std::max(1.0f, 20.0f - a));
+        EXPECT_FLOAT_EQ(release->getValue(), 20.0f - a < 1.0f ? 450.0f - 19.0f : 450.0f);
+    };
+
+    const size_t from = host.calls.size();
+    host::HeadlessEditorInput hand(editorObjectOf(host)->getFrame());
+    hand.press(editorObjectOf(host)->getKeptViews().timeKnobs[0]);
+    hand.moveTo(4.0);
+    ASSERT_GT(attack->getValue(), 0.0f);
+    ASSERT_LT(attack->getValue(), 19.0f) << "the first step within what the hold can give";
+    expectLinkedTo("the first step");
+    view.edits();
+
+    // The host's automation thread sets the attack between two steps; this thread waits for it.
+    const float heldHold = hold->getValue();
+    const float heldRelease = release->getValue();
+    const float attack80ms = float(attack->toNormalized(80.0));
+    const size_t setAt = host.calls.size();
+    std::thread automation([&] { host.setParameter(kLowAttackIndex, attack80ms); });
+    automation.join();
+    EXPECT_NEAR(attack->getValue(), 80.0f, 1e-3f);
+    EXPECT_EQ(hold->getValue(), heldHold);
+    EXPECT_EQ(release->getValue(), heldRelease);
+    EXPECT_TRUE(host.callsOf(Vst2::audioMasterAutomate, setAt).empty())
+        << "the host's own change is told back";
+    view.setElsewhere(kLowAttackIndex, host.parameter(kLowAttackIndex));
+
+    // Past what the hold can give, then back.
+    hand.moveTo(20.0);
+    ASSERT_GT(attack->getValue(), 19.0f);
+    ASSERT_NE(attack->getValue(), 80.0f);
+    expectLinkedTo("past the hold's room");
+    hand.moveTo(8.0);
+    ASSERT_LT(attack->getValue(), 19.0f);
+    expectLinkedTo("back");
+    hand.release();
+
+    // Every report of the band's times lies inside a begin and an end of its own parameter, and
+    // every one of them ended.
+    for (const int32_t index : {kLowAttackIndex, kLowReleaseIndex, kHoldIndex})
+    {
+        SCOPED_TRACE(index);
+        bool open = false;
+        int reports = 0;
+        for (size_t i = from; i < host.calls.size(); ++i)
+        {
+            const Call& call = host.calls[i];
+            if (call.index != index)
+                continue;
+            if (call.opcode == Vst2::audioMasterBeginEdit)
+            {
+                EXPECT_FALSE(open);
+                open = true;
+            }
+            else if (call.opcode == Vst2::audioMasterEndEdit)
+            {
+                EXPECT_TRUE(open);
+                open = false;
+            }
+            else if (call.opcode == Vst2::audioMasterAutomate)
+            {
+                EXPECT_TRUE(open) << "a report outside an edit";
+                ++reports;
+            }
+        }
+        EXPECT_FALSE(open);
+        EXPECT_GT(reports, 0);
+    }
+    view.expectInStep();
+    host.dispatch(Vst2::effEditClose);
 }
 
 } // namespace
