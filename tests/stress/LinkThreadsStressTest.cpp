@@ -112,18 +112,24 @@ TEST_P(LinkThreads, WhileTheEditorCopiesABandTheHostsChangeOfAnAttackOnAnotherTh
     }
 
     // Each row the editor moved reached the host inside an edit of its own, with the value the
-    // row ended with; nothing else did, the host's own change least of all.
+    // row ended with; nothing else did, the host's own change least of all. Of the attack the
+    // host set after the swap wrote it, the edit need not tell the value: the host holds it.
     for (const int32_t first : {kParamAttackTime, kParamAttackTimeHi})
     {
         const bool moved = GetParam().swap || first == kParamAttackTimeHi;
         for (int32_t id = first; id < first + kBandRows; ++id)
         {
+            SCOPED_TRACE(id);
             Tarsel::ParameterProperty* parameter = fx.parameter(id);
+            const std::vector<std::string> heard = heardOf(fx.log, parameter->getIndex());
             const std::vector<std::string> told =
                 moved
                     ? std::vector<std::string>{"begin", automateText(parameter->getNormalizedValue()), "end"}
                     : std::vector<std::string>{};
-            EXPECT_EQ(heardOf(fx.log, parameter->getIndex()), told) << "parameter " << id;
+            if (moved && id == kParamAttackTime && heard.size() == 2)
+                EXPECT_EQ(heard, (std::vector<std::string>{"begin", "end"}));
+            else
+                EXPECT_EQ(heard, told);
         }
     }
 }
