@@ -37,6 +37,14 @@ public:
     // A value the host set on another thread.
     void setElsewhere(int32_t index, float normalized) { values[size_t(index)] = normalized; }
 
+    // What a host does when it is told audioMasterUpdateDisplay: it reads every value again.
+    void readAgain()
+    {
+        edits();
+        for (int32_t i = 0; i < int32_t(values.size()); ++i)
+            values[size_t(i)] = host.parameter(i);
+    }
+
     float shows(int32_t index) const { return values[size_t(index)]; }
     const std::vector<float>& shown() const { return values; }
 
