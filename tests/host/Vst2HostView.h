@@ -1,8 +1,7 @@
 #pragma once
 // The values a VST 2 host shows of its plug-in, kept as a host keeps them: what it read when it
 // loaded the plug-in, then what it set and what it was told since, through the host double's
-// record of the plug-in's calls, and every value read again where it was asked to
-// (audioMasterUpdateDisplay).
+// record of the plug-in's calls, and every value read again as it is told audioMasterUpdateDisplay.
 
 #include "Vst2TimelineHost.h"
 
@@ -24,7 +23,11 @@ public:
     {
         for (int32_t i = 0; i < host.effect->numParams; ++i)
             values.push_back(host.parameter(i));
+        host.onUpdateDisplay = [this](const Call&) { readAgain(); };
     }
+    ~HostView() { host.onUpdateDisplay = nullptr; }
+    HostView(const HostView&) = delete;
+    HostView& operator=(const HostView&) = delete;
 
     // The host's own change, made on this thread.
     void set(int32_t index, float normalized)
@@ -55,9 +58,6 @@ public:
         for (; seen < host.calls.size(); ++seen)
         {
             const Call& call = host.calls[seen];
-            if (call.opcode == Vst2::audioMasterUpdateDisplay)
-                for (int32_t i = 0; i < int32_t(values.size()); ++i)
-                    values[size_t(i)] = host.parameter(i);
             if (call.opcode != Vst2::audioMasterAutomate)
                 continue;
             EXPECT_NE(values[size_t(call.index)], call.opt)

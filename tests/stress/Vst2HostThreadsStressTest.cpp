@@ -217,8 +217,6 @@ TEST_F(HostThreads, WhileTheHostLoadsAStateItsChangeOfAnAttackOnAnotherThreadMov
     view.set(kSplitIndex, 0.2f);
     view.set(kHoldIndex, float(hold->toNormalized(150.0)));
     const float attack30ms = float(attack->toNormalized(30.0));
-    // The host reads the values again when it is told to.
-    host.onUpdateDisplay = [&view](const Call&) { view.readAgain(); };
 
     // As the load tells the split frequency it brought, on the loading thread, with the links
     // resting there, the host's automation thread lengthens the low attack by 30 ms.
@@ -235,7 +233,6 @@ TEST_F(HostThreads, WhileTheHostLoadsAStateItsChangeOfAnAttackOnAnotherThreadMov
         EXPECT_TRUE(host.loadChunk(state, true));
         hooked = automation.hasRun();
     }
-    host.onUpdateDisplay = nullptr;
     ASSERT_TRUE(hooked) << "the load told nothing";
 
     EXPECT_NEAR(attack->getValue(), 30.0f, 1e-3f);
