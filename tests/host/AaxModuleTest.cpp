@@ -478,9 +478,30 @@ TEST_F(AaxModule, ATempoAsksTheHostForNoAutomation)
     EXPECT_TRUE(instance.getRequests().empty());
 }
 
+// The effect behind an instance's wrapper (same sources as the module); the instance configured.
+Tarsel::TarselOS* effectOf(AaxHostInstance& instance)
+{
+    return (*static_cast<Tarsel_AAX_Wrapper* const*>(instance.context()[kTarselAAXFieldWrapper]))
+        ->getPlugin();
+}
+
+// The host holds what the effect holds, every parameter.
+void expectTheHostHoldsTheEffectsValues(AaxHostInstance& instance, Tarsel::TarselOS* plugin)
+{
+    for (int32_t i = 0; i < plugin->getParameterCount(); ++i)
+    {
+        const Tarsel::ParameterProperty* parameter = plugin->getParameter(i);
+        double held = -1.0;
+        ASSERT_EQ(instance.parameters().GetParameterNormalizedValue(parameter->getIdentifier(), &held),
+                  AAX_SUCCESS);
+        EXPECT_NEAR(held, parameter->getNormalizedValue(), 1e-6) << parameter->getIdentifier();
+    }
+}
+
 // What the host holds of the effect's parameters: every value the effect changes that is not the
 // host's own update reaches the host as a set-value request (no touch, no release), once, with its
-// final value, and none for a value the host already holds.
+// final value, and none for a value the host already holds. The host's own update moves its
+// parameter alone.
 struct HeldCase
 {
     const char* what;
@@ -491,8 +512,8 @@ struct HeldCase
 TEST_F(AaxModule, TheHostIsAskedToTakeEveryValueTheEffectChangesOnceWithItsFinalValue)
 {
     const AaxEffect& effect = registerEffects()[0];
-    // Another instance's state: a longer low hold, whose link shortens the release, and a longer
-    // look-ahead.
+    // Another instance's state: a longer low hold (the host's update, which left the release as it
+    // was) and a longer look-ahead.
     std::vector<uint8_t> other;
     {
         AaxHostInstance source(effect);
@@ -508,11 +529,11 @@ TEST_F(AaxModule, TheHostIsAskedToTakeEveryValueTheEffectChangesOnceWithItsFinal
              instance.parameters().UpdateParameterNormalizedValue("ATTACKTIME", 0.1,
                                                                   AAX_eUpdateSource_Parameter);
          },
-         {"HOLDTIME", "RELEASTIME"}},
+         {}},
         {"another instance's state is loaded",
          [](AaxHostInstance& instance, const std::vector<uint8_t>& state)
          { ASSERT_EQ(instance.setChunk(kState, state), AAX_SUCCESS); },
-         {"HOLDTIME", "RELEASTIME", "CLICKFILTER"}},
+         {"HOLDTIME", "CLICKFILTER"}},
         {"the state it holds is loaded",
          [](AaxHostInstance& instance, const std::vector<uint8_t>&)
          { ASSERT_EQ(instance.setChunk(kState, instance.getChunk(kState)), AAX_SUCCESS); },
@@ -525,9 +546,8 @@ TEST_F(AaxModule, TheHostIsAskedToTakeEveryValueTheEffectChangesOnceWithItsFinal
         instance.setSampleRate(kRate);
         ASSERT_EQ(instance.initialize(), AAX_SUCCESS);
         ASSERT_TRUE(instance.configure(kStereo, kStereo));
-        Tarsel::TarselOS* plugin =
-            (*static_cast<Tarsel_AAX_Wrapper* const*>(instance.context()[kTarselAAXFieldWrapper]))
-                ->getPlugin();
+        Tarsel::TarselOS* plugin = effectOf(instance);
+        const float releaseBefore = plugin->getPropertyByName("RELEASTIME")->getValue();
         c.act(instance, other);
 
         std::set<std::string> requested;
@@ -540,15 +560,9 @@ TEST_F(AaxModule, TheHostIsAskedToTakeEveryValueTheEffectChangesOnceWithItsFinal
             EXPECT_NEAR(request.value, parameter->getNormalizedValue(), 1e-6) << request.id;
         }
         EXPECT_EQ(requested, c.requested);
-        // The host holds what the effect holds.
-        for (int32_t i = 0; i < plugin->getParameterCount(); ++i)
-        {
-            const Tarsel::ParameterProperty* parameter = plugin->getParameter(i);
-            double held = -1.0;
-            ASSERT_EQ(instance.parameters().GetParameterNormalizedValue(parameter->getIdentifier(), &held),
-                      AAX_SUCCESS);
-            EXPECT_NEAR(held, parameter->getNormalizedValue(), 1e-6) << parameter->getIdentifier();
-        }
+        EXPECT_EQ(plugin->getPropertyByName("RELEASTIME")->getValue(), releaseBefore)
+            << "no case here moves the release";
+        expectTheHostHoldsTheEffectsValues(instance, plugin);
     }
 }
 
