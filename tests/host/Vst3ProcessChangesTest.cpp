@@ -5,10 +5,17 @@
 // whose every moved parameter the component handler hears. A state load restarts the host's
 // reading of the values only once they are final, and its latency only when it changed.
 
+#include "HeadlessEditorInput.h"
+#include "HiddenDisplay.h"
+#include "HostEditCalls.h"
 #include "Vst3Bundle.h"
+#include "Vst3HostFrame.h"
 
+#include "editor/YUF_GQO_Editor.h"
 #include "framework/ByteOrder.h"
 #include "framework/vst3/TarselVST3.h"
+#include "gui/controls/VeskAnimKnob.h"
+#include "platform/vst3/Vst3ViewInterfaces.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +23,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -36,6 +44,33 @@ private:
         ++calls;
         return Vst3::kResultOk;
     }
+};
+
+// The component handler's side of the editor's edits: every call in order, and how many came on
+// another thread than the one it was made on (the host's user-interface thread).
+class EditRecordingHandler final : public Vst3::HostObject<Vst3::IComponentHandler>
+{
+public:
+    using Call = host::EditCall<Vst3::ParamID>;
+    Vst3::tresult beginEdit(Vst3::ParamID id) override { return record(Call::Begin, id, 0.0); }
+    Vst3::tresult performEdit(Vst3::ParamID id, Vst3::ParamValue value) override
+    {
+        return record(Call::Perform, id, value);
+    }
+    Vst3::tresult endEdit(Vst3::ParamID id) override { return record(Call::End, id, 0.0); }
+    Vst3::tresult restartComponent(int32_t) override { return Vst3::kResultOk; }
+
+    std::vector<Call> calls;
+    int otherThreadCalls = 0;
+
+private:
+    Vst3::tresult record(Call::Kind kind, Vst3::ParamID id, double value)
+    {
+        otherThreadCalls += std::this_thread::get_id() != thread ? 1 : 0;
+        calls.push_back({kind, id, value});
+        return Vst3::kResultOk;
+    }
+    std::thread::id thread = std::this_thread::get_id();
 };
 
 Vst3::ParamID idOf(Vst3::IEditController* controller, const std::u16string& title)
@@ -350,4 +385,78 @@ TEST(Vst3ProcessChanges, AStateLoadRestartsTheLatencyOnlyWhenItChangedAndTheValu
         }
         controller->setComponentHandler(nullptr);
     }
+}
+
+// The user drags the low attack's knob in the editor the host opened: the hold and release the
+// link moves reach the host through the component handler, each inside an edit of its own, as the
+// attack does inside its own. The host then plays what it recorded back to the plug-in as its own
+// changes in the next blocks, an earlier step of the attack before the last: each moves the attack
+// alone, and the host hears nothing of them.
+TEST(Vst3ProcessChanges, AnEditorDragReportsEveryTimeItMovesAndTheHostsEchoMovesNothingMore)
+{
+    host::HiddenDisplay hidden;
+    EditRecordingHandler handler;
+    EffectOnBundle bundle(&handler);
+    Tarsel::TarselOS* effect = effectOf(bundle.plugin);
+    auto valueOf = [effect](Vst3::ParamID id)
+    { return double(effect->getParameter(int32_t(id))->getNormalizedValue()); };
+    const std::vector<float> tones = vst3bundle::tones(256);
+    std::vector<float> left(256), right(256);
+    // A block on the host's audio thread.
+    auto block = [&]
+    {
+        bundle.output.clear();
+        std::thread audio(
+            [&] { bundle.plugin.process(tones.data(), tones.data(), left.data(), right.data(), 256); });
+        audio.join();
+    };
+    block(); // the tempo, which re-announces the times
+
+    host::Vst3HostFrame frame;
+    auto view = Vst3::RefPtr<Vst3::IPlugView>::adopt(bundle.controller->createView(Vst3::kEditorViewType));
+    ASSERT_TRUE(view);
+    view->setFrame(&frame);
+    ASSERT_EQ(view->attached(host::kHeadlessParent, Vst3::kPlatformTypeX11EmbedWindowID), Vst3::kResultOk);
+    auto* editor = static_cast<YUF_GQO_Editor*>(effect->getEditor());
+    ASSERT_TRUE(editor && editor->getFrame()) << "no editor opened in the host's window";
+    Vesk::Vesk_AnimKnob* knob = editor->getKeptViews().timeKnobs[0];
+    ASSERT_NE(knob, nullptr);
+    host::HeadlessEditorInput hand(editor->getFrame());
+
+    // 200 pixels span the knob's range: the attack goes to 15, 30, then 45 ms.
+    hand.drag(knob, {10, 20, 30});
+    const std::map<Vst3::ParamID, std::vector<double>> edits = host::valuesInsideEdits(handler.calls);
+    std::set<Vst3::ParamID> edited;
+    for (const auto& [id, values] : edits)
+    {
+        edited.insert(id);
+        ASSERT_FALSE(values.empty()) << "parameter " << id;
+        EXPECT_NEAR(values.back(), valueOf(id), 1e-6) << "parameter " << id;
+    }
+    EXPECT_EQ(edited, (std::set<Vst3::ParamID>{bundle.attack, bundle.hold, bundle.release}));
+    // From where the drag began (attack 0, hold 20, release 450 ms), whatever the steps between.
+    EXPECT_NEAR(effect->getParameter(int32_t(bundle.hold))->getValue(), 1.0f, 1e-3f);
+    EXPECT_NEAR(effect->getParameter(int32_t(bundle.release))->getValue(), 431.0f, 1e-3f);
+    EXPECT_EQ(handler.otherThreadCalls, 0);
+
+    const std::vector<double>& attackSteps = edits.at(bundle.attack);
+    ASSERT_GE(attackSteps.size(), 2u);
+    const double holdAfter = valueOf(bundle.hold);
+    const double releaseAfter = valueOf(bundle.release);
+    const size_t callsAfterDrag = handler.calls.size();
+    for (const double echoed : {attackSteps.front(), attackSteps.back()})
+    {
+        SCOPED_TRACE(echoed);
+        bundle.plugin.changes.add(bundle.attack, 0, echoed);
+        bundle.plugin.changes.add(bundle.hold, 0, holdAfter);
+        bundle.plugin.changes.add(bundle.release, 0, releaseAfter);
+        block();
+        EXPECT_EQ(bundle.output.getParameterCount(), 0) << "the host holds every value that changed";
+        EXPECT_NEAR(valueOf(bundle.attack), echoed, 1e-6);
+        EXPECT_DOUBLE_EQ(valueOf(bundle.hold), holdAfter);
+        EXPECT_DOUBLE_EQ(valueOf(bundle.release), releaseAfter);
+    }
+    EXPECT_EQ(handler.calls.size(), callsAfterDrag) << "processing never calls the component handler";
+    view->removed();
+    view->setFrame(nullptr);
 }
