@@ -673,11 +673,12 @@ TEST_F(AaxModule, OnlyTheEditorsEditsOfTheAttackMoveItsPartnersAndTheHostIsAsked
         expectTimes(c.attack, c.hold, c.release);
         expectTheHostHoldsTheEffectsValues(instance, plugin);
 
-        // Once the gesture has ended, the host's update moves the attack alone and asks nothing.
+        // Once the gesture has ended, the host's update moves the attack alone and asks nothing: a
+        // shorter attack, which a link would give to the hold.
         const size_t asked = instance.getRequests().size();
-        update(instance, 60.0f);
+        update(instance, 5.0f);
         EXPECT_EQ(instance.getRequests().size(), asked);
-        expectTimes(60.0f, c.hold, c.release);
+        expectTimes(5.0f, c.hold, c.release);
     }
 }
 
