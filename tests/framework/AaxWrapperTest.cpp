@@ -278,7 +278,8 @@ TEST_F(AaxWrapper, AGestureReachesTheHostOncePerChangeAndALinkedParameterGetsIts
         mix->setValue(value);
         aaxtest::lastPlugin->automate(mix);
     }
-    // The host's own update within the gesture is no news to it; the link's answer to it is.
+    // The host hands back a value of the MIX the editor touches (its way of taking edits): no news
+    // to it; what the link sets in answer is.
     host.parameters().UpdateParameterNormalizedValue("MIX", 0.9, AAX_eUpdateSource_Unspecified);
     aaxtest::lastPlugin->endEdit(mix);
     EXPECT_EQ(requestTexts(host),
@@ -301,7 +302,7 @@ TEST_F(AaxWrapper, APluginChangeOutsideAGestureIsAskedOfTheHostUnlessItHoldsTheV
         std::vector<std::string> requests;
     };
     const std::vector<Case> cases = {
-        {"the partner a link moves after the host's update",
+        {"what a listener sets after the host's update",
          true,
          [](AaxHostInstance& host, Tarsel::ParameterProperty& mix, Tarsel::ParameterProperty& gain)
          {

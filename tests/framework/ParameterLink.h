@@ -1,8 +1,8 @@
 #pragma once
-// A listener that moves one parameter after another, whoever changed it (the effect's band link
-// does so for its editor's edits): while it lives, the follower takes the leader's normalised
-// value whenever the leader changes. And an editor's drag, for the gestures that move a linked
-// parameter.
+// A plug-in's listener that moves one parameter with another: while it lives, the follower takes
+// the leader's normalised value whenever the leader changes, whoever changed it (the effect's
+// envelope links, unlike it, act on its editor's edits alone). And an editor's drag, for the
+// gestures that move a linked parameter.
 
 #include "framework/ParameterProperty.h"
 #include "framework/TarselOS.h"

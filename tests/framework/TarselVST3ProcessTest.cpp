@@ -156,7 +156,7 @@ TEST(TarselVST3Process, ChangesThePluginMakesInsideProcessingGoToTheOutputChange
     Component component(effectEntry());
     component->setComponentHandler(&handler);
     FakePlugin& plugin = component.plugin();
-    // Mix follows Gain: the host moves Gain at sample 10, and Mix moves with it there.
+    // A listener moves Mix with Gain: the host moves Gain at sample 10, and Mix moves with it there.
     ParameterLink link(*plugin.getParameter(0), *plugin.getParameter(1));
     Harness host(256);
     Vst3::ParameterChanges output;

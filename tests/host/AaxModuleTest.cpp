@@ -2,14 +2,19 @@
 // descriptions, instances created by their create procedures, parameters, chunks and audio
 // through each process procedure, which must equal the in-house road sample for sample.
 
+#include "AaxHostEditor.h"
 #include "AaxHostInstance.h"
 #include "AaxRecordingCollection.h"
+#include "HeadlessEditorInput.h"
+#include "HiddenDisplay.h"
 #include "HostArguments.h"
+#include "HostEditCalls.h"
 #include "HostSession.h"
 #include "PluginModule.h"
 #include "WavFile.h"
 #include "core/TempFolder.h"
 
+#include "editor/YUF_GQO_Editor.h"
 #include "effect/SamplerEffect.h"
 #include "effect/YUF_GQO.h"
 #include "framework/ParameterQueue.h"
@@ -19,6 +24,7 @@
 #include "framework/TarselOS.h"
 #include "framework/aax/TarselAAXContext.h"
 #include "framework/aax/TarselAAXWrapper.h"
+#include "gui/controls/VeskAnimKnob.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +32,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -478,9 +485,30 @@ TEST_F(AaxModule, ATempoAsksTheHostForNoAutomation)
     EXPECT_TRUE(instance.getRequests().empty());
 }
 
+// The effect behind an instance's wrapper (same sources as the module); the instance configured.
+Tarsel::TarselOS* effectOf(AaxHostInstance& instance)
+{
+    return (*static_cast<Tarsel_AAX_Wrapper* const*>(instance.context()[kTarselAAXFieldWrapper]))
+        ->getPlugin();
+}
+
+// The host holds what the effect holds, every parameter.
+void expectTheHostHoldsTheEffectsValues(AaxHostInstance& instance, Tarsel::TarselOS* plugin)
+{
+    for (int32_t i = 0; i < plugin->getParameterCount(); ++i)
+    {
+        const Tarsel::ParameterProperty* parameter = plugin->getParameter(i);
+        double held = -1.0;
+        ASSERT_EQ(instance.parameters().GetParameterNormalizedValue(parameter->getIdentifier(), &held),
+                  AAX_SUCCESS);
+        EXPECT_NEAR(held, parameter->getNormalizedValue(), 1e-6) << parameter->getIdentifier();
+    }
+}
+
 // What the host holds of the effect's parameters: every value the effect changes that is not the
 // host's own update reaches the host as a set-value request (no touch, no release), once, with its
-// final value, and none for a value the host already holds.
+// final value, and none for a value the host already holds. The host's own update moves its
+// parameter alone.
 struct HeldCase
 {
     const char* what;
@@ -491,8 +519,8 @@ struct HeldCase
 TEST_F(AaxModule, TheHostIsAskedToTakeEveryValueTheEffectChangesOnceWithItsFinalValue)
 {
     const AaxEffect& effect = registerEffects()[0];
-    // Another instance's state: a longer low hold, whose link shortens the release, and a longer
-    // look-ahead.
+    // Another instance's state: a longer low hold (the host's update, which left the release as it
+    // was) and a longer look-ahead.
     std::vector<uint8_t> other;
     {
         AaxHostInstance source(effect);
@@ -508,11 +536,11 @@ TEST_F(AaxModule, TheHostIsAskedToTakeEveryValueTheEffectChangesOnceWithItsFinal
              instance.parameters().UpdateParameterNormalizedValue("ATTACKTIME", 0.1,
                                                                   AAX_eUpdateSource_Parameter);
          },
-         {"HOLDTIME", "RELEASTIME"}},
+         {}},
         {"another instance's state is loaded",
          [](AaxHostInstance& instance, const std::vector<uint8_t>& state)
          { ASSERT_EQ(instance.setChunk(kState, state), AAX_SUCCESS); },
-         {"HOLDTIME", "RELEASTIME", "CLICKFILTER"}},
+         {"HOLDTIME", "CLICKFILTER"}},
         {"the state it holds is loaded",
          [](AaxHostInstance& instance, const std::vector<uint8_t>&)
          { ASSERT_EQ(instance.setChunk(kState, instance.getChunk(kState)), AAX_SUCCESS); },
@@ -525,9 +553,8 @@ TEST_F(AaxModule, TheHostIsAskedToTakeEveryValueTheEffectChangesOnceWithItsFinal
         instance.setSampleRate(kRate);
         ASSERT_EQ(instance.initialize(), AAX_SUCCESS);
         ASSERT_TRUE(instance.configure(kStereo, kStereo));
-        Tarsel::TarselOS* plugin =
-            (*static_cast<Tarsel_AAX_Wrapper* const*>(instance.context()[kTarselAAXFieldWrapper]))
-                ->getPlugin();
+        Tarsel::TarselOS* plugin = effectOf(instance);
+        const float releaseBefore = plugin->getPropertyByName("RELEASTIME")->getValue();
         c.act(instance, other);
 
         std::set<std::string> requested;
@@ -540,15 +567,118 @@ TEST_F(AaxModule, TheHostIsAskedToTakeEveryValueTheEffectChangesOnceWithItsFinal
             EXPECT_NEAR(request.value, parameter->getNormalizedValue(), 1e-6) << request.id;
         }
         EXPECT_EQ(requested, c.requested);
-        // The host holds what the effect holds.
-        for (int32_t i = 0; i < plugin->getParameterCount(); ++i)
+        EXPECT_EQ(plugin->getPropertyByName("RELEASTIME")->getValue(), releaseBefore)
+            << "no case here moves the release";
+        expectTheHostHoldsTheEffectsValues(instance, plugin);
+    }
+}
+
+// The low attack with the effect's editor open in the host's window (headless): an edit of the
+// editor's moves the hold and release with it, by the times' link counted from where the gesture
+// began, and the host is asked to take each of the three inside a touch and release of its own.
+// An update the host sends of the attack the editor holds is the editor's edit handed back; any
+// other moves the attack alone and asks nothing, also once a gesture has ended.
+struct AttackCase
+{
+    const char* what;
+    std::function<void(AaxHostInstance& instance, host::HeadlessEditorInput& hand, Vesk::Vesk_AnimKnob* knob)>
+        act;
+    bool edited;                 // attack, hold and release reach the host in edits of their own
+    float attack, hold, release; // ms
+};
+
+TEST_F(AaxModule, OnlyTheEditorsEditsOfTheAttackMoveItsPartnersAndTheHostIsAskedToTakeThemInEdits)
+{
+    const AaxEffect& effect = registerEffects()[0];
+    // The host's update of the low attack to a time, on the calling thread.
+    auto update = [](AaxHostInstance& instance, float ms)
+    {
+        const Tarsel::ParameterProperty* attack = effectOf(instance)->getPropertyByName("ATTACKTIME");
+        instance.parameters().UpdateParameterNormalizedValue("ATTACKTIME", attack->toNormalized(ms),
+                                                             AAX_eUpdateSource_Parameter);
+    };
+    // From attack 0, hold 20 (1..200) and release 450 ms; 200 pixels span the knob's range.
+    const std::vector<AttackCase> cases = {
+        {"the host updates the attack",
+         [&update](AaxHostInstance& instance, host::HeadlessEditorInput&, Vesk::Vesk_AnimKnob*)
+         { update(instance, 30.0f); },
+         false, 30, 20, 450},
+        {"the user drags the attack's knob to 15, 30, then 45 ms",
+         [](AaxHostInstance&, host::HeadlessEditorInput& hand, Vesk::Vesk_AnimKnob* knob)
+         { hand.drag(knob, {10, 20, 30}); },
+         true, 45, 1, 431},
+        {"the host hands back 30 ms of the attack the user holds at 15",
+         [&update](AaxHostInstance& instance, host::HeadlessEditorInput& hand, Vesk::Vesk_AnimKnob* knob)
+         {
+             hand.press(knob);
+             hand.moveTo(10);
+             update(instance, 30.0f);
+             hand.release();
+         },
+         true, 30, 1, 431},
+    };
+    for (const AttackCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        host::HiddenDisplay hidden;
+        AaxHostInstance instance(effect);
+        instance.setSampleRate(kRate);
+        ASSERT_EQ(instance.initialize(), AAX_SUCCESS);
+        ASSERT_TRUE(instance.configure(kStereo, kStereo));
+        Tarsel::TarselOS* plugin = effectOf(instance);
+        host::AaxHostEditor gui(instance);
+        gui.attach(host::kHeadlessParent);
+        auto* editor = static_cast<YUF_GQO_Editor*>(plugin->getEditor());
+        ASSERT_TRUE(editor && editor->getFrame()) << "no editor opened in the host's window";
+        Vesk::Vesk_AnimKnob* knob = editor->getKeptViews().timeKnobs[0];
+        ASSERT_NE(knob, nullptr);
+        host::HeadlessEditorInput hand(editor->getFrame());
+        c.act(instance, hand, knob);
+
+        using Call = host::EditCall<std::string>;
+        std::vector<Call> calls;
+        for (const host::AaxAutomationRequest& request : instance.getRequests())
         {
-            const Tarsel::ParameterProperty* parameter = plugin->getParameter(i);
-            double held = -1.0;
-            ASSERT_EQ(instance.parameters().GetParameterNormalizedValue(parameter->getIdentifier(), &held),
-                      AAX_SUCCESS);
-            EXPECT_NEAR(held, parameter->getNormalizedValue(), 1e-6) << parameter->getIdentifier();
+            const Call::Kind kind = request.kind == host::AaxAutomationRequest::Touch     ? Call::Begin
+                                    : request.kind == host::AaxAutomationRequest::Release ? Call::End
+                                                                                          : Call::Perform;
+            calls.push_back({kind, request.id, request.value});
         }
+        const std::map<std::string, std::vector<double>> edits = host::valuesInsideEdits(calls);
+        std::set<std::string> edited;
+        for (const auto& [id, values] : edits)
+        {
+            edited.insert(id);
+            EXPECT_FALSE(values.empty()) << id;
+        }
+        const std::set<std::string> times = {"ATTACKTIME", "HOLDTIME", "RELEASTIME"};
+        EXPECT_EQ(edited, c.edited ? times : std::set<std::string>{});
+        // The partners' last values are the effect's (an attack handed back the host holds already,
+        // which the next check shows).
+        for (const char* partner : {"HOLDTIME", "RELEASTIME"})
+        {
+            if (edits.contains(partner) && !edits.at(partner).empty())
+            {
+                EXPECT_NEAR(edits.at(partner).back(),
+                            plugin->getPropertyByName(partner)->getNormalizedValue(), 1e-6)
+                    << partner;
+            }
+        }
+        auto expectTimes = [plugin](float attack, float hold, float release)
+        {
+            EXPECT_NEAR(plugin->getPropertyByName("ATTACKTIME")->getValue(), attack, 1e-3f);
+            EXPECT_NEAR(plugin->getPropertyByName("HOLDTIME")->getValue(), hold, 1e-3f);
+            EXPECT_NEAR(plugin->getPropertyByName("RELEASTIME")->getValue(), release, 1e-3f);
+        };
+        expectTimes(c.attack, c.hold, c.release);
+        expectTheHostHoldsTheEffectsValues(instance, plugin);
+
+        // Once the gesture has ended, the host's update moves the attack alone and asks nothing: a
+        // shorter attack, which a link would give to the hold.
+        const size_t asked = instance.getRequests().size();
+        update(instance, 5.0f);
+        EXPECT_EQ(instance.getRequests().size(), asked);
+        expectTimes(5.0f, c.hold, c.release);
     }
 }
 

@@ -1,12 +1,21 @@
 // What the effect changes itself while the built bundle processes (the time parameters, whose
-// texts follow a new tempo; the times a link moves after the host moved one of them) reaches the
-// host as the output parameter changes of that process call, once per parameter with its final
-// value, and never as a component-handler call. A state load restarts the host's reading of the
-// values only once they are final, and its latency only when it changed.
+// texts follow a new tempo) reaches the host as the output parameter changes of that process
+// call, once per parameter with its final value, and never as a component-handler call. The
+// host's own changes move their parameters alone; the envelope links act on the editor's edits,
+// whose every moved parameter the component handler hears. A state load restarts the host's
+// reading of the values only once they are final, and its latency only when it changed.
 
+#include "HeadlessEditorInput.h"
+#include "HiddenDisplay.h"
+#include "HostEditCalls.h"
 #include "Vst3Bundle.h"
+#include "Vst3HostFrame.h"
 
+#include "editor/YUF_GQO_Editor.h"
 #include "framework/ByteOrder.h"
+#include "framework/vst3/TarselVST3.h"
+#include "gui/controls/VeskAnimKnob.h"
+#include "platform/vst3/Vst3ViewInterfaces.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +23,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -34,6 +44,33 @@ private:
         ++calls;
         return Vst3::kResultOk;
     }
+};
+
+// The component handler's side of the editor's edits: every call in order, and how many came on
+// another thread than the one it was made on (the host's user-interface thread).
+class EditRecordingHandler final : public Vst3::HostObject<Vst3::IComponentHandler>
+{
+public:
+    using Call = host::EditCall<Vst3::ParamID>;
+    Vst3::tresult beginEdit(Vst3::ParamID id) override { return record(Call::Begin, id, 0.0); }
+    Vst3::tresult performEdit(Vst3::ParamID id, Vst3::ParamValue value) override
+    {
+        return record(Call::Perform, id, value);
+    }
+    Vst3::tresult endEdit(Vst3::ParamID id) override { return record(Call::End, id, 0.0); }
+    Vst3::tresult restartComponent(int32_t) override { return Vst3::kResultOk; }
+
+    std::vector<Call> calls;
+    int otherThreadCalls = 0;
+
+private:
+    Vst3::tresult record(Call::Kind kind, Vst3::ParamID id, double value)
+    {
+        otherThreadCalls += std::this_thread::get_id() != thread ? 1 : 0;
+        calls.push_back({kind, id, value});
+        return Vst3::kResultOk;
+    }
+    std::thread::id thread = std::this_thread::get_id();
 };
 
 Vst3::ParamID idOf(Vst3::IEditController* controller, const std::u16string& title)
@@ -107,6 +144,34 @@ std::vector<uint8_t> stateWithLinkedEnvelopes(vst3bundle::Module& module)
     return stream;
 }
 
+// The plug-in behind the bundle's component (same sources as the module).
+Tarsel::TarselOS* effectOf(vst3bundle::Plugin& plugin)
+{
+    return static_cast<Tarsel_VST3*>(plugin.component)->getPlugin();
+}
+
+// The effect through the bundle as a host runs it: its component handler set, a place offered for
+// the effect's own changes in processing, and the low band's times.
+struct EffectOnBundle
+{
+    explicit EffectOnBundle(Vst3::IComponentHandler* handler)
+    {
+        EXPECT_EQ(controller->setComponentHandler(handler), Vst3::kResultOk);
+        plugin.outputChanges = &output;
+    }
+    ~EffectOnBundle() { controller->setComponentHandler(nullptr); }
+    EffectOnBundle(const EffectOnBundle&) = delete;
+    EffectOnBundle& operator=(const EffectOnBundle&) = delete;
+
+    vst3bundle::Module module;
+    vst3bundle::Plugin plugin{module, "OKDL"};
+    Vst3::IEditController* controller = plugin.controller.get();
+    Vst3::ParameterChanges output;
+    const Vst3::ParamID attack = idOf(controller, u"Low Band Attack Time");
+    const Vst3::ParamID release = idOf(controller, u"Low Band Release Time");
+    const Vst3::ParamID hold = idOf(controller, u"Low Band Hold Time");
+};
+
 std::set<Vst3::ParamID> idsOf(const std::map<Vst3::ParamID, double>& points)
 {
     std::set<Vst3::ParamID> ids;
@@ -119,16 +184,14 @@ std::set<Vst3::ParamID> idsOf(const std::map<Vst3::ParamID, double>& points)
 
 TEST(Vst3ProcessChanges, TheEffectsOwnChangesInProcessingReachTheHostAsOutputChangesOnly)
 {
-    vst3bundle::Module module;
-    vst3bundle::Plugin plugin(module, "OKDL");
-    Vst3::IEditController* controller = plugin.controller.get();
     CountingHandler handler;
-    ASSERT_EQ(controller->setComponentHandler(&handler), Vst3::kResultOk);
-    Vst3::ParameterChanges output;
-    plugin.outputChanges = &output;
-    const Vst3::ParamID attack = idOf(controller, u"Low Band Attack Time");
-    const Vst3::ParamID release = idOf(controller, u"Low Band Release Time");
-    const Vst3::ParamID hold = idOf(controller, u"Low Band Hold Time");
+    EffectOnBundle bundle(&handler);
+    vst3bundle::Plugin& plugin = bundle.plugin;
+    Vst3::IEditController* controller = bundle.controller;
+    Vst3::ParameterChanges& output = bundle.output;
+    const Vst3::ParamID attack = bundle.attack;
+    const Vst3::ParamID release = bundle.release;
+    const Vst3::ParamID hold = bundle.hold;
     const std::set<Vst3::ParamID> times = {attack,
                                            release,
                                            hold,
@@ -153,20 +216,35 @@ TEST(Vst3ProcessChanges, TheEffectsOwnChangesInProcessingReachTheHostAsOutputCha
     plugin.context.tempo = 90.0;
     EXPECT_EQ(idsOf(block()), times);
 
-    // The host lengthens the low band's attack: with the times linked, the hold and release give
-    // way inside processing; the host hears of those, not of its own attack.
+    // The host lengthens the low band's attack: that moves the attack alone, whose value the host
+    // holds already, so it hears nothing; the hold and release keep theirs.
     const double holdBefore = controller->getParamNormalized(hold);
     const double releaseBefore = controller->getParamNormalized(release);
     plugin.changes.add(attack, 0, 0.1);
-    points = block();
-    EXPECT_EQ(idsOf(points), (std::set<Vst3::ParamID>{hold, release}));
-    EXPECT_NE(points[hold], holdBefore);
-    EXPECT_NE(points[release], releaseBefore);
-    EXPECT_DOUBLE_EQ(points[hold], controller->getParamNormalized(hold));
-    EXPECT_DOUBLE_EQ(points[release], controller->getParamNormalized(release));
+    EXPECT_TRUE(block().empty());
+    EXPECT_DOUBLE_EQ(controller->getParamNormalized(hold), holdBefore);
+    EXPECT_DOUBLE_EQ(controller->getParamNormalized(release), releaseBefore);
+
+    // Its change in a block that brings a new tempo: each time is told once, where the block
+    // began, with the value it ended with; the hold and release still with theirs.
+    plugin.context.tempo = 120.0;
+    plugin.changes.add(attack, 100, 0.2);
+    block();
+    const std::map<Vst3::ParamID, std::vector<Point>> every = everyPointOf(output);
+    std::set<Vst3::ParamID> told;
+    for (const auto& [id, list] : every)
+    {
+        told.insert(id);
+        ASSERT_EQ(list.size(), 1u) << "parameter " << id << ": one point, not every step";
+        EXPECT_EQ(list.front().offset, 0) << id;
+        EXPECT_DOUBLE_EQ(list.front().value, controller->getParamNormalized(id)) << id;
+    }
+    EXPECT_EQ(told, times);
+    EXPECT_NEAR(controller->getParamNormalized(attack), 0.2, 1e-6);
+    EXPECT_DOUBLE_EQ(controller->getParamNormalized(hold), holdBefore);
+    EXPECT_DOUBLE_EQ(controller->getParamNormalized(release), releaseBefore);
 
     EXPECT_EQ(handler.calls, 0) << "processing never calls the component handler";
-    controller->setComponentHandler(nullptr);
 }
 
 struct HostChange
@@ -176,53 +254,41 @@ struct HostChange
     double value;
 };
 
-struct LinkCase
+struct HostChangeCase
 {
     const char* what;
     bool linkedEnvelopes;
     bool flush;
     std::vector<HostChange> changes;
-    // What the host must hear of: the parameters the effect moved.
-    std::vector<const char16_t*> told;
 };
 
-TEST(Vst3ProcessChanges, TheHostsChangesTellThePartnersTheyMoveOncePerCallWithTheirFinalValues)
+TEST(Vst3ProcessChanges, TheHostsChangesMoveTheirParametersAloneAndAreNotToldBack)
 {
-    const std::vector<LinkCase> cases = {
-        {"the low attack in a block",
+    const std::vector<HostChangeCase> cases = {
+        {"the low attack among the block's changes",
          false,
          false,
-         {{u"Low Band Attack Time", 0, 0.1}},
-         {u"Low Band Hold Time", u"Low Band Release Time"}},
-        {"the low attack in a flush",
-         false,
-         true,
-         {{u"Low Band Attack Time", 0, 0.1}},
-         {u"Low Band Hold Time", u"Low Band Release Time"}},
-        {"the low attack with the envelopes linked",
-         true,
-         false,
-         {{u"Low Band Attack Time", 0, 0.1}},
-         {u"Low Band Hold Time", u"Low Band Release Time", u"Highband Attack Time", u"Highband Release Time",
-          u"Highband Hold Time", u"Highband Attack Curve", u"Highband Release Curve"}},
-        // Both move the release; the hold the attack moved ends with the host's own value, and
-        // the attack the hold's link sets again keeps it: the host holds both.
+         {{u"Input Gain", 0, 0.3}, {u"Low Band Attack Time", 64, 0.1}, {u"Split Frequency", 200, 0.4}}},
+        {"the low attack in a flush", false, true, {{u"Low Band Attack Time", 0, 0.1}}},
         {"the low attack, then the low hold",
          false,
          false,
-         {{u"Low Band Attack Time", 0, 0.1}, {u"Low Band Hold Time", 100, 0.5}},
-         {u"Low Band Release Time"}},
+         {{u"Low Band Attack Time", 0, 0.1}, {u"Low Band Hold Time", 100, 0.5}}},
+        {"the low attack with the envelopes linked", true, false, {{u"Low Band Attack Time", 0, 0.1}}},
+        {"the low strength with the envelopes linked", true, false, {{u"Low Band Strength", 0, 0.4}}},
     };
     vst3bundle::Module module;
     const std::vector<uint8_t> linked = stateWithLinkedEnvelopes(module);
     const std::vector<float> tones = vst3bundle::tones(256);
     std::vector<float> left(256), right(256);
-    for (const LinkCase& c : cases)
+    for (const HostChangeCase& c : cases)
     {
         SCOPED_TRACE(c.what);
         vst3bundle::Plugin plugin(module, "OKDL");
         Vst3::IEditController* controller = plugin.controller.get();
         ASSERT_TRUE(!c.linkedEnvelopes || plugin.loadState(linked));
+        ASSERT_EQ(effectOf(plugin)->getPropertyByName("LINKENVELOPES")->getValue(),
+                  c.linkedEnvelopes ? 1.0f : 0.0f);
         Vst3::ParameterChanges output;
         plugin.outputChanges = &output;
         // The first block brings the tempo, which re-announces the times.
@@ -230,38 +296,23 @@ TEST(Vst3ProcessChanges, TheHostsChangesTellThePartnersTheyMoveOncePerCallWithTh
         output.clear();
         const std::map<Vst3::ParamID, double> before = controllerValues(controller);
 
-        std::set<Vst3::ParamID> hostsOwn;
+        std::map<Vst3::ParamID, double> hostsOwn;
         for (const HostChange& change : c.changes)
         {
             plugin.changes.add(idOf(controller, change.title), change.offset, change.value);
-            hostsOwn.insert(idOf(controller, change.title));
+            hostsOwn[idOf(controller, change.title)] = change.value;
         }
         if (c.flush)
             plugin.flush();
         else
             plugin.process(tones.data(), tones.data(), left.data(), right.data(), 256);
 
-        std::set<Vst3::ParamID> told;
-        for (const char16_t* title : c.told)
-            told.insert(idOf(controller, title));
-        const std::map<Vst3::ParamID, std::vector<Point>> points = everyPointOf(output);
-        std::set<Vst3::ParamID> pointed;
-        for (const auto& [id, list] : points)
-        {
-            pointed.insert(id);
-            ASSERT_EQ(list.size(), 1u) << "parameter " << id << ": one point, not every step";
-            EXPECT_DOUBLE_EQ(list.front().value, controller->getParamNormalized(id)) << id;
-            // Where the last of the host's changes moved it.
-            EXPECT_EQ(list.front().offset, c.changes.back().offset) << id;
-        }
-        EXPECT_EQ(pointed, told);
-        // Whatever else changed is the host's own; the rest stayed.
+        EXPECT_EQ(output.getParameterCount(), 0) << "the host holds every value that changed";
         for (const auto& [id, value] : before)
         {
-            if (!told.contains(id) && !hostsOwn.contains(id))
-            {
-                EXPECT_DOUBLE_EQ(controller->getParamNormalized(id), value) << "parameter " << id;
-            }
+            const auto own = hostsOwn.find(id);
+            EXPECT_NEAR(controller->getParamNormalized(id), own != hostsOwn.end() ? own->second : value, 1e-6)
+                << "parameter " << id;
         }
     }
 }
@@ -334,4 +385,78 @@ TEST(Vst3ProcessChanges, AStateLoadRestartsTheLatencyOnlyWhenItChangedAndTheValu
         }
         controller->setComponentHandler(nullptr);
     }
+}
+
+// The user drags the low attack's knob in the editor the host opened: the hold and release the
+// link moves reach the host through the component handler, each inside an edit of its own, as the
+// attack does inside its own. The host then plays what it recorded back to the plug-in as its own
+// changes in the next blocks, an earlier step of the attack before the last: each moves the attack
+// alone, and the host hears nothing of them.
+TEST(Vst3ProcessChanges, AnEditorDragReportsEveryTimeItMovesAndTheHostsEchoMovesNothingMore)
+{
+    host::HiddenDisplay hidden;
+    EditRecordingHandler handler;
+    EffectOnBundle bundle(&handler);
+    Tarsel::TarselOS* effect = effectOf(bundle.plugin);
+    auto valueOf = [effect](Vst3::ParamID id)
+    { return double(effect->getParameter(int32_t(id))->getNormalizedValue()); };
+    const std::vector<float> tones = vst3bundle::tones(256);
+    std::vector<float> left(256), right(256);
+    // A block on the host's audio thread.
+    auto block = [&]
+    {
+        bundle.output.clear();
+        std::thread audio(
+            [&] { bundle.plugin.process(tones.data(), tones.data(), left.data(), right.data(), 256); });
+        audio.join();
+    };
+    block(); // the tempo, which re-announces the times
+
+    host::Vst3HostFrame frame;
+    auto view = Vst3::RefPtr<Vst3::IPlugView>::adopt(bundle.controller->createView(Vst3::kEditorViewType));
+    ASSERT_TRUE(view);
+    view->setFrame(&frame);
+    ASSERT_EQ(view->attached(host::kHeadlessParent, Vst3::kPlatformTypeX11EmbedWindowID), Vst3::kResultOk);
+    auto* editor = static_cast<YUF_GQO_Editor*>(effect->getEditor());
+    ASSERT_TRUE(editor && editor->getFrame()) << "no editor opened in the host's window";
+    Vesk::Vesk_AnimKnob* knob = editor->getKeptViews().timeKnobs[0];
+    ASSERT_NE(knob, nullptr);
+    host::HeadlessEditorInput hand(editor->getFrame());
+
+    // 200 pixels span the knob's range: the attack goes to 15, 30, then 45 ms.
+    hand.drag(knob, {10, 20, 30});
+    const std::map<Vst3::ParamID, std::vector<double>> edits = host::valuesInsideEdits(handler.calls);
+    std::set<Vst3::ParamID> edited;
+    for (const auto& [id, values] : edits)
+    {
+        edited.insert(id);
+        ASSERT_FALSE(values.empty()) << "parameter " << id;
+        EXPECT_NEAR(values.back(), valueOf(id), 1e-6) << "parameter " << id;
+    }
+    EXPECT_EQ(edited, (std::set<Vst3::ParamID>{bundle.attack, bundle.hold, bundle.release}));
+    // From where the drag began (attack 0, hold 20, release 450 ms), whatever the steps between.
+    EXPECT_NEAR(effect->getParameter(int32_t(bundle.hold))->getValue(), 1.0f, 1e-3f);
+    EXPECT_NEAR(effect->getParameter(int32_t(bundle.release))->getValue(), 431.0f, 1e-3f);
+    EXPECT_EQ(handler.otherThreadCalls, 0);
+
+    const std::vector<double>& attackSteps = edits.at(bundle.attack);
+    ASSERT_GE(attackSteps.size(), 2u);
+    const double holdAfter = valueOf(bundle.hold);
+    const double releaseAfter = valueOf(bundle.release);
+    const size_t callsAfterDrag = handler.calls.size();
+    for (const double echoed : {attackSteps.front(), attackSteps.back()})
+    {
+        SCOPED_TRACE(echoed);
+        bundle.plugin.changes.add(bundle.attack, 0, echoed);
+        bundle.plugin.changes.add(bundle.hold, 0, holdAfter);
+        bundle.plugin.changes.add(bundle.release, 0, releaseAfter);
+        block();
+        EXPECT_EQ(bundle.output.getParameterCount(), 0) << "the host holds every value that changed";
+        EXPECT_NEAR(valueOf(bundle.attack), echoed, 1e-6);
+        EXPECT_DOUBLE_EQ(valueOf(bundle.hold), holdAfter);
+        EXPECT_DOUBLE_EQ(valueOf(bundle.release), releaseAfter);
+    }
+    EXPECT_EQ(handler.calls.size(), callsAfterDrag) << "processing never calls the component handler";
+    view->removed();
+    view->setFrame(nullptr);
 }
