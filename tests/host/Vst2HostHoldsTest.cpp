@@ -8,6 +8,7 @@
 // plug-in, and its undo walks back to where the act began in as many undos as the act made steps.
 
 #include "HeadlessEditorInput.h"
+#include "HostEditCalls.h"
 #include "HiddenDisplay.h"
 #include "LaneReplay.h"
 #include "QtractorSession.h"
@@ -564,31 +565,22 @@ const Case kCases[] = {
 // values each parameter was told, in order.
 std::map<int32_t, std::vector<float>> toldInsideGestures(const vst2host::TimelineHost& host, size_t from)
 {
-    std::map<int32_t, std::vector<float>> told;
-    std::map<int32_t, bool> open;
+    using EditCall = host::EditCall<int32_t>;
+    std::vector<EditCall> edits;
     for (size_t i = from; i < host.calls.size(); ++i)
     {
         const Call& call = host.calls[i];
-        switch (call.opcode)
-        {
-        case Vst2::audioMasterBeginEdit:
-            EXPECT_FALSE(open[call.index]) << "a second begin of " << call.index;
-            open[call.index] = true;
-            break;
-        case Vst2::audioMasterEndEdit:
-            EXPECT_TRUE(open[call.index]) << "an end without a begin of " << call.index;
-            open[call.index] = false;
-            break;
-        case Vst2::audioMasterAutomate:
-            EXPECT_TRUE(open[call.index]) << "a report of " << call.index << " outside its edit";
-            told[call.index].push_back(call.opt);
-            break;
-        default:
-            break;
-        }
+        if (call.opcode == Vst2::audioMasterBeginEdit)
+            edits.push_back({EditCall::Begin, call.index});
+        else if (call.opcode == Vst2::audioMasterEndEdit)
+            edits.push_back({EditCall::End, call.index});
+        else if (call.opcode == Vst2::audioMasterAutomate)
+            edits.push_back({EditCall::Perform, call.index, double(call.opt)});
     }
-    for (const auto& [index, isOpen] : open)
-        EXPECT_FALSE(isOpen) << "the edit of " << index << " never ended";
+    std::map<int32_t, std::vector<float>> told;
+    for (const auto& [index, values] : host::valuesInsideEdits(edits))
+        for (const double value : values)
+            told[index].push_back(float(value));
     return told;
 }
 

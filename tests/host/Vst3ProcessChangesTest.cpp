@@ -317,15 +317,15 @@ TEST(Vst3ProcessChanges, TheHostsChangesMoveTheirParametersAloneAndAreNotToldBac
     }
 }
 
-// A component handler that counts latency and I/O restarts and, when asked to read the values
-// again, reads them there and then, as a host does.
+// A component handler that counts edits, latency and I/O restarts and, when asked to read the
+// values again, reads them there and then, as a host does.
 class ReadingHandler final : public Vst3::HostObject<Vst3::IComponentHandler>
 {
 public:
     explicit ReadingHandler(Vst3::IEditController* controller) : controller(controller) {}
-    Vst3::tresult beginEdit(Vst3::ParamID) override { return Vst3::kResultOk; }
-    Vst3::tresult performEdit(Vst3::ParamID, Vst3::ParamValue) override { return Vst3::kResultOk; }
-    Vst3::tresult endEdit(Vst3::ParamID) override { return Vst3::kResultOk; }
+    Vst3::tresult beginEdit(Vst3::ParamID) override { return edit(); }
+    Vst3::tresult performEdit(Vst3::ParamID, Vst3::ParamValue) override { return edit(); }
+    Vst3::tresult endEdit(Vst3::ParamID) override { return edit(); }
     Vst3::tresult restartComponent(int32_t flags) override
     {
         latencyRestarts += (flags & (Vst3::kLatencyChanged | Vst3::kIoChanged)) != 0 ? 1 : 0;
@@ -334,12 +334,19 @@ public:
         return Vst3::kResultOk;
     }
 
+    Vst3::tresult edit()
+    {
+        ++edits;
+        return Vst3::kResultOk;
+    }
+
     Vst3::IEditController* controller;
+    int edits = 0;
     int latencyRestarts = 0;
     std::vector<std::map<Vst3::ParamID, double>> readings;
 };
 
-TEST(Vst3ProcessChanges, AStateLoadRestartsTheLatencyOnlyWhenItChangedAndTheValuesOnceFinal)
+TEST(Vst3ProcessChanges, AStateLoadIsNoEditAndRestartsTheLatencyOnlyWhenItChangedAndTheValuesOnceFinal)
 {
     vst3bundle::Module module;
     const auto clickFilter = Vst3::ParamID(30);
@@ -374,11 +381,12 @@ TEST(Vst3ProcessChanges, AStateLoadRestartsTheLatencyOnlyWhenItChangedAndTheValu
         ASSERT_TRUE(plugin.loadState(c.state.empty() ? plugin.saveState() : c.state));
         EXPECT_EQ(handler.latencyRestarts, c.latencyRestarts);
         EXPECT_EQ(plugin.processor->getLatencySamples() != latencyBefore, c.latencyRestarts > 0);
-        // The host read the values again when they were the loaded ones.
+        // The host's own load is no edit: it read the values again once, when they were the
+        // loaded ones.
+        EXPECT_EQ(handler.edits, 0);
         const std::map<Vst3::ParamID, double> loaded = controllerValues(controller);
-        ASSERT_FALSE(handler.readings.empty());
-        for (const std::map<Vst3::ParamID, double>& reading : handler.readings)
-            EXPECT_EQ(reading, loaded);
+        ASSERT_EQ(handler.readings.size(), 1u);
+        EXPECT_EQ(handler.readings[0], loaded);
         if (!c.state.empty())
         {
             EXPECT_NEAR(loaded.at(hold), 0.6, 1e-6);
