@@ -363,7 +363,8 @@ void CYUF_GQO::propagateEnvelopeLinks(int32_t id)
         {
             // A longer attack takes its time from the hold, and what the hold cannot give from
             // the release.
-            const float startAttack = anchored ? anchor.attack.load() : linkMemory[size_t(first + kAttack)].load();
+            const float startAttack =
+                anchored ? anchor.attack.load() : linkMemory[size_t(first + kAttack)].load();
             const float startHold = anchored ? anchor.hold.load() : h;
             const float wanted = startHold - (a - startAttack);
             float overflow = 0.0f;

@@ -152,7 +152,8 @@ intptr_t TarselVST::getParameterProperties(int32_t index, Vst2::ParameterPropert
 
 intptr_t TarselVST::setProgram(intptr_t program)
 {
-    if (!plugin || program < std::numeric_limits<int32_t>::min() || program > std::numeric_limits<int32_t>::max())
+    if (!plugin || program < std::numeric_limits<int32_t>::min() ||
+        program > std::numeric_limits<int32_t>::max())
         return 0;
     {
         HostLoadScope hostsLoad(this);

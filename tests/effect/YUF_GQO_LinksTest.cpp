@@ -124,7 +124,8 @@ TEST(YUF_GQO_Links, WhatTheHostOrThePluginSetsMovesNoPartner)
         void (*change)(CYUF_GQO& fx, Tarsel::ParameterProperty* attack);
     };
     const Case cases[] = {
-        {"the plug-in's own change", [](CYUF_GQO&, Tarsel::ParameterProperty* attack) { attack->setValue(30.0f); }},
+        {"the plug-in's own change",
+         [](CYUF_GQO&, Tarsel::ParameterProperty* attack) { attack->setValue(30.0f); }},
         {"the host's change",
          [](CYUF_GQO&, Tarsel::ParameterProperty* attack)
          {
@@ -192,7 +193,9 @@ TEST(YUF_GQO_Links, WithinAGestureThePartnersFollowFromWhereItBegan)
     // From attack 0, hold 20 (1..200), release 450 (20..500).
     const Case cases[] = {
         {"up past the hold's minimum and back", {{30, false}, {60, false}, {10, false}, {0, false}}, 20, 450},
-        {"up and back in fine steps", {{5, false}, {15, false}, {25, false}, {35, false}, {20, false}, {0, false}}, 20,
+        {"up and back in fine steps",
+         {{5, false}, {15, false}, {25, false}, {35, false}, {20, false}, {0, false}},
+         20,
          450},
         {"the host sets the attack between two steps", {{30, false}, {80, true}, {60, false}}, 1, 431},
         {"the host sets it last", {{10, false}, {70, true}}, 10, 450},

@@ -604,8 +604,9 @@ TEST_F(AaxModule, OnlyTheEditorsEditsOfTheAttackMoveItsPartnersAndTheHostIsAsked
          { update(instance, 30.0f); },
          false, 30, 20, 450},
         {"the user drags the attack's knob to 15, 30, then 45 ms",
-         [](AaxHostInstance&, host::HeadlessEditorInput& hand, Vesk::Vesk_AnimKnob* knob)
-         { hand.drag(knob, {10, 20, 30}); },
+         [](AaxHostInstance&, host::HeadlessEditorInput& hand, Vesk::Vesk_AnimKnob* knob) {
+             hand.drag(knob, {10, 20, 30});
+         },
          true, 45, 1, 431},
         {"the host hands back 30 ms of the attack the user holds at 15",
          [&update](AaxHostInstance& instance, host::HeadlessEditorInput& hand, Vesk::Vesk_AnimKnob* knob)

@@ -8,8 +8,8 @@
 // plug-in, and its undo walks back to where the act began in as many undos as the act made steps.
 
 #include "HeadlessEditorInput.h"
-#include "HostEditCalls.h"
 #include "HiddenDisplay.h"
+#include "HostEditCalls.h"
 #include "LaneReplay.h"
 #include "QtractorSession.h"
 #include "QtractorView.h"
@@ -201,8 +201,8 @@ Times linkedFrom(const Times& start, float attack, const Tarsel::ParameterProper
 void expectLinkedFromStart(Scene& scene)
 {
     Instance& at = scene.at();
-    const Times linked =
-        linkedFrom(scene.start, at.value("ATTACKTIME"), *at.parameter("HOLDTIME"), *at.parameter("RELEASTIME"));
+    const Times linked = linkedFrom(scene.start, at.value("ATTACKTIME"), *at.parameter("HOLDTIME"),
+                                    *at.parameter("RELEASTIME"));
     EXPECT_NEAR(at.value("HOLDTIME"), linked.hold, 1e-3f);
     EXPECT_NEAR(at.value("RELEASTIME"), linked.release, 1e-3f);
 }
@@ -316,7 +316,8 @@ const Case kCases[] = {
          onTheAudioThread(
              [&]
              {
-                 replayLanes(sparse.host, *sparse.view, {{sparse.indexOf("ATTACKTIME"), upAndDown(0.5f, 12)}});
+                 replayLanes(sparse.host, *sparse.view,
+                             {{sparse.indexOf("ATTACKTIME"), upAndDown(0.5f, 12)}});
                  replayLanes(dense.host, *dense.view, {{dense.indexOf("ATTACKTIME"), upAndDown(0.5f, 96)}});
              });
          for (int32_t i = 0; i < sparse.host.effect->numParams; ++i)
@@ -349,13 +350,17 @@ const Case kCases[] = {
     // --- the editor's own edits
     {"TheEditorsDragOfTheLowAttack",
      openEditorOnAnAttack,
-     [](Scene& scene) { scene.at().input().drag(scene.at().lowAttackKnob(), {4, 8, 12, 16, 24, 40}); },
+     [](Scene& scene) {
+         scene.at().input().drag(scene.at().lowAttackKnob(), {4, 8, 12, 16, 24, 40});
+     },
      Told::InsideGestures,
      {"ATTACKTIME", "HOLDTIME", "RELEASTIME"},
      expectLinkedFromStart},
     {"TheEditorsDragUpAndBack",
      openEditorOnAnAttack,
-     [](Scene& scene) { scene.at().input().drag(scene.at().lowAttackKnob(), {10, 40, 15, 0}); },
+     [](Scene& scene) {
+         scene.at().input().drag(scene.at().lowAttackKnob(), {10, 40, 15, 0});
+     },
      Told::InsideGestures,
      {},
      expectTimesAtStart},
@@ -434,7 +439,8 @@ const Case kCases[] = {
      {"ATTACKTIME_HI", "HOLDTIME_HI", "RELEASTIME_HI", "ATTACKCRUVE_HI", "RELEASECURVE_HI", "STRENGTH_HI"},
      [](Scene& scene)
      {
-         for (const char* band : {"ATTACKTIME", "HOLDTIME", "RELEASTIME", "ATTACKCRUVE", "RELEASECURVE", "STRENGTH"})
+         for (const char* band :
+              {"ATTACKTIME", "HOLDTIME", "RELEASTIME", "ATTACKCRUVE", "RELEASECURVE", "STRENGTH"})
              EXPECT_EQ(scene.at().value(std::string(band) + "_HI"), scene.at().value(band)) << band;
      }},
 
@@ -655,7 +661,8 @@ TEST_P(HostHolds, WhatThePluginHolds)
         for (const int32_t i : changed)
             EXPECT_TRUE(told.count(i)) << "parameter " << i << " changed untold";
         for (const auto& [index, values] : told)
-            EXPECT_EQ(values.back(), host.parameter(index)) << "parameter " << index << " was told another value";
+            EXPECT_EQ(values.back(), host.parameter(index))
+                << "parameter " << index << " was told another value";
         break;
     }
 
@@ -665,7 +672,8 @@ TEST_P(HostHolds, WhatThePluginHolds)
             lastValue = i;
     for (size_t i = from; i < lastValue; ++i)
     {
-        EXPECT_NE(host.calls[i].opcode, Vst2::audioMasterUpdateDisplay) << "asked to read again before values";
+        EXPECT_NE(host.calls[i].opcode, Vst2::audioMasterUpdateDisplay)
+            << "asked to read again before values";
         EXPECT_NE(host.calls[i].opcode, Vst2::audioMasterIOChanged) << "an I/O change before values";
     }
     if (c.displayUpdates >= 0)
@@ -696,6 +704,7 @@ TEST_P(HostHolds, WhatThePluginHolds)
 }
 
 INSTANTIATE_TEST_SUITE_P(Qtractor, HostHolds, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Case>& info)
+                         { return std::string(info.param.name); });
 
 } // namespace
