@@ -81,7 +81,6 @@ public:
     // The editor's gestures: as the first one on a band's envelope rows begins, the band's
     // attack, hold and release are taken as where the links count from until the last ends.
     void beginEdit(Tarsel::ParameterProperty* parameter) override;
-    void endEdit(Tarsel::ParameterProperty* parameter) override;
     Tarsel::ParameterProperty* getPropertyByName(const char* identifier) override;
     // By public index (the hosts' numbering); null outside 0..30.
     Tarsel::ParameterProperty* getPropertyByIndex(int32_t index) override;
@@ -380,13 +379,12 @@ private:
     void applyRecordedChange(int32_t change, float value);
     // What reset does to the road, on the thread that holds it.
     void resetAudioRoad();
-    // Where a band's times stood as the editor's first open gesture on the band began: within
-    // its gestures the links count from there, so that a drag that comes back leaves the
-    // partners where they were and a host's change meanwhile shifts nothing. Written on the
-    // gesture thread, read on the thread that links.
+    // Where a band's times stood as the editor's first open gesture on the band began: the links
+    // act only inside the editor's gestures, and count from there, so that a drag that comes
+    // back leaves the partners where they were and a host's change meanwhile shifts nothing.
+    // Written on the gesture thread, read on the thread that links.
     struct GestureAnchor
     {
-        std::atomic<int32_t> gestures{0};
         std::atomic<float> attack{0.0f};
         std::atomic<float> release{0.0f};
         std::atomic<float> hold{0.0f};
@@ -394,6 +392,8 @@ private:
     void applyEnvelopeParameter(Tarsel::ParameterProperty* property, float value);
     // The anchor of the band the envelope row belongs to.
     GestureAnchor& gestureAnchorOf(int32_t id);
+    // Whether the editor touches any of the band's six rows.
+    bool editorTouchesBand(int32_t first) const;
     void setTriggerMode(int32_t mode);
     void setNoteHoldFromFlags();
     void updateTriggerShift();

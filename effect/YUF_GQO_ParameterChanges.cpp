@@ -290,35 +290,32 @@ CYUF_GQO::GestureAnchor& CYUF_GQO::gestureAnchorOf(int32_t id)
     return gestureAnchors[id >= kLowBandFirst && id < kLowBandFirst + 6 ? 0 : 1];
 }
 
+bool CYUF_GQO::editorTouchesBand(int32_t first) const
+{
+    for (int32_t place = 0; place < 6; ++place)
+    {
+        const Tarsel::ParameterProperty* row = properties.getPropertyById(first + place);
+        if (row != nullptr && row->isEditorTouching())
+            return true;
+    }
+    return false;
+}
+
 void CYUF_GQO::beginEdit(Tarsel::ParameterProperty* parameter)
 {
     if (parameter != nullptr && isEnvelopeParameter(parameter->getId()) &&
         properties.getPropertyById(parameter->getId()) == parameter)
     {
         const int32_t first = parameter->getId() < kHighBandFirst ? kLowBandFirst : kHighBandFirst;
-        GestureAnchor& anchor = gestureAnchorOf(first);
-        if (anchor.gestures.load() == 0)
+        if (!editorTouchesBand(first))
         {
+            GestureAnchor& anchor = gestureAnchorOf(first);
             anchor.attack.store(linkMemory[size_t(first + kAttack)].load());
             anchor.release.store(linkMemory[size_t(first + kRelease)].load());
             anchor.hold.store(linkMemory[size_t(first + kHold)].load());
         }
-        anchor.gestures.fetch_add(1);
     }
     TarselOS::beginEdit(parameter);
-}
-
-void CYUF_GQO::endEdit(Tarsel::ParameterProperty* parameter)
-{
-    // An end without its begin leaves the anchors alone.
-    if (parameter != nullptr && isEnvelopeParameter(parameter->getId()) &&
-        properties.getPropertyById(parameter->getId()) == parameter && parameter->isEditorTouching())
-    {
-        GestureAnchor& anchor = gestureAnchorOf(parameter->getId());
-        if (anchor.gestures.load() > 0)
-            anchor.gestures.fetch_sub(1);
-    }
-    TarselOS::endEdit(parameter);
 }
 
 bool CYUF_GQO::linksRestHere() const
@@ -352,21 +349,17 @@ void CYUF_GQO::propagateEnvelopeLinks(int32_t id)
         const float h = hold->getValue();
         const float releaseMin = release->getMin();
         const float releaseMax = release->getMax();
-        // Within the editor's gestures on the band the times count from where they began;
-        // otherwise from the attack and hold last seen, with the times as they stand.
+        // The times count from where the editor's gestures on the band began.
         const GestureAnchor& anchor = gestureAnchorOf(first);
-        const bool anchored = anchor.gestures.load() > 0;
-        const float startRelease = anchored ? anchor.release.load() : r;
+        const float startRelease = anchor.release.load();
+        const float startHold = anchor.hold.load();
         float newRelease = r;
         float newHold = h;
         if (id == first + kAttack)
         {
             // A longer attack takes its time from the hold, and what the hold cannot give from
             // the release.
-            const float startAttack =
-                anchored ? anchor.attack.load() : linkMemory[size_t(first + kAttack)].load();
-            const float startHold = anchored ? anchor.hold.load() : h;
-            const float wanted = startHold - (a - startAttack);
+            const float wanted = startHold - (a - anchor.attack.load());
             float overflow = 0.0f;
             if (wanted < hold->getMin())
             {
@@ -386,7 +379,6 @@ void CYUF_GQO::propagateEnvelopeLinks(int32_t id)
         }
         else if (id == first + kHold)
         {
-            const float startHold = anchored ? anchor.hold.load() : linkMemory[size_t(first + kHold)].load();
             newRelease = std::clamp(startRelease - (h - startHold), releaseMin, releaseMax);
         }
         attack->setValue(a);

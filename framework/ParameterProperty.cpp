@@ -320,12 +320,13 @@ void ParameterProperty::removeListener(ParameterChangeListener* listener)
         listeners.remove(listener);
 }
 
-void ParameterProperty::editorGestureEnds()
+bool ParameterProperty::editorGestureEnds()
 {
     int32_t open = editorGestures.load(std::memory_order_acquire);
     while (open > 0 && !editorGestures.compare_exchange_weak(open, open - 1, std::memory_order_acq_rel))
     {
     }
+    return open > 0;
 }
 
 int32_t ParameterProperty::getListenerCount() const

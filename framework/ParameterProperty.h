@@ -214,10 +214,11 @@ public:
     bool getNotify() const { return notify.load(std::memory_order_relaxed); }
     void setNotify(bool on) { notify.store(on, std::memory_order_relaxed); }
     // The gestures of the plug-in's editor open on the parameter (a drag, a typed value): begun
-    // and ended on the user-interface thread, asked on any. An end without a begin is ignored.
+    // and ended on the user-interface thread, asked on any. An end without a begin is ignored:
+    // false.
     // called on any thread; no allocation
     void editorGestureBegins() { editorGestures.fetch_add(1, std::memory_order_acq_rel); }
-    void editorGestureEnds();
+    bool editorGestureEnds();
     bool isEditorTouching() const { return editorGestures.load(std::memory_order_acquire) > 0; }
     // Listeners of both kinds.
     int32_t getListenerCount() const;

@@ -187,11 +187,8 @@ void TarselOS::endEdit(ParameterProperty* parameter)
     if (!parameter)
         return;
     // An end without its begin leaves the count alone.
-    if (parameter->isEditorTouching())
-    {
-        parameter->editorGestureEnds();
+    if (parameter->editorGestureEnds())
         openGestures.fetch_sub(1, std::memory_order_acq_rel);
-    }
     if (parameter->isAutomatable() && host)
         host->endEdit(parameter->getIndex());
 }

@@ -3,6 +3,7 @@
 // them, input through the window as a user gives it, and a hand-driven tick clock.
 
 #include "gui/ViewTestSupport.h"
+#include "host/HeadlessEditorInput.h"
 #include "platform/ManualTickClock.h"
 
 #include "gui/Bitmap.h"
@@ -58,17 +59,8 @@ public:
         up(x, y, buttons);
         return answer;
     }
-    // Types the text into the open text field (its whole text is selected at first), then
-    // Return; false when no field took the keys.
-    bool type(const char* text)
-    {
-        for (const char* c = text; *c; ++c)
-        {
-            if (!window->keyDown(KeyStroke{*c, 0, 0}))
-                return false;
-        }
-        return window->keyDown(KeyStroke{0, 4, 0});
-    }
+    // Types the text into the open text field, then Return; false when no field took the keys.
+    bool type(const char* text) { return host::typeIntoOpenField(window, text); }
     // The picture's pixel as red, green, blue, alpha.
     CColorRGBA pixel(int x, int y) const
     {

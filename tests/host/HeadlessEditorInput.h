@@ -13,6 +13,18 @@
 namespace host
 {
 
+// Types the text into the window's open text field (its whole text selected at first), then
+// Return; false when no field took the keys.
+inline bool typeIntoOpenField(Vesk::CHeadlessFrame* window, const char* text)
+{
+    for (const char* c = text; *c; ++c)
+    {
+        if (!window->keyDown(KeyStroke{*c, 0, 0}))
+            return false;
+    }
+    return window->keyDown(KeyStroke{0, 4, 0});
+}
+
 class HeadlessEditorInput
 {
 public:
@@ -73,17 +85,7 @@ public:
         const CPoint2D at = centreOf(view);
         clickAt(at.x, at.y, kMouseLeft | kMouseDoubleClick);
     }
-    // Types the text into the open text field (its whole text selected at first), then Return;
-    // false when no field took the keys.
-    bool type(const char* text)
-    {
-        for (const char* c = text; *c; ++c)
-        {
-            if (!window->keyDown(KeyStroke{*c, 0, 0}))
-                return false;
-        }
-        return window->keyDown(KeyStroke{0, 4, 0});
-    }
+    bool type(const char* text) { return typeIntoOpenField(window, text); }
     Vesk::CHeadlessFrame* headless() const { return window; }
 
 private:
